@@ -6,7 +6,7 @@
 // item operations in MoxFileRef.cpp, the volume list and the home folder in the
 // per-system sources (mac/, win/), the file-system operations in their own files.
 
-#include "ucstring.h"
+#include "text/ucstring.h"
 
 #include <cstdint>
 
