@@ -16,12 +16,17 @@ namespace {
 
 std::u16string u16(std::string_view utf8)
 {
-    // Test texts are ASCII plus the pilcrow, written as UTF-8 in the source.
+    // Test texts hold characters of the first plane only, written as UTF-8.
     std::u16string out;
     for (size_t i = 0; i < utf8.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if (c == 0xC2 && i + 1 < utf8.size()) {
-            out += static_cast<char16_t>(static_cast<unsigned char>(utf8[++i]));
+        auto cont = [&](size_t k) { return static_cast<char16_t>(static_cast<unsigned char>(utf8[i + k]) & 0x3F); };
+        if (c >= 0xE0 && i + 2 < utf8.size()) {
+            out += static_cast<char16_t>(((c & 0x0F) << 12) | (cont(1) << 6) | cont(2));
+            i += 2;
+        } else if (c >= 0xC0 && i + 1 < utf8.size()) {
+            out += static_cast<char16_t>(((c & 0x1F) << 6) | cont(1));
+            i += 1;
         } else {
             out += static_cast<char16_t>(c);
         }
@@ -343,6 +348,7 @@ INSTANTIATE_TEST_SUITE_P(Syntax, CalcErrorTest, ::testing::Values(
     ErrorCase{R"("a" = "a")", calcerror::Generic, "\"=\" is not supported"},
     ErrorCase{"1 - 2", calcerror::Generic, "\"-\" between values is not supported"},
     ErrorCase{"#", calcerror::Generic, "\"#\" is not supported"},
+    ErrorCase{"1 \xE2\x89\xA0 2", calcerror::Generic, "is not supported"},       // the sign for "not equal"
     ErrorCase{R"(-"a")", calcerror::Generic, "minus sign needs a number"},
     ErrorCase{R"("abc" & +)", calcerror::Generic, "position 9"}));
 

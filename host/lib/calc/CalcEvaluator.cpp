@@ -47,9 +47,16 @@ bool isSpace(char16_t c)
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v' || c == u'\u00A0'
            || c == u'\u2028' || c == u'\u2029' || c == u'\u3000';
 }
+// The host's own operator signs (≠ ≤ ≥ × ÷) are no name characters, so they
+// are reported as operators this host does not support.
+bool isOperatorSign(char16_t c)
+{
+    return c == u'\u2260' || c == u'\u2264' || c == u'\u2265' || c == u'\u00D7' || c == u'\u00F7';
+}
 bool isNameStart(char16_t c)
 {
-    return isAsciiLetter(c) || c == u'_' || c == u'$' || (c >= 0x80 && c != kPilcrow && !isSpace(c));
+    return isAsciiLetter(c) || c == u'_' || c == u'$'
+           || (c >= 0x80 && c != kPilcrow && !isSpace(c) && !isOperatorSign(c));
 }
 bool isNamePart(char16_t c) { return isNameStart(c) || isDigit(c) || c == u'.'; }
 
