@@ -67,7 +67,7 @@ class HostFile {
 public:
     // An empty file held in memory. name is the file name without extension
     // (what Get(FileName) gives); path is the file's location, kept for
-    // Get(FilePath) and messages. Never null.
+    // Get(FilePath) and messages. Null only when SQLite cannot open a database.
     static std::unique_ptr<HostFile> createInMemory(std::u16string name, std::u16string path = {});
 
     // A file built from solution text (see SolutionLoader.h for the format).

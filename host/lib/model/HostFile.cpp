@@ -1,0 +1,752 @@
+#include "HostFile.h"
+
+#include "HostText.h"
+#include "SolutionLoader.h"
+#include "SqlDialect.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <mutex>
+
+namespace moxhost {
+
+using namespace model;
+
+bool hostNamesEqual(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'a' && x <= u'z') x = char16_t(x - 32);
+        if (y >= u'a' && y <= u'z') y = char16_t(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+namespace {
+
+constexpr uint32_t kFirstTableOccurrenceID = 1065089;   // the host's first table ID
+constexpr const char16_t* kSystemTables[] = {u"FileMaker_Tables", u"FileMaker_Fields"};
+
+struct BaseTable {
+    std::u16string name;
+    std::vector<FieldInfo> fields;
+    uint32_t nextFieldID = 1;
+};
+
+std::u16string engineText(sqlite3* db) {
+    const void* msg = sqlite3_errmsg16(db);
+    return msg ? std::u16string(static_cast<const char16_t*>(msg)) : u"Unknown SQL engine error";
+}
+
+bool isReservedTableName(std::u16string_view name) {
+    return name.size() >= 10 && hostNamesEqual(name.substr(0, 10), u"FileMaker_");
+}
+
+const char16_t* fieldTypeWord(FieldType t) {
+    switch (t) {
+    case FieldType::Text: return u"varchar";
+    case FieldType::Number: return u"decimal";
+    case FieldType::Date: return u"date";
+    case FieldType::Time: return u"time";
+    case FieldType::Timestamp: return u"timestamp";
+    case FieldType::Container: return u"binary";
+    }
+    return u"varchar";
+}
+
+const char16_t* fieldClassWord(FieldClass c) {
+    switch (c) {
+    case FieldClass::Normal: return u"Normal";
+    case FieldClass::Calculated: return u"Calculated";
+    case FieldClass::Summary: return u"Summary";
+    }
+    return u"Normal";
+}
+
+// ---- SQL functions behind CAST ------------------------------------------------
+
+std::string valueText(sqlite3_value* v) {
+    const unsigned char* t = sqlite3_value_text(v);
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_value_bytes(v))) : std::string();
+}
+
+std::string trimmed(std::string s) {
+    const auto notSpace = [](unsigned char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; };
+    s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
+    s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
+    return s;
+}
+
+void castError(sqlite3_context* ctx, const std::string& text, const char* type) {
+    const std::string msg = "Cannot convert '" + text + "' to " + type;
+    sqlite3_result_error(ctx, msg.c_str(), static_cast<int>(msg.size()));
+}
+
+void fmNumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_value* v = argv[0];
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: sqlite3_result_null(ctx); return;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: sqlite3_result_value(ctx, v); return;
+    case SQLITE_BLOB: castError(ctx, "container", "NUMERIC"); return;
+    default: break;
+    }
+    const std::string text = trimmed(valueText(v));
+    if (text.empty()) {   // an empty value is an empty number, not zero
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto canonical = canonicalDecimal(text);
+    if (!canonical) {
+        castError(ctx, text, "NUMERIC");
+        return;
+    }
+    int64_t whole = 0;
+    const char* b = canonical->data();
+    const char* e = b + canonical->size();
+    if (canonical->find('.') == std::string::npos && std::from_chars(b, e, whole).ptr == e) {
+        sqlite3_result_int64(ctx, whole);
+        return;
+    }
+    double d = 0;
+    std::from_chars(b, e, d);
+    sqlite3_result_double(ctx, d);
+}
+
+void fmVarchar(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_value* v = argv[0];
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: sqlite3_result_null(ctx); return;
+    case SQLITE_INTEGER: {
+        const std::string s = std::to_string(sqlite3_value_int64(v));
+        sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case SQLITE_FLOAT: {
+        const std::string s = decimalFromDouble(sqlite3_value_double(v));
+        sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case SQLITE_BLOB: castError(ctx, "container", "VARCHAR"); return;
+    default: sqlite3_result_value(ctx, v); return;
+    }
+}
+
+template <typename Parse, typename Format>
+void dateLikeCast(sqlite3_context* ctx, sqlite3_value* v, const char* type, Parse parse, Format format) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: sqlite3_result_null(ctx); return;
+    case SQLITE_TEXT: break;
+    case SQLITE_BLOB: castError(ctx, "container", type); return;
+    default: castError(ctx, valueText(v), type); return;
+    }
+    const std::string text = trimmed(valueText(v));
+    if (text.empty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto parsed = parse(text);
+    if (!parsed) {
+        castError(ctx, text, type);
+        return;
+    }
+    const std::string out = format(*parsed);
+    sqlite3_result_text(ctx, out.c_str(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
+void fmDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    dateLikeCast(ctx, argv[0], "DATE", parseDateLenient, [](const Date& d) { return canonicalDate(d); });
+}
+void fmTime(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    dateLikeCast(ctx, argv[0], "TIME", parseTimeLenient, [](const Time& t) { return canonicalTime(t); });
+}
+void fmTimestamp(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    dateLikeCast(ctx, argv[0], "TIMESTAMP", parseTimestampLenient, [](const Timestamp& t) { return canonicalTimestamp(t); });
+}
+
+// ---- result cells -------------------------------------------------------------
+
+std::u16string columnText16(sqlite3_stmt* st, int i) {
+    const void* p = sqlite3_column_text16(st, i);
+    const int bytes = sqlite3_column_bytes16(st, i);
+    return p ? std::u16string(static_cast<const char16_t*>(p), static_cast<size_t>(bytes) / 2) : std::u16string();
+}
+
+std::string columnText8(sqlite3_stmt* st, int i) {
+    const unsigned char* p = sqlite3_column_text(st, i);
+    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st, i))) : std::string();
+}
+
+HostValue numberValue(sqlite3_stmt* st, int i) {
+    if (sqlite3_column_type(st, i) == SQLITE_INTEGER) return HostValue::makeNumber(std::to_string(sqlite3_column_int64(st, i)));
+    return HostValue::makeNumber(decimalFromDouble(sqlite3_column_double(st, i)));
+}
+
+HostValue cellValue(sqlite3_stmt* st, int i) {
+    const int storage = sqlite3_column_type(st, i);
+    const char* decl = sqlite3_column_decltype(st, i);
+    const std::optional<FieldType> type = decl ? fieldTypeOfDeclType(decl) : std::nullopt;
+    HostValue v;
+    if (storage == SQLITE_NULL) {
+        if (type == FieldType::Text) v = HostValue::makeText(u"");
+        return v;
+    }
+    if (storage == SQLITE_BLOB) {
+        v.type = ValueType::Container;
+        const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, i));
+        v.container.bytes.assign(p, p + sqlite3_column_bytes(st, i));
+        return v;
+    }
+    if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
+        if (type == FieldType::Text) return HostValue::makeText(columnText16(st, i));
+        return numberValue(st, i);
+    }
+    // text: typed by the field when it holds that type's canonical form
+    const std::string text = columnText8(st, i);
+    if (type == FieldType::Number) {
+        if (auto d = canonicalDecimal(text)) return HostValue::makeNumber(*d);
+    } else if (type == FieldType::Date) {
+        if (auto d = parseIsoDate(text)) {
+            v.type = ValueType::Date;
+            v.date = *d;
+            return v;
+        }
+    } else if (type == FieldType::Time) {
+        if (auto t = parseIsoTime(text)) {
+            v.type = ValueType::Time;
+            v.time = *t;
+            return v;
+        }
+    } else if (type == FieldType::Timestamp) {
+        if (auto ts = parseIsoTimestamp(text)) {
+            v.type = ValueType::Timestamp;
+            v.date = ts->date;
+            v.time = ts->time;
+            return v;
+        }
+    }
+    return HostValue::makeText(columnText16(st, i));
+}
+
+bool isEmptyDate(const Date& d) { return d.year == 0 && d.month == 0 && d.day == 0; }
+
+// Binds one host value; answers an error text for a value that cannot be bound.
+std::u16string bindValue(sqlite3_stmt* st, int index, const HostValue& v) {
+    int rc = SQLITE_OK;
+    auto bindText8 = [&](const std::string& s) {
+        return sqlite3_bind_text(st, index, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    };
+    switch (v.type) {
+    case ValueType::Empty: rc = sqlite3_bind_null(st, index); break;
+    case ValueType::Text:
+        rc = sqlite3_bind_text16(st, index, v.text.data(), static_cast<int>(v.text.size() * 2), SQLITE_TRANSIENT);
+        break;
+    case ValueType::Number: {
+        auto canonical = canonicalDecimal(v.number.digits);
+        if (!canonical) return u"Parameter " + decimalText(index) + u" is not a valid number";
+        const char* b = canonical->data();
+        const char* e = b + canonical->size();
+        int64_t whole = 0;
+        if (canonical->find('.') == std::string::npos && std::from_chars(b, e, whole).ptr == e) {
+            rc = sqlite3_bind_int64(st, index, whole);
+        } else {
+            double d = 0;
+            std::from_chars(b, e, d);
+            rc = sqlite3_bind_double(st, index, d);
+        }
+        break;
+    }
+    case ValueType::Boolean: rc = sqlite3_bind_int(st, index, v.boolean ? 1 : 0); break;
+    case ValueType::Date:
+        rc = isEmptyDate(v.date) ? sqlite3_bind_null(st, index) : bindText8(canonicalDate(v.date));
+        break;
+    case ValueType::Time: rc = bindText8(canonicalTime(v.time)); break;
+    case ValueType::Timestamp:
+        rc = isEmptyDate(v.date) ? sqlite3_bind_null(st, index) : bindText8(canonicalTimestamp({v.date, v.time}));
+        break;
+    case ValueType::Container:
+        rc = v.container.bytes.empty()
+                 ? sqlite3_bind_null(st, index)
+                 : sqlite3_bind_blob64(st, index, v.container.bytes.data(), v.container.bytes.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    if (rc != SQLITE_OK) return u"Parameter " + decimalText(index) + u" could not be bound";
+    return {};
+}
+
+struct Statement {
+    sqlite3_stmt* st = nullptr;
+    ~Statement() { sqlite3_finalize(st); }
+};
+
+} // namespace
+
+struct HostFile::Impl : public DialectSchema {
+    std::u16string name, path;
+    mutable std::mutex mutex;
+    sqlite3* db = nullptr;
+    bool internal = false;   // the model's own statements pass the authorizer
+    std::vector<BaseTable> bases;
+    std::vector<TableOccurrenceInfo> occurrences;
+    std::vector<LayoutInfo> layoutList;
+    uint32_t nextOccurrenceID = kFirstTableOccurrenceID;
+    uint32_t nextLayoutID = 1;
+
+    ~Impl() override { sqlite3_close(db); }
+
+    // -- lookups (callers hold the mutex)
+    BaseTable* base(std::u16string_view n) {
+        for (auto& b : bases)
+            if (hostNamesEqual(b.name, n)) return &b;
+        return nullptr;
+    }
+    const TableOccurrenceInfo* occurrence(std::u16string_view n) const {
+        for (auto& o : occurrences)
+            if (hostNamesEqual(o.name, n)) return &o;
+        return nullptr;
+    }
+    BaseTable* baseOfOccurrence(std::u16string_view n) {
+        const auto* o = occurrence(n);
+        return o ? base(o->baseTable) : nullptr;
+    }
+    static const FieldInfo* field(const BaseTable& b, std::u16string_view n) {
+        for (auto& f : b.fields)
+            if (hostNamesEqual(f.name, n)) return &f;
+        return nullptr;
+    }
+    const LayoutInfo* layout(std::u16string_view n) const {
+        for (auto& l : layoutList)
+            if (hostNamesEqual(l.name, n)) return &l;
+        return nullptr;
+    }
+    std::optional<FieldInfo> layoutField(const LayoutInfo& l, std::u16string_view entry) {
+        std::u16string_view to = l.tableOccurrence, fieldName = entry;
+        if (auto sep = entry.find(u"::"); sep != std::u16string_view::npos) {
+            to = entry.substr(0, sep);
+            fieldName = entry.substr(sep + 2);
+        }
+        const BaseTable* b = baseOfOccurrence(to);
+        const FieldInfo* f = b ? field(*b, fieldName) : nullptr;
+        return f ? std::optional<FieldInfo>(*f) : std::nullopt;
+    }
+
+    // -- DialectSchema
+    std::optional<std::u16string> baseTableOf(std::u16string_view occ) const override {
+        const auto* o = occurrence(occ);
+        return o ? std::optional<std::u16string>(o->baseTable) : std::nullopt;
+    }
+    bool isTextField(std::u16string_view baseName, std::u16string_view fieldName) const override {
+        for (auto& b : bases)
+            if (hostNamesEqual(b.name, baseName)) {
+                const FieldInfo* f = field(b, fieldName);
+                return f && f->type == FieldType::Text;
+            }
+        return false;
+    }
+
+    static int authorize(void* self, int action, const char* a1, const char*, const char*, const char*) {
+        auto* impl = static_cast<Impl*>(self);
+        if (impl->internal) return SQLITE_OK;
+        switch (action) {
+        case SQLITE_READ:
+        case SQLITE_SELECT:
+        case SQLITE_FUNCTION:
+        case SQLITE_RECURSIVE:
+            return SQLITE_OK;
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE: {
+            // the system tables are the model's answer, not data to change
+            const std::u16string table = a1 ? utf8ToUtf16(a1) : u"";
+            for (auto* sys : kSystemTables)
+                if (hostNamesEqual(table, sys)) return SQLITE_DENY;
+            if (table.size() >= 7 && hostNamesEqual(std::u16string_view(table).substr(0, 7), u"sqlite_")) return SQLITE_DENY;
+            return SQLITE_OK;
+        }
+        default:
+            return SQLITE_DENY;   // PRAGMA, ATTACH, triggers, views, transactions: not the host's SQL
+        }
+    }
+
+    int32_t runInternal(const std::u16string& sql, std::u16string& errorText) {
+        internal = true;
+        Statement s;
+        int rc = sqlite3_prepare16_v2(db, sql.data(), static_cast<int>(sql.size() * 2), &s.st, nullptr);
+        if (rc == SQLITE_OK) {
+            while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+            }
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        }
+        internal = false;
+        if (rc != SQLITE_OK) {
+            errorText = engineText(db);
+            return hosterror::SQLError;
+        }
+        return hosterror::None;
+    }
+
+    // Rewrites the system tables from the model.
+    void refreshSystemTables() {
+        std::u16string ignored;
+        runInternal(u"DELETE FROM temp.\"FileMaker_Tables\"", ignored);
+        runInternal(u"DELETE FROM temp.\"FileMaker_Fields\"", ignored);
+        internal = true;
+        Statement t, f;
+        sqlite3_prepare_v2(db, "INSERT INTO temp.\"FileMaker_Tables\" VALUES (?, ?, ?, ?, 1)", -1, &t.st, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO temp.\"FileMaker_Fields\" VALUES (?, ?, ?, ?, ?, 1, 1)", -1, &f.st, nullptr);
+        internal = false;
+        if (!t.st || !f.st) return;
+        auto text = [](sqlite3_stmt* st, int i, const std::u16string& s) {
+            sqlite3_bind_text16(st, i, s.data(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+        };
+        for (const auto& o : occurrences) {
+            text(t.st, 1, o.name);
+            sqlite3_bind_int64(t.st, 2, o.id);
+            text(t.st, 3, o.baseTable);
+            text(t.st, 4, name);
+            sqlite3_step(t.st);
+            sqlite3_reset(t.st);
+            const BaseTable* b = base(o.baseTable);
+            if (!b) continue;
+            for (const auto& fi : b->fields) {
+                text(f.st, 1, o.name);
+                text(f.st, 2, fi.name);
+                text(f.st, 3, (fi.global ? std::u16string(u"global ") : std::u16string()) + fieldTypeWord(fi.type));
+                sqlite3_bind_int64(f.st, 4, fi.id);
+                text(f.st, 5, fieldClassWord(fi.fieldClass));
+                sqlite3_step(f.st);
+                sqlite3_reset(f.st);
+            }
+        }
+    }
+
+    bool open(std::u16string& errorText) {
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+            errorText = db ? engineText(db) : u"Could not open the SQL engine";
+            return false;
+        }
+        // double-quoted text is always a name, never a string
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+        const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+        sqlite3_create_function(db, "fm_numeric", 1, flags, nullptr, fmNumeric, nullptr, nullptr);
+        sqlite3_create_function(db, "fm_varchar", 1, flags, nullptr, fmVarchar, nullptr, nullptr);
+        sqlite3_create_function(db, "fm_date", 1, flags, nullptr, fmDate, nullptr, nullptr);
+        sqlite3_create_function(db, "fm_time", 1, flags, nullptr, fmTime, nullptr, nullptr);
+        sqlite3_create_function(db, "fm_timestamp", 1, flags, nullptr, fmTimestamp, nullptr, nullptr);
+        for (const char16_t* setup :
+             {u"PRAGMA case_sensitive_like = ON",
+              u"CREATE TEMP TABLE \"FileMaker_Tables\" (\"TableName\" VARCHAR, \"TableID\" DECIMAL, \"BaseTableName\" VARCHAR, "
+              u"\"BaseFileName\" VARCHAR, \"ModCount\" DECIMAL)",
+              u"CREATE TEMP TABLE \"FileMaker_Fields\" (\"TableName\" VARCHAR, \"FieldName\" VARCHAR, \"FieldType\" VARCHAR, "
+              u"\"FieldID\" DECIMAL, \"FieldClass\" VARCHAR, \"FieldReps\" DECIMAL, \"ModCount\" DECIMAL)"}) {
+            if (runInternal(setup, errorText) != hosterror::None) return false;
+        }
+        sqlite3_set_authorizer(db, &Impl::authorize, this);
+        return true;
+    }
+
+    int32_t checkDDL(const TranslatedStatement& ts, std::u16string& errorText) {
+        if (ts.kind == StatementKind::CreateTable) {
+            if (isReservedTableName(ts.table) || ts.table.empty()) {
+                errorText = u"The name \"" + ts.table + u"\" cannot be used for a table";
+                return hosterror::NameNotValid;
+            }
+            if (occurrence(ts.table) || base(ts.table)) {
+                errorText = u"A table named \"" + ts.table + u"\" already exists";
+                return hosterror::NameExists;
+            }
+            return hosterror::None;
+        }
+        BaseTable* b = baseOfOccurrence(ts.table);
+        if (!b) {
+            errorText = u"Table \"" + ts.table + u"\" is missing";
+            return hosterror::TableMissing;
+        }
+        if (ts.kind == StatementKind::AlterAdd && field(*b, ts.columns[0].name)) {
+            errorText = u"A field named \"" + ts.columns[0].name + u"\" already exists in table \"" + ts.table + u"\"";
+            return hosterror::NameExists;
+        }
+        if ((ts.kind == StatementKind::AlterDrop || ts.kind == StatementKind::CreateIndex || ts.kind == StatementKind::DropIndex) &&
+            !field(*b, ts.column)) {
+            errorText = u"Field \"" + ts.column + u"\" is missing in table \"" + ts.table + u"\"";
+            return hosterror::FieldMissing;
+        }
+        return hosterror::None;
+    }
+
+    void dropLayoutFields(const std::u16string& baseName, const std::u16string* fieldName) {
+        for (auto& l : layoutList) {
+            std::erase_if(l.fields, [&](const std::u16string& entry) {
+                std::u16string_view to = l.tableOccurrence, fn = entry;
+                if (auto sep = entry.find(u"::"); sep != std::u16string::npos) {
+                    to = std::u16string_view(entry).substr(0, sep);
+                    fn = std::u16string_view(entry).substr(sep + 2);
+                }
+                const auto* o = occurrence(to);
+                if (!o) return true;
+                return hostNamesEqual(o->baseTable, baseName) && (!fieldName || hostNamesEqual(fn, *fieldName));
+            });
+        }
+    }
+
+    void applyDDL(const TranslatedStatement& ts) {
+        switch (ts.kind) {
+        case StatementKind::CreateTable: {
+            BaseTable b;
+            b.name = ts.table;
+            for (const auto& c : ts.columns) b.fields.push_back({c.name, c.type, FieldClass::Normal, c.global, b.nextFieldID++});
+            bases.push_back(std::move(b));
+            occurrences.push_back({ts.table, nextOccurrenceID++, ts.table});
+            break;
+        }
+        case StatementKind::AlterAdd: {
+            BaseTable* b = baseOfOccurrence(ts.table);
+            const auto& c = ts.columns[0];
+            b->fields.push_back({c.name, c.type, FieldClass::Normal, c.global, b->nextFieldID++});
+            break;
+        }
+        case StatementKind::AlterDrop: {
+            BaseTable* b = baseOfOccurrence(ts.table);
+            dropLayoutFields(b->name, &ts.column);
+            std::erase_if(b->fields, [&](const FieldInfo& f) { return hostNamesEqual(f.name, ts.column); });
+            break;
+        }
+        case StatementKind::DropTable: {
+            const std::u16string baseName = baseOfOccurrence(ts.table)->name;
+            dropLayoutFields(baseName, nullptr);
+            for (auto& l : layoutList) {
+                const auto* o = occurrence(l.tableOccurrence);
+                if (o && hostNamesEqual(o->baseTable, baseName)) {
+                    l.tableOccurrence.clear();
+                    l.fields.clear();
+                }
+            }
+            std::erase_if(occurrences, [&](const TableOccurrenceInfo& o) { return hostNamesEqual(o.baseTable, baseName); });
+            std::erase_if(bases, [&](const BaseTable& b) { return hostNamesEqual(b.name, baseName); });
+            break;
+        }
+        default: return;
+        }
+        refreshSystemTables();
+    }
+
+    int32_t execute(std::u16string_view sql, const std::vector<HostValue>& params, HostRows& rows, std::u16string& errorText) {
+        TranslatedStatement ts;
+        if (!translateSql(sql, *this, ts, errorText)) return hosterror::SQLError;
+        const bool ddl = ts.kind != StatementKind::Query && ts.kind != StatementKind::Insert &&
+                         ts.kind != StatementKind::Update && ts.kind != StatementKind::Delete;
+        if (ddl)
+            if (int32_t rc = checkDDL(ts, errorText)) return rc;
+
+        Statement s;
+        internal = ddl;   // only DDL built by the translator may change the schema
+        int rc = sqlite3_prepare16_v2(db, ts.sqlite.data(), static_cast<int>(ts.sqlite.size() * 2), &s.st, nullptr);
+        internal = false;
+        if (rc != SQLITE_OK || !s.st) {
+            errorText = rc != SQLITE_OK ? engineText(db) : u"The statement is empty";
+            return hosterror::SQLError;
+        }
+        const int markers = sqlite3_bind_parameter_count(s.st);
+        if (static_cast<size_t>(markers) > params.size()) {
+            errorText = u"The statement has " + decimalText(markers) + u" ? markers but " + decimalText(int64_t(params.size())) +
+                        u" values were given";
+            return hosterror::ParameterMissing;
+        }
+        for (int i = 1; i <= markers; ++i) {
+            errorText = bindValue(s.st, i, params[static_cast<size_t>(i - 1)]);
+            if (!errorText.empty()) return hosterror::SQLError;
+        }
+        const int columns = sqlite3_column_count(s.st);
+        internal = ddl;
+        while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+            HostRow row;
+            row.reserve(static_cast<size_t>(columns));
+            for (int c = 0; c < columns; ++c) row.push_back(cellValue(s.st, c));
+            rows.push_back(std::move(row));
+        }
+        internal = false;
+        if (rc != SQLITE_DONE) {
+            errorText = engineText(db);
+            rows.clear();
+            return hosterror::SQLError;
+        }
+        if (ddl) applyDDL(ts);
+        return hosterror::None;
+    }
+};
+
+HostFile::HostFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+HostFile::~HostFile() = default;
+
+std::unique_ptr<HostFile> HostFile::createInMemory(std::u16string name, std::u16string path) {
+    auto impl = std::make_unique<Impl>();
+    impl->name = std::move(name);
+    impl->path = std::move(path);
+    std::u16string error;
+    if (!impl->open(error)) return nullptr;
+    return std::unique_ptr<HostFile>(new HostFile(std::move(impl)));
+}
+
+const std::u16string& HostFile::name() const { return impl_->name; }
+const std::u16string& HostFile::path() const { return impl_->path; }
+
+int32_t HostFile::executeSQL(std::u16string_view sql, const std::vector<HostValue>& params, HostRows& rows,
+                             std::u16string& errorText) {
+    rows.clear();
+    errorText.clear();
+    try {
+        std::lock_guard lock(impl_->mutex);
+        return impl_->execute(sql, params, rows, errorText);
+    } catch (const std::bad_alloc&) {
+        rows.clear();
+        errorText = u"Memory error";
+        return 2;
+    } catch (const std::exception&) {
+        rows.clear();
+        errorText = u"An unexpected error occurred";
+        return hosterror::Unexpected;
+    }
+}
+
+int32_t HostFile::addTableOccurrence(std::u16string_view name, std::u16string_view baseTableOrOccurrence,
+                                     std::u16string& errorText) {
+    std::lock_guard lock(impl_->mutex);
+    errorText.clear();
+    if (name.empty() || isReservedTableName(name) || name.find(u"::") != std::u16string_view::npos) {
+        errorText = u"The name \"" + std::u16string(name) + u"\" cannot be used for a table occurrence";
+        return hosterror::NameNotValid;
+    }
+    if (impl_->occurrence(name)) {
+        errorText = u"A table occurrence named \"" + std::u16string(name) + u"\" already exists";
+        return hosterror::NameExists;
+    }
+    BaseTable* b = impl_->base(baseTableOrOccurrence);
+    if (!b) b = impl_->baseOfOccurrence(baseTableOrOccurrence);
+    if (!b) {
+        errorText = u"Table \"" + std::u16string(baseTableOrOccurrence) + u"\" is missing";
+        return hosterror::TableMissing;
+    }
+    impl_->occurrences.push_back({std::u16string(name), impl_->nextOccurrenceID++, b->name});
+    impl_->refreshSystemTables();
+    return hosterror::None;
+}
+
+int32_t HostFile::addLayout(std::u16string_view name, std::u16string_view tableOccurrence,
+                            const std::vector<std::u16string>& fields, std::u16string& errorText) {
+    std::lock_guard lock(impl_->mutex);
+    errorText.clear();
+    if (name.empty()) {
+        errorText = u"A layout needs a name";
+        return hosterror::NameNotValid;
+    }
+    if (impl_->layout(name)) {
+        errorText = u"A layout named \"" + std::u16string(name) + u"\" already exists";
+        return hosterror::NameExists;
+    }
+    const auto* o = impl_->occurrence(tableOccurrence);
+    if (!o) {
+        errorText = u"Table occurrence \"" + std::u16string(tableOccurrence) + u"\" is missing";
+        return hosterror::TableMissing;
+    }
+    LayoutInfo l{std::u16string(name), 0, o->name, fields};
+    for (const auto& f : fields)
+        if (!impl_->layoutField(l, f)) {
+            errorText = u"Field \"" + f + u"\" of layout \"" + l.name + u"\" is missing";
+            return hosterror::FieldMissing;
+        }
+    l.id = impl_->nextLayoutID++;
+    impl_->layoutList.push_back(std::move(l));
+    return hosterror::None;
+}
+
+int32_t HostFile::setFieldClass(std::u16string_view tableOccurrence, std::u16string_view fieldName, FieldClass fieldClass,
+                                std::u16string& errorText) {
+    std::lock_guard lock(impl_->mutex);
+    errorText.clear();
+    BaseTable* b = impl_->baseOfOccurrence(tableOccurrence);
+    if (!b) {
+        errorText = u"Table occurrence \"" + std::u16string(tableOccurrence) + u"\" is missing";
+        return hosterror::TableMissing;
+    }
+    for (auto& f : b->fields)
+        if (hostNamesEqual(f.name, fieldName)) {
+            f.fieldClass = fieldClass;
+            impl_->refreshSystemTables();
+            return hosterror::None;
+        }
+    errorText = u"Field \"" + std::u16string(fieldName) + u"\" is missing";
+    return hosterror::FieldMissing;
+}
+
+std::vector<TableOccurrenceInfo> HostFile::tableOccurrences() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->occurrences;
+}
+
+std::optional<TableOccurrenceInfo> HostFile::findTableOccurrence(std::u16string_view name) const {
+    std::lock_guard lock(impl_->mutex);
+    const auto* o = impl_->occurrence(name);
+    return o ? std::optional<TableOccurrenceInfo>(*o) : std::nullopt;
+}
+
+std::optional<std::vector<FieldInfo>> HostFile::fieldsOfTableOccurrence(std::u16string_view tableOccurrence) const {
+    std::lock_guard lock(impl_->mutex);
+    const BaseTable* b = impl_->baseOfOccurrence(tableOccurrence);
+    return b ? std::optional<std::vector<FieldInfo>>(b->fields) : std::nullopt;
+}
+
+std::optional<FieldInfo> HostFile::findField(std::u16string_view tableOccurrence, std::u16string_view fieldName) const {
+    std::lock_guard lock(impl_->mutex);
+    const BaseTable* b = impl_->baseOfOccurrence(tableOccurrence);
+    const FieldInfo* f = b ? Impl::field(*b, fieldName) : nullptr;
+    return f ? std::optional<FieldInfo>(*f) : std::nullopt;
+}
+
+std::vector<LayoutInfo> HostFile::layouts() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->layoutList;
+}
+
+std::optional<LayoutInfo> HostFile::findLayout(std::u16string_view name) const {
+    std::lock_guard lock(impl_->mutex);
+    const auto* l = impl_->layout(name);
+    return l ? std::optional<LayoutInfo>(*l) : std::nullopt;
+}
+
+std::optional<FieldInfo> HostFile::findLayoutField(std::u16string_view layoutName, std::u16string_view fieldName) const {
+    std::lock_guard lock(impl_->mutex);
+    const auto* l = impl_->layout(layoutName);
+    return l ? impl_->layoutField(*l, fieldName) : std::nullopt;
+}
+
+bool HostFile::recordExists(std::u16string_view tableOccurrence, int64_t recordId) const {
+    std::lock_guard lock(impl_->mutex);
+    const BaseTable* b = impl_->baseOfOccurrence(tableOccurrence);
+    if (!b) return false;
+    const std::u16string sql = u"SELECT 1 FROM " + sqlQuotedName(b->name) + u" WHERE rowid = ?";
+    Statement s;
+    if (sqlite3_prepare16_v2(impl_->db, sql.data(), static_cast<int>(sql.size() * 2), &s.st, nullptr) != SQLITE_OK) return false;
+    sqlite3_bind_int64(s.st, 1, recordId);
+    return sqlite3_step(s.st) == SQLITE_ROW;
+}
+
+std::vector<int64_t> HostFile::recordIDs(std::u16string_view tableOccurrence) const {
+    std::lock_guard lock(impl_->mutex);
+    std::vector<int64_t> ids;
+    const BaseTable* b = impl_->baseOfOccurrence(tableOccurrence);
+    if (!b) return ids;
+    const std::u16string sql = u"SELECT rowid FROM " + sqlQuotedName(b->name) + u" ORDER BY rowid";
+    Statement s;
+    if (sqlite3_prepare16_v2(impl_->db, sql.data(), static_cast<int>(sql.size() * 2), &s.st, nullptr) != SQLITE_OK) return ids;
+    while (sqlite3_step(s.st) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(s.st, 0));
+    return ids;
+}
+
+} // namespace moxhost

@@ -1,0 +1,195 @@
+// The host's SQL dialect turned into SQLite: each rewrite, and text inside
+// string literals and quoted names left exactly as written.
+#include "SqlDialect.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace moxhost;
+using namespace moxhost::model;
+
+namespace {
+
+std::string u8(const std::u16string& s) { return std::string(s.begin(), s.end()); }   // tests use ASCII only
+std::u16string u16(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+
+// Contacts and Invoices, with a second occurrence "Billing Contacts" of Contacts.
+class FakeSchema : public DialectSchema {
+public:
+    std::optional<std::u16string> baseTableOf(std::u16string_view occ) const override {
+        for (auto& [to, base] : occurrences)
+            if (hostNamesEqual(to, occ)) return base;
+        return std::nullopt;
+    }
+    bool isTextField(std::u16string_view base, std::u16string_view field) const override {
+        for (auto& [b, f] : textFields)
+            if (hostNamesEqual(b, base) && hostNamesEqual(f, field)) return true;
+        return false;
+    }
+    std::vector<std::pair<std::u16string, std::u16string>> occurrences = {
+        {u"Contacts", u"Contacts"}, {u"Billing Contacts", u"Contacts"}, {u"Invoices", u"Invoices"}};
+    std::vector<std::pair<std::u16string, std::u16string>> textFields = {
+        {u"Contacts", u"Name"}, {u"Contacts", u"City"}, {u"Contacts", u"Tags"}, {u"Invoices", u"Notes"}};
+};
+
+struct RewriteCase {
+    const char* what;
+    const char* input;
+    const char* expected;
+};
+
+class Rewrite : public ::testing::TestWithParam<RewriteCase> {};
+
+TEST_P(Rewrite, TranslatesToSQLite) {
+    FakeSchema schema;
+    TranslatedStatement out;
+    std::u16string error;
+    ASSERT_TRUE(translateSql(u16(GetParam().input), schema, out, error)) << u8(error);
+    EXPECT_EQ(u8(out.sqlite), GetParam().expected);
+}
+
+const RewriteCase kRewrites[] = {
+    {"date literal", R"(SELECT * FROM "Invoices" WHERE "Due" = DATE '2024-03-07')",
+     R"(SELECT * FROM "Invoices" WHERE "Due" = '2024-03-07')"},
+    {"date literal in lower case, short parts made canonical", R"(SELECT * FROM "Invoices" WHERE "Due" = date '2024-3-7')",
+     R"(SELECT * FROM "Invoices" WHERE "Due" = '2024-03-07')"},
+    {"time literal keeps its fraction without trailing zeros", R"(SELECT * FROM "Invoices" WHERE "At" = time '09:05:07.250')",
+     R"(SELECT * FROM "Invoices" WHERE "At" = '09:05:07.25')"},
+    {"timestamp literal in mixed case", R"(SELECT * FROM "Invoices" WHERE "Sent" = TimeStamp '2024-03-07 09:05:07.000')",
+     R"(SELECT * FROM "Invoices" WHERE "Sent" = '2024-03-07 09:05:07')"},
+    {"escape-brace date literal", R"(SELECT * FROM "Invoices" WHERE "Due" = {d '2024-03-07'})",
+     R"(SELECT * FROM "Invoices" WHERE "Due" = '2024-03-07')"},
+    {"plus beside text literals concatenates, blanks kept",
+     R"(SELECT "TableName" + '=' +    cast("TableID" AS varchar) FROM "FileMaker_Tables")",
+     R"(SELECT "TableName" || '=' ||    fm_varchar("TableID") FROM "FileMaker_Tables")"},
+    {"plus around upper() of a text field", "SELECT * FROM \"Contacts\" WHERE '\r' + upper(\"Tags\") + '\r' LIKE '%\rRED\r%'",
+     "SELECT * FROM \"Contacts\" WHERE '\r' || upper(\"Tags\") || '\r' LIKE '%\rRED\r%'"},
+    {"plus between two text fields", R"(SELECT "Name" + "City" FROM "Contacts")", R"(SELECT "Name" || "City" FROM "Contacts")"},
+    {"plus between a qualified text field and a number field",
+     R"(SELECT "Contacts"."City" + "Age" FROM "Contacts")", R"(SELECT "Contacts"."City" || "Age" FROM "Contacts")"},
+    {"empty text before rowid", R"(SELECT ''+rowid FROM "Contacts")", R"(SELECT ''||rowid FROM "Contacts")"},
+    {"plus between numbers stays arithmetic", R"(SELECT "Age" + 1 FROM "Contacts")", R"(SELECT "Age" + 1 FROM "Contacts")"},
+    {"unary plus stays", R"(SELECT * FROM "Contacts" WHERE "Age" = +1)", R"(SELECT * FROM "Contacts" WHERE "Age" = +1)"},
+    {"cast to numeric", R"(SELECT * FROM "Contacts" WHERE "Age" IN (cast('30' AS numeric), CAST('40' as NUMERIC)))",
+     R"(SELECT * FROM "Contacts" WHERE "Age" IN (fm_numeric('30'), fm_numeric('40')))"},
+    {"cast to date, time and timestamp", R"(SELECT cast('2024-03-07' as date), Cast('9:05' AS Time), cast(x AS TIMESTAMP))",
+     R"(SELECT fm_date('2024-03-07'), fm_time('9:05'), fm_timestamp(x))"},
+    {"nested cast", R"(SELECT cast(cast("Age" AS varchar) AS numeric) FROM "Contacts")",
+     R"(SELECT fm_numeric(fm_varchar("Age")) FROM "Contacts")"},
+    {"cast to another type passes", R"(SELECT CAST("Age" AS INTEGER) FROM "Contacts")",
+     R"(SELECT CAST("Age" AS INTEGER) FROM "Contacts")"},
+    {"occurrence in FROM gets its base table and keeps its name as alias",
+     R"(SELECT "Billing Contacts".* FROM "Billing Contacts")", R"(SELECT "Billing Contacts".* FROM "Contacts" AS "Billing Contacts")"},
+    {"occurrence with its own alias", R"(SELECT b."Name" FROM "Billing Contacts" b WHERE b.rowid = 2)",
+     R"(SELECT b."Name" FROM "Contacts" b WHERE b.rowid = 2)"},
+    {"occurrences in a FROM list and a JOIN",
+     R"(SELECT * FROM "Invoices", "Billing Contacts" JOIN billing contacts2 ON 1 = 1)",
+     R"(SELECT * FROM "Invoices", "Contacts" AS "Billing Contacts" JOIN billing contacts2 ON 1 = 1)"},
+    {"occurrence in a subquery", R"(SELECT * FROM "Invoices" WHERE "ContactID" IN (SELECT rowid FROM "Billing Contacts"))",
+     R"(SELECT * FROM "Invoices" WHERE "ContactID" IN (SELECT rowid FROM "Contacts" AS "Billing Contacts"))"},
+    {"update through an occurrence", R"(UPDATE "Billing Contacts" SET "City" = 'Bern' WHERE rowid = 3)",
+     R"(UPDATE "Contacts" AS "Billing Contacts" SET "City" = 'Bern' WHERE rowid = 3)"},
+    {"insert through an occurrence", R"(INSERT INTO "Billing Contacts" ("Name") VALUES ('Ann'))",
+     R"(INSERT INTO "Contacts" ("Name") VALUES ('Ann'))"},
+    {"delete through an occurrence", R"(DELETE FROM "Billing Contacts" WHERE rowid = 3)",
+     R"(DELETE FROM "Contacts" AS "Billing Contacts" WHERE rowid = 3)"},
+    {"string literals are left alone",
+     R"(SELECT 'DATE ''2024-1-1'' + cast(x AS date) FROM "Billing Contacts"' FROM "Contacts" WHERE "Name" = 'a + b')",
+     R"(SELECT 'DATE ''2024-1-1'' + cast(x AS date) FROM "Billing Contacts"' FROM "Contacts" WHERE "Name" = 'a + b')"},
+    {"quoted names are left alone", R"(SELECT "date" FROM "Contacts" WHERE "Billing Contacts" = 1)",
+     R"(SELECT "date" FROM "Contacts" WHERE "Billing Contacts" = 1)"},
+    {"comments and a trailing semicolon", "SELECT rowid -- DATE 'x'\nFROM \"Contacts\";",
+     "SELECT rowid -- DATE 'x'\nFROM \"Contacts\""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Dialect, Rewrite, ::testing::ValuesIn(kRewrites));
+
+struct DdlCase {
+    const char* input;
+    StatementKind kind;
+    const char* expected;
+    const char* table;
+    const char* column;   // the field named, or the first column defined
+    FieldType type;
+    bool global;
+};
+
+class Ddl : public ::testing::TestWithParam<DdlCase> {};
+
+TEST_P(Ddl, TranslatesAndDescribesTheChange) {
+    FakeSchema schema;
+    TranslatedStatement out;
+    std::u16string error;
+    const DdlCase& c = GetParam();
+    ASSERT_TRUE(translateSql(u16(c.input), schema, out, error)) << u8(error);
+    EXPECT_EQ(out.kind, c.kind);
+    EXPECT_EQ(u8(out.sqlite), c.expected);
+    EXPECT_EQ(u8(out.table), c.table);
+    if (!out.columns.empty()) {
+        EXPECT_EQ(u8(out.columns[0].name), c.column);
+        EXPECT_EQ(out.columns[0].type, c.type);
+        EXPECT_EQ(out.columns[0].global, c.global);
+    } else {
+        EXPECT_EQ(u8(out.column), c.column);
+    }
+}
+
+const DdlCase kDdl[] = {
+    {R"(CREATE TABLE "Invoices2" ("Amount" numeric global, "Name" varchar(40)))", StatementKind::CreateTable,
+     R"(CREATE TABLE "Invoices2" ("Amount" FMNUMBER, "Name" FMTEXT))", "Invoices2", "Amount", FieldType::Number, true},
+    {R"(create table T ("When" TIMESTAMP NOT NULL, "Pic" blob))", StatementKind::CreateTable,
+     R"(CREATE TABLE "T" ("When" FMTIMESTAMP_TEXT NOT NULL, "Pic" FMCONTAINER_BLOB))", "T", "When", FieldType::Timestamp, false},
+    {R"(ALTER TABLE "Billing Contacts" ADD "Note" varchar global)", StatementKind::AlterAdd,
+     R"(ALTER TABLE "Contacts" ADD COLUMN "Note" FMTEXT)", "Billing Contacts", "Note", FieldType::Text, true},
+    {R"(alter table "Invoices" add column "Due" date)", StatementKind::AlterAdd,
+     R"(ALTER TABLE "Invoices" ADD COLUMN "Due" FMDATE_TEXT)", "Invoices", "Due", FieldType::Date, false},
+    {R"(ALTER TABLE "Billing Contacts" DROP "Note")", StatementKind::AlterDrop,
+     R"(ALTER TABLE "Contacts" DROP COLUMN "Note")", "Billing Contacts", "Note", FieldType::Text, false},
+    {R"(DROP TABLE "Billing Contacts")", StatementKind::DropTable, R"(DROP TABLE "Contacts")", "Billing Contacts", "",
+     FieldType::Text, false},
+    {R"(CREATE INDEX ON "Billing Contacts"."City")", StatementKind::CreateIndex,
+     R"(CREATE INDEX IF NOT EXISTS "mox_idx_Contacts_City" ON "Contacts" ("City"))", "Billing Contacts", "City",
+     FieldType::Text, false},
+    {R"(DROP INDEX ON "Contacts" ("City"))", StatementKind::DropIndex, R"(DROP INDEX IF EXISTS "mox_idx_Contacts_City")",
+     "Contacts", "City", FieldType::Text, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Dialect, Ddl, ::testing::ValuesIn(kDdl));
+
+struct RefusedCase {
+    const char* input;
+    const char* messagePart;
+};
+
+class Refused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(Refused, AnswersAClearError) {
+    FakeSchema schema;
+    TranslatedStatement out;
+    std::u16string error;
+    EXPECT_FALSE(translateSql(u16(GetParam().input), schema, out, error));
+    EXPECT_NE(u8(error).find(GetParam().messagePart), std::string::npos) << u8(error);
+}
+
+const RefusedCase kRefused[] = {
+    {"SELECT 'open", "Text constant must end with a quotation mark"},
+    {"SELECT \"open FROM x", "Quoted name must end with a double quote"},
+    {"SELECT * FROM \"Invoices\" WHERE \"Due\" = DATE '2024-02-30'", "Invalid DATE literal '2024-02-30'"},
+    {"SELECT TIME '25:00:00'", "Invalid TIME literal"},
+    {"SELECT (1", "Unbalanced parenthesis"},
+    {"SELECT 1; DROP TABLE \"Contacts\"", "Only one statement"},
+    {"PRAGMA case_sensitive_like = OFF", "Unsupported statement: PRAGMA"},
+    {"ATTACH DATABASE '/tmp/x' AS x", "Unsupported statement: ATTACH"},
+    {"CREATE TABLE \"X\" ()", "at least one field"},
+    {"CREATE TABLE \"X\" (\"A\" picture)", "Unknown type picture for field \"A\""},
+    {"CREATE TABLE \"X\" (\"A\" varchar date)", "conflicting types"},
+    {"CREATE VIEW v AS SELECT 1", "Only CREATE TABLE and CREATE INDEX"},
+    {"ALTER TABLE \"Contacts\" RENAME TO x", "ADD and DROP only"},
+    {"SELECT CAST(1)", "CAST needs AS"},
+    {"", "The statement is empty"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Dialect, Refused, ::testing::ValuesIn(kRefused));
+
+} // namespace
