@@ -1,0 +1,53 @@
+// Failure injection: makes chosen calls of an FM_ function report an error
+// code, so that tests can drive every host call of the plug-in into its error
+// path. Unarmed, a call costs one atomic load.
+#include "HostObjects.h"
+#include "FailureInjection.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace moxhost::failure {
+namespace {
+
+struct Arm {
+    std::string function;
+    int nth = 1;        // the call that fails first (1-based, from arming)
+    int code = 2;
+    int times = 1;      // how many calls fail from there on
+    int seen = 0;
+};
+
+std::mutex gMutex;
+std::vector<Arm> gArms;
+std::atomic<bool> gArmed{false};
+
+} // namespace
+
+void arm(const std::string& function, int nth, int code, int times) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gArms.push_back(Arm{function, nth < 1 ? 1 : nth, code, times < 1 ? 1 : times, 0});
+    gArmed.store(true);
+}
+
+void clear() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gArms.clear();
+    gArmed.store(false);
+}
+
+int32_t check(const char* function) {
+    if (!gArmed.load(std::memory_order_relaxed)) return 0;
+    std::lock_guard<std::mutex> lock(gMutex);
+    int32_t answer = 0;
+    for (auto& a : gArms) {
+        if (a.function != function) continue;
+        ++a.seen;
+        if (answer == 0 && a.seen >= a.nth && a.seen < a.nth + a.times) answer = a.code;
+    }
+    return answer;
+}
+
+} // namespace moxhost::failure

@@ -1,0 +1,128 @@
+// The objects behind the opaque handles of fmx/: what a fmx::Text, fmx::Data
+// ... is inside the test host, the casts between handle and object, and the
+// guard every exported FM_ function runs its body in (failure injection, and
+// no exception ever crosses into the plug-in).
+#pragma once
+
+#include "HostValue.h"
+#include "fmx/FMXCalls.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace moxhost {
+
+struct LocaleObj { int32_t type = fmx::kLocaleSystem; };
+
+struct TextObj { std::u16string s; };
+
+// A decimal number (canonical text) with the number of fraction digits it keeps.
+struct FixPtObj {
+    std::string digits = "0";
+    int32_t precision = 16;
+};
+
+// Date and time parts as the host keeps them; a date of year 0 is no date.
+struct DateTimeObj {
+    Date date;
+    Time time;
+};
+
+using StreamType = std::array<char, 4>;
+
+struct QuadCharObj { StreamType c{{0, 0, 0, 0}}; };
+
+// Container data: a file name and typed streams. Streams being added in
+// pieces (AddBegin/AddAppend/AddFinish) wait in `pending`.
+struct BinaryObj {
+    std::u16string name;
+    std::vector<std::pair<StreamType, std::vector<uint8_t>>> streams;
+    std::map<uint32_t, std::pair<StreamType, std::vector<uint8_t>>> pending;
+    uint32_t nextContext = 1;
+};
+
+// One host value. The reader views are owned here so that the references the
+// readers answer stay valid until the value changes.
+struct DataObj {
+    HostValue value;
+    LocaleObj locale;
+    mutable TextObj textView;
+    mutable FixPtObj numberView;
+    mutable DateTimeObj dateView;
+    mutable BinaryObj binaryView;
+};
+
+struct DataVectObj { std::vector<std::unique_ptr<DataObj>> items; };
+struct RowVectObj { std::vector<std::unique_ptr<DataVectObj>> rows; };
+
+// A calculation environment: which session and file it belongs to
+// (0: none, until the current-environment call-back fills it).
+struct ExprEnvObj {
+    uint64_t sessionId = 0;
+    uint64_t fileId = 0;
+};
+
+// ---- handle <-> object
+template <class O, class H> inline O& objectOf(H* handle) {
+    if (handle == nullptr) throw std::invalid_argument("null host object");
+    return *reinterpret_cast<O*>(handle);
+}
+template <class O, class H> inline const O& objectOf(const H* handle) {
+    if (handle == nullptr) throw std::invalid_argument("null host object");
+    return *reinterpret_cast<const O*>(handle);
+}
+template <class O, class H> inline O& objectOf(H& handle) { return objectOf<O>(&handle); }
+template <class O, class H> inline const O& objectOf(const H& handle) { return objectOf<O>(&handle); }
+template <class H, class O> inline H* handleOf(O* object) { return reinterpret_cast<H*>(object); }
+template <class H, class O> inline const H* handleOf(const O* object) { return reinterpret_cast<const H*>(object); }
+
+// ---- value helpers shared by the C functions and the host's own code
+int32_t nativeTypeOf(const HostValue& v);
+bool valueIsEmpty(const HostValue& v);
+std::u16string valueAsText(const HostValue& v);        // the text a Data reader gives
+std::u16string valueAsSQLText(const HostValue& v);     // the text of a cell in an SQL text result
+std::string valueAsDecimal(const HostValue& v);        // canonical decimal ("0" when none)
+// Converts to another native type; false when the value cannot be read so
+// (it then becomes an empty value of that type).
+bool convertValue(HostValue& v, int32_t nativeType);
+HostValue containerFromBinary(const BinaryObj& b);
+BinaryObj binaryFromContainer(const Container& c);
+const StreamType& fileStreamType();
+
+// Days since 0001-01-01 (day 1) and back, proleptic Gregorian.
+int64_t daysFromCivil(int64_t y, int64_t m, int64_t d);
+Date civilFromDays(int64_t days);
+// Carries month and day overflow (month 13 is January of the next year).
+Date normalizedDate(int64_t month, int64_t day, int64_t year);
+
+// ---- the guard of every exported function
+namespace failure {
+// Answers the error code the armed injection wants for this call of
+// `function` (0: none).
+int32_t check(const char* function);
+} // namespace failure
+
+template <class R, class F>
+inline R guarded(const char* function, fmx::_fmxcpt& x, R fallback, F&& body) noexcept {
+    if (int32_t injected = failure::check(function)) { x.code = injected; return fallback; }
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        x.code = fmx::_fmxcpt::kBadAlloc;
+    } catch (...) {
+        x.code = fmx::_fmxcpt::kUnknown;
+    }
+    return fallback;
+}
+
+template <class F>
+inline void guardedVoid(const char* function, fmx::_fmxcpt& x, F&& body) noexcept {
+    guarded<int>(function, x, 0, [&] { body(); return 0; });
+}
+
+} // namespace moxhost
