@@ -1,0 +1,286 @@
+// Hosted files: the system tables after DDL, results typed by field type,
+// the plug-in's own statements, and errors as host error numbers with text.
+#include "HostFile.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace moxhost;
+
+namespace {
+
+std::string u8(const std::u16string& s) {
+    std::string out;
+    for (char16_t c : s) out += c < 0x80 ? char(c) : '?';
+    return out;
+}
+std::u16string u16(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+
+HostValue dateValue(int y, int m, int d) {
+    HostValue v;
+    v.type = ValueType::Date;
+    v.date = {y, m, d};
+    return v;
+}
+
+class HostFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file = HostFile::createInMemory(u"Sample", u"/solutions/Sample.mxsolution");
+        ASSERT_TRUE(file);
+        run("CREATE TABLE \"Contacts\" (\"Name\" varchar, \"City\" varchar, \"Age\" numeric, \"Due\" date, "
+            "\"At\" time, \"Sent\" timestamp, \"Photo\" blob, \"Status\" varchar global)");
+    }
+
+    // Runs a statement that must succeed.
+    HostRows run(std::string_view sql, const std::vector<HostValue>& params = {}) {
+        HostRows rows;
+        std::u16string error;
+        const int32_t rc = file->executeSQL(u16(sql), params, rows, error);
+        EXPECT_EQ(rc, 0) << sql << "\n" << u8(error);
+        return rows;
+    }
+
+    // Runs a statement that must fail; answers the error number and text.
+    std::pair<int32_t, std::string> refuse(std::string_view sql, const std::vector<HostValue>& params = {}) {
+        HostRows rows{{HostValue::makeText(u"left over")}};
+        std::u16string error;
+        const int32_t rc = file->executeSQL(u16(sql), params, rows, error);
+        EXPECT_NE(rc, 0) << sql;
+        EXPECT_TRUE(rows.empty()) << "a failed statement leaves no rows";
+        return {rc, u8(error)};
+    }
+
+    std::vector<std::string> column(const HostRows& rows, size_t c = 0) {
+        std::vector<std::string> out;
+        for (auto& r : rows) out.push_back(r[c].type == ValueType::Number ? r[c].number.digits : u8(r[c].text));
+        return out;
+    }
+
+    std::unique_ptr<HostFile> file;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(HostFileTest, SystemTablesFollowEveryDDL) {
+    run("CREATE TABLE \"Invoices\" (\"Total\" numeric, \"Notes\" varchar)");
+    std::u16string error;
+    ASSERT_EQ(file->addTableOccurrence(u"Billing Contacts", u"Contacts", error), 0) << u8(error);
+
+    // the plug-in's table-list statements
+    EXPECT_EQ(column(run("SELECT \"TableName\" FROM \"FileMaker_Tables\"")), (Strings{"Contacts", "Invoices", "Billing Contacts"}));
+    EXPECT_EQ(column(run("SELECT \"TableName\" + '=' +    cast(\"TableID\" AS varchar) FROM \"FileMaker_Tables\"")),
+              (Strings{"Contacts=1065089", "Invoices=1065090", "Billing Contacts=1065091"}));
+    EXPECT_EQ(column(run("SELECT \"TableName\" + '=' + \"BaseTableName\" FROM \"FileMaker_Tables\"")),
+              (Strings{"Contacts=Contacts", "Invoices=Invoices", "Billing Contacts=Contacts"}));
+
+    const char* fieldsOfBilling =
+        "SELECT \"FieldName\", \"FieldType\", \"FieldClass\", \"FieldID\" FROM \"FileMaker_Fields\" "
+        "WHERE upper(\"TableName\") = 'BILLING CONTACTS'";
+    HostRows fields = run(fieldsOfBilling);
+    ASSERT_EQ(fields.size(), 8u);
+    EXPECT_EQ(column(fields, 1), (Strings{"varchar", "varchar", "decimal", "date", "time", "timestamp", "binary", "global varchar"}));
+    EXPECT_EQ(column(fields, 2)[0], "Normal");
+    EXPECT_EQ(fields[3][3].type, ValueType::Number);
+    EXPECT_EQ(fields[3][3].number.digits, "4");
+
+    run("ALTER TABLE \"Billing Contacts\" ADD \"Note\" varchar global");
+    run("ALTER TABLE \"Contacts\" DROP \"City\"");
+    fields = run(fieldsOfBilling);
+    EXPECT_EQ(column(fields), (Strings{"Name", "Age", "Due", "At", "Sent", "Photo", "Status", "Note"}));
+    EXPECT_EQ(column(fields, 3).back(), "9") << "a new field gets a new ID, never a dropped one's";
+    EXPECT_EQ(column(fields, 1).back(), "global varchar");
+
+    ASSERT_EQ(file->setFieldClass(u"Contacts", u"Age", FieldClass::Calculated, error), 0);
+    EXPECT_EQ(column(run("SELECT \"FieldClass\" FROM \"FileMaker_Fields\" WHERE \"FieldName\" = 'Age'")),
+              (Strings{"Calculated", "Calculated"}));
+
+    run("DROP TABLE \"Billing Contacts\"");
+    EXPECT_EQ(column(run("SELECT \"TableName\" FROM \"FileMaker_Tables\"")), Strings{"Invoices"})
+        << "dropping a table removes every occurrence of it";
+    EXPECT_EQ(column(run("SELECT DISTINCT \"TableName\" FROM \"FileMaker_Fields\"")), Strings{"Invoices"});
+    EXPECT_FALSE(file->findTableOccurrence(u"contacts"));
+}
+
+TEST_F(HostFileTest, ResultsAreTypedByTheFieldType) {
+    HostValue photo;
+    photo.type = ValueType::Container;
+    photo.container.bytes = {0x89, 'P', 'N', 'G', 0};
+    HostValue at;
+    at.type = ValueType::Time;
+    at.time.microseconds = (9 * 3600 + 5 * 60 + 7) * 1000000LL + 250000;
+    run("INSERT INTO \"Contacts\" (\"Name\", \"Age\", \"Due\", \"At\", \"Sent\", \"Photo\") VALUES (?, ?, ?, ?, "
+        "TIMESTAMP '2024-03-07 09:05:07.250', ?)",
+        {HostValue::makeText(u"Ann"), HostValue::makeNumber("123456789012345678"), dateValue(2024, 3, 7), at, photo});
+    run("INSERT INTO \"Contacts\" (\"Name\", \"Age\") VALUES ('Bob', cast('3.25' as numeric))");
+
+    HostRows rows = run("SELECT \"Name\", \"Age\", \"Due\", \"At\", \"Sent\", \"Photo\", \"City\" FROM \"Contacts\" ORDER BY rowid");
+    ASSERT_EQ(rows.size(), 2u);
+    const HostRow& ann = rows[0];
+    EXPECT_EQ(ann[0].type, ValueType::Text);
+    EXPECT_EQ(ann[1].type, ValueType::Number);
+    EXPECT_EQ(ann[1].number.digits, "123456789012345678") << "18-digit integers stay exact";
+    ASSERT_EQ(ann[2].type, ValueType::Date);
+    EXPECT_EQ(ann[2].date.year * 10000 + ann[2].date.month * 100 + ann[2].date.day, 20240307);
+    ASSERT_EQ(ann[3].type, ValueType::Time);
+    EXPECT_EQ(ann[3].time.microseconds, at.time.microseconds);
+    ASSERT_EQ(ann[4].type, ValueType::Timestamp);
+    EXPECT_EQ(ann[4].date.day, 7);
+    EXPECT_EQ(ann[4].time.microseconds, at.time.microseconds);
+    ASSERT_EQ(ann[5].type, ValueType::Container);
+    EXPECT_EQ(ann[5].container.bytes, photo.container.bytes);
+    EXPECT_EQ(ann[6].type, ValueType::Text) << "an empty text field is empty text";
+    EXPECT_EQ(rows[1][1].number.digits, "3.25");
+    EXPECT_EQ(rows[1][2].type, ValueType::Empty) << "an empty date has no type";
+
+    HostRows expr = run("SELECT count(*), 'x' + \"Name\", rowid FROM \"Contacts\" WHERE \"Name\" = 'Ann'");
+    EXPECT_EQ(expr[0][0].type, ValueType::Number);
+    EXPECT_EQ(expr[0][1].type, ValueType::Text);
+    EXPECT_EQ(u8(expr[0][1].text), "xAnn");
+    EXPECT_EQ(expr[0][2].number.digits, "1") << "record IDs are rowids";
+}
+
+TEST_F(HostFileTest, DatesAndTimesCompareInOneCanonicalForm) {
+    run("INSERT INTO \"Contacts\" (\"Name\", \"Due\", \"At\") VALUES ('Ann', date '2024-03-07', time '09:05:07.250')");
+    run("INSERT INTO \"Contacts\" (\"Name\", \"Due\", \"At\") VALUES ('Bob', cast('3/8/2024' as date), cast('9:05' as time))");
+    struct Case {
+        const char* where;
+        Strings names;
+    } cases[] = {
+        {"\"Due\" = DATE '2024-03-07'", {"Ann"}},
+        {"\"Due\" = cast('2024-03-07' AS date)", {"Ann"}},
+        {"\"Due\" = cast('3/7/2024' AS date)", {"Ann"}},
+        {"\"Due\" = ?", {"Ann"}},
+        {"\"Due\" > DATE '2024-03-07'", {"Bob"}},
+        {"\"At\" = TIME '09:05:07.25'", {"Ann"}},
+        {"\"At\" = cast('09:05:07.250' AS time)", {"Ann"}},
+        {"\"At\" = TIME '09:05:00'", {"Bob"}},
+        {"\"At\" < TIME '09:05:07'", {"Bob"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(column(run(std::string("SELECT \"Name\" FROM \"Contacts\" WHERE ") + c.where, {dateValue(2024, 3, 7)})), c.names)
+            << c.where;
+}
+
+TEST_F(HostFileTest, TheFindStatementsOfThePlugInRun) {
+    run("INSERT INTO \"Contacts\" (\"Name\", \"City\", \"Age\") VALUES ('O''Brien', 'Boston', 30), ('Oakes', 'boston', 40), "
+        "('Ng', 'Bern', 0)");
+    std::u16string error;
+    ASSERT_EQ(file->addTableOccurrence(u"Billing Contacts", u"Contacts", error), 0);
+    struct Case {
+        const char* sql;
+        Strings names;
+    } cases[] = {
+        {"SELECT \"Name\", \"City\" FROM \"Contacts\" WHERE upper(\"City\") = 'BOSTON' and upper(\"Name\") LIKE 'O''BR%' and "
+         "\"Age\" IN (cast('30' AS numeric), cast('40' AS numeric)) ORDER BY \"Name\" DESC",
+         {"O'Brien"}},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"City\" LIKE 'bos%'", {"Oakes"}},   // LIKE is case-sensitive
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE '\r' + upper(\"City\") + '\r' LIKE '%\rBERN\r%'", {"Ng"}},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Age\" = cast('' AS numeric)", {}},   // empty is not zero
+        {"SELECT \"Name\" FROM \"Billing Contacts\" WHERE rowid = 2", {"Oakes"}},
+        {"SELECT \"Billing Contacts\".\"Name\" FROM \"Billing Contacts\" WHERE \"Billing Contacts\".rowid = 3", {"Ng"}},
+        {"SELECT ''+rowid FROM \"Contacts\" WHERE upper(\"City\") = 'BOSTON'", {"1", "2"}},
+    };
+    for (const auto& c : cases) {
+        HostRows rows = run(c.sql);
+        EXPECT_EQ(column(rows), c.names) << c.sql;
+    }
+    run("UPDATE \"Billing Contacts\" SET \"Age\" = cast('41' as numeric) WHERE rowid = 2");
+    EXPECT_EQ(column(run("SELECT \"Age\" FROM \"Contacts\" WHERE rowid = 2")), Strings{"41"});
+    run("INSERT INTO \"Contacts\" (\"Name\", \"Age\") VALUES ('Empty', cast('' as numeric))");
+    EXPECT_EQ(run("SELECT \"Age\" FROM \"Contacts\" WHERE \"Name\" = 'Empty'")[0][0].type, ValueType::Empty)
+        << "an empty number value is stored empty, not as 0";
+}
+
+TEST_F(HostFileTest, ALongOrChainRuns) {
+    run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('a'), ('b')");
+    std::string sql = "SELECT count(*) FROM \"Contacts\" WHERE rowid = 1";
+    for (int i = 2; i <= 5000; ++i) sql += " OR rowid = " + std::to_string(i);
+    EXPECT_EQ(column(run(sql)), Strings{"2"});
+}
+
+TEST_F(HostFileTest, FailuresAnswerAHostErrorAndTheEngineText) {
+    run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('Ann')");
+    struct Case {
+        const char* sql;
+        int32_t error;
+        const char* textPart;
+    } cases[] = {
+        {"SELEKT 1", hosterror::SQLError, "Unsupported statement: SELEKT"},
+        {"SELECT * FROM \"Nowhere\"", hosterror::SQLError, "no such table: Nowhere"},
+        {"SELECT \"nosuch\" FROM \"Contacts\"", hosterror::SQLError, "no such column: nosuch"},   // never a string
+        {"SELECT * FROM \"Contacts\" WHERE \"Name\" = ?", hosterror::ParameterMissing, "1 ? markers but 0 values"},
+        {"INSERT INTO \"FileMaker_Tables\" VALUES ('x', 1, 'x', 'x', 1)", hosterror::SQLError, "not authorized"},
+        {"DELETE FROM \"FileMaker_Fields\"", hosterror::SQLError, "not authorized"},
+        {"CREATE TABLE \"contacts\" (\"A\" varchar)", hosterror::NameExists, "already exists"},
+        {"CREATE TABLE \"FileMaker_Tables\" (\"A\" varchar)", hosterror::NameNotValid, "cannot be used"},
+        {"ALTER TABLE \"Nowhere\" ADD \"A\" varchar", hosterror::TableMissing, "Table \"Nowhere\" is missing"},
+        {"ALTER TABLE \"Contacts\" ADD \"name\" varchar", hosterror::NameExists, "already exists"},
+        {"ALTER TABLE \"Contacts\" DROP \"Nothing\"", hosterror::FieldMissing, "Field \"Nothing\" is missing"},
+        {"DROP TABLE \"Nowhere\"", hosterror::TableMissing, "is missing"},
+        {"SELECT cast('soon' AS date)", hosterror::SQLError, "Cannot convert 'soon' to DATE"},
+        {"SELECT cast('12 apples' AS numeric)", hosterror::SQLError, "Cannot convert '12 apples' to NUMERIC"},
+        {"SELECT * FROM pragma_table_info('Contacts')", hosterror::SQLError, "not authorized"},
+    };
+    for (const auto& c : cases) {
+        auto [rc, text] = refuse(c.sql);
+        EXPECT_EQ(rc, c.error) << c.sql;
+        EXPECT_NE(text.find(c.textPart), std::string::npos) << c.sql << "\n" << text;
+    }
+    EXPECT_EQ(column(run("SELECT \"Name\" FROM \"Contacts\"")), Strings{"Ann"}) << "refused statements change nothing";
+    EXPECT_EQ(file->fieldsOfTableOccurrence(u"Contacts")->size(), 8u);
+}
+
+TEST_F(HostFileTest, ModelQueriesAnswerOccurrencesLayoutsAndRecords) {
+    run("CREATE TABLE \"Invoices\" (\"Total\" numeric)");
+    run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('a'), ('b'), ('c')");
+    run("DELETE FROM \"Contacts\" WHERE rowid = 2");
+    std::u16string error;
+    ASSERT_EQ(file->addTableOccurrence(u"Contact Invoices", u"Invoices", error), 0) << u8(error);
+    ASSERT_EQ(file->addLayout(u"Contact Details", u"Contacts", {u"Name", u"Contact Invoices::Total"}, error), 0) << u8(error);
+    EXPECT_EQ(file->addLayout(u"Broken", u"Contacts", {u"Nothing"}, error), hosterror::FieldMissing);
+    EXPECT_EQ(file->addLayout(u"contact details", u"Contacts", {}, error), hosterror::NameExists);
+    EXPECT_EQ(file->addTableOccurrence(u"X", u"Nowhere", error), hosterror::TableMissing);
+
+    auto layout = file->findLayout(u"CONTACT DETAILS");
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->id, 1u);
+    EXPECT_EQ(u8(layout->tableOccurrence), "Contacts");
+    auto total = file->findLayoutField(u"Contact Details", u"Contact Invoices::Total");
+    ASSERT_TRUE(total);
+    EXPECT_EQ(total->type, FieldType::Number);
+    EXPECT_EQ(file->findField(u"contacts", u"STATUS")->global, true);
+    EXPECT_EQ(file->recordIDs(u"Contacts"), (std::vector<int64_t>{1, 3}));
+    EXPECT_TRUE(file->recordExists(u"Contacts", 3));
+    EXPECT_FALSE(file->recordExists(u"Contacts", 2));
+    EXPECT_FALSE(file->recordExists(u"Nowhere", 1));
+
+    run("ALTER TABLE \"Contacts\" DROP \"Name\"");
+    EXPECT_EQ(file->findLayout(u"Contact Details")->fields, std::vector<std::u16string>{u"Contact Invoices::Total"})
+        << "a dropped field leaves the layouts it was on";
+}
+
+TEST_F(HostFileTest, SeveralThreadsShareOneFile) {
+    constexpr int kThreads = 8, kRows = 50;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRows; ++i) {
+                HostRows rows;
+                std::u16string error;
+                if (file->executeSQL(u"INSERT INTO \"Contacts\" (\"Name\", \"Age\") VALUES (?, ?)",
+                                     {HostValue::makeText(u"t"), HostValue::makeNumber(std::to_string(t))}, rows, error))
+                    ++failures;
+                if (file->executeSQL(u"SELECT \"TableName\" FROM \"FileMaker_Tables\"", {}, rows, error) || rows.size() != 1)
+                    ++failures;
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(column(run("SELECT count(*) FROM \"Contacts\"")), Strings{std::to_string(kThreads * kRows)});
+}
+
+} // namespace
