@@ -1,0 +1,527 @@
+// The variable text syntax: the reader (parseVariables), the writer
+// (copyVariablesToList) and the members of MoxVariableArray that guess a
+// variable's type from its text.
+#include <memory>
+#include <new>
+
+#include "text/MoxVariableArray.h"
+#include "text/StringList.h"
+#include "text/StringUtils.h"
+
+namespace {
+
+constexpr unichar kBlank = unichar(' ');
+constexpr unichar kTab = unichar('\t');
+constexpr unichar kCR = unichar('\r');
+constexpr unichar kLF = unichar('\n');
+constexpr unichar kBackslash = unichar('\\');
+constexpr unichar kDoubleQuote = unichar('"');
+constexpr unichar kSingleQuote = unichar('\'');
+constexpr unichar kEquals = unichar('=');
+constexpr unichar kOpenBrace = unichar('{');
+constexpr unichar kCloseBrace = unichar('}');
+
+ucstring T(const char* utf8) {
+    return ucstringFromUTF8CStr(utf8);
+}
+
+bool isQuote(unichar c) {
+    return c == kDoubleQuote || c == kSingleQuote;
+}
+
+bool isASCIIDigit(unichar c) {
+    return c >= unichar('0') && c <= unichar('9');
+}
+
+bool holdsLineBreak(const ucstring& text) {
+    return text.find(kCR) != ucstring::npos || text.find(kLF) != ucstring::npos;
+}
+
+enum ParseVariablesState {
+    ParseVariablesStateItemStart = 0,
+    ParseVariablesStateSkipBlanks = 1,
+    ParseVariablesStateNameOrValue = 2,
+    ParseVariablesStateEquals = 3,
+    ParseVariablesStateValueStart = 4,
+    ParseVariablesStateOpenQuote = 5,
+    ParseVariablesStateValue = 6,
+    ParseVariablesStateCloseQuote = 7,
+    ParseVariablesStateArray = 8,
+    ParseVariablesStateAfterValue = 9,
+};
+
+// Collects units and hands them to their target in runs, so names and values
+// do not grow one unit at a time. Runs are appended by length: a U+0000 unit
+// is a unit like any other.
+class TokenBuffer {
+public:
+    static constexpr std::size_t kSize = 64;
+
+    bool allocate() {
+        _units.reset(new (std::nothrow) unichar[kSize]);
+        return _units != nullptr;
+    }
+    void add(unichar unit, ucstring* target) {
+        if (_count == kSize - 1)
+            flush(target);
+        _units[_count++] = unit;
+    }
+    void flush(ucstring* target) {
+        target->append(_units.get(), _count);
+        _count = 0;
+    }
+
+private:
+    std::unique_ptr<unichar[]> _units;
+    std::size_t _count = 0;
+};
+
+// How a bare value would be stored as a number, if it is one: the Part's digit
+// shapes, and the exponent form the writer uses for floats beyond the integer
+// texts. A value is a number only when its own text form reads back to the same
+// text, so 007, 1.50 and digits beyond the integer range stay texts.
+enum class NumberKind { None, Integer, Float };
+
+NumberKind numberKindOf(const ucstring& value) {
+    if (value.empty())
+        return NumberKind::None;
+    const unichar first = value.front();
+    if (!isASCIIDigit(first) && first != unichar('-') && first != unichar('.'))
+        return NumberKind::None;
+    bool integerShape = true;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const unichar c = value[i];
+        if (isASCIIDigit(c))
+            continue;
+        if (i == 0 && c == unichar('-'))
+            continue;
+        integerShape = false;
+        if (c != unichar('.') && c != unichar('e') && c != unichar('E') && c != unichar('+') && c != unichar('-'))
+            return NumberKind::None;
+    }
+    if (integerShape) {
+        if (ucstringFromString(stringFromInteger(stringToInteger(value, 10))) == value)
+            return NumberKind::Integer;
+        return NumberKind::None;
+    }
+    if (ucstringFromString(stringFromDoubleExact(stringToDouble(value))) == value)
+        return NumberKind::Float;
+    return NumberKind::None;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Reader
+
+ucstring MoxVariableArray::parseVariables(const ucstring& working, bool checkForDup, bool commaIsDelim,
+                                          bool eolIsDelim) {
+    return parseVariables(ucstringlist{working}, checkForDup, commaIsDelim, eolIsDelim);
+}
+
+ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool checkForDup, bool commaIsDelim,
+                                          bool eolIsDelim) {
+    if (working.empty())
+        return ucstring();
+
+    TokenBuffer token;
+    if (!token.allocate())
+        return T("Could not allocate memory for buffer.");
+
+    ucstring delimiters = T("?");
+    if (commaIsDelim)
+        delimiters += unichar(',');
+
+    std::size_t lineIndex = 0;
+    ucstring line = stringTrim(working[0]) + kBlank;
+    std::size_t position = 0;
+    unichar unit = 0;
+    bool usedUp = false;
+    bool lastOfLine = false;
+    ParseVariablesState state = ParseVariablesStateItemStart;
+    ParseVariablesState afterBlanks = ParseVariablesStateItemStart;
+    bool again = false;
+    ucstring name;
+    ucstring value;
+    // Whether the value is quoted, and by which quote; kept apart so that no
+    // unit (U+0000 included) can stand for "none".
+    bool quoted = false;
+    unichar quote = 0;
+    int depth = 0;
+    bool escaped = false;
+
+    auto endsItem = [&]() {
+        return usedUp || isVarDelim(unit, delimiters) || (lastOfLine && eolIsDelim);
+    };
+    auto isDelimiterUnit = [&]() {
+        return isVarDelim(unit, delimiters) || (lastOfLine && eolIsDelim);
+    };
+    auto startItem = [&]() {
+        name.clear();
+        value.clear();
+        quoted = false;
+        quote = 0;
+        depth = 0;
+        escaped = false;
+    };
+    auto named = [&](const char* prefix) { return T(prefix) + name + unichar('.'); };
+    auto unnamed = [&](const char* prefix) { return T(prefix) + value + unichar('.'); };
+
+    for (;;) {
+        if (!again) {
+            if (position >= line.size()) {
+                if (lineIndex + 1 < working.size()) {
+                    ++lineIndex;
+                    line = stringTrim(working[lineIndex]) + kBlank;
+                    position = 0;
+                    if (state == ParseVariablesStateValue)
+                        token.add(kCR, &value);
+                } else {
+                    usedUp = true;
+                    line.clear();
+                    position = 0;
+                }
+            }
+            if (!usedUp) {
+                unit = line[position++];
+                lastOfLine = position == line.size();
+            }
+        }
+        again = false;
+
+        switch (state) {
+        case ParseVariablesStateItemStart:
+            if (usedUp)
+                return ucstring();
+            startItem();
+            if (unit == kOpenBrace)
+                state = ParseVariablesStateArray;
+            else if (isQuote(unit))
+                state = ParseVariablesStateOpenQuote;
+            else
+                state = ParseVariablesStateNameOrValue;
+            again = true;
+            break;
+
+        case ParseVariablesStateSkipBlanks:
+            if (!usedUp && (unit == kBlank || unit == kTab) && !(lastOfLine && eolIsDelim))
+                break;
+            state = afterBlanks;
+            again = true;
+            break;
+
+        case ParseVariablesStateNameOrValue:
+            if (endsItem()) {
+                token.flush(&name);
+                value.swap(name);
+                name.clear();
+                state = ParseVariablesStateAfterValue;
+                again = true;
+            } else if (unit == kEquals) {
+                token.flush(&name);
+                name = stringTrim(name);
+                ucstring error = variableNameIsValid(name, checkForDup);
+                if (!error.empty())
+                    return error;
+                state = ParseVariablesStateEquals;
+                again = true;
+            } else {
+                token.add(unit, &name);
+            }
+            break;
+
+        case ParseVariablesStateEquals:
+            state = ParseVariablesStateValueStart;
+            break;
+
+        case ParseVariablesStateValueStart:
+            // A value starts afresh: whatever came before "=" was not its quote.
+            quoted = false;
+            quote = 0;
+            escaped = false;
+            if (endsItem()) {
+                value.clear();
+                state = ParseVariablesStateAfterValue;
+            } else if (unit == kOpenBrace) {
+                depth = 0;
+                state = ParseVariablesStateArray;
+            } else if (isQuote(unit)) {
+                state = ParseVariablesStateOpenQuote;
+            } else {
+                state = ParseVariablesStateValue;
+            }
+            again = true;
+            break;
+
+        case ParseVariablesStateOpenQuote:
+            token.add(unit, &value);
+            quoted = true;
+            quote = unit;
+            state = ParseVariablesStateValue;
+            break;
+
+        case ParseVariablesStateValue:
+            if (usedUp || (!escaped && isDelimiterUnit())) {
+                token.flush(&value);
+                if (quoted)
+                    return name.empty() ? unnamed("Ending Quote not Found for Unnamed Variable ")
+                                        : named("Ending Quote not Found for Variable named ");
+                state = ParseVariablesStateAfterValue;
+                again = true;
+            } else if (escaped) {
+                if (!isQuote(unit) && unit != kBackslash && !isDelimiterUnit())
+                    token.add(kBackslash, &value);
+                token.add(unit, &value);
+                escaped = false;
+            } else if (quoted && unit == quote) {
+                state = ParseVariablesStateCloseQuote;
+                again = true;
+            } else if (unit == kBackslash) {
+                escaped = true;
+            } else {
+                token.add(unit, &value);
+            }
+            break;
+
+        case ParseVariablesStateCloseQuote:
+            token.add(unit, &value);
+            token.flush(&value);
+            state = ParseVariablesStateSkipBlanks;
+            afterBlanks = ParseVariablesStateAfterValue;
+            break;
+
+        case ParseVariablesStateArray:
+            if (usedUp) {
+                token.flush(&value);
+                return name.empty()
+                           ? unnamed("The number of closing Curly Brackets does not Match the number of opening "
+                                     "Curly Brackets for Unnamed Variable ")
+                           : named("The number of closing Curly Brackets does not Match the number of opening "
+                                   "Curly Brackets for Variable named ");
+            }
+            if (unit == kOpenBrace || unit == kCloseBrace) {
+                depth += unit == kOpenBrace ? 1 : -1;
+                if (depth > kMaxBraceDepth) {
+                    // Each level is read by a nested reader; the limit bounds that.
+                    token.flush(&value);
+                    return name.empty()
+                               ? unnamed("Curly Brackets are nested more than 100 deep for Unnamed Variable ")
+                               : named("Curly Brackets are nested more than 100 deep for Variable named ");
+                }
+                token.add(unit, &value);
+                if (depth < 1) {
+                    token.flush(&value);
+                    state = ParseVariablesStateSkipBlanks;
+                    afterBlanks = ParseVariablesStateAfterValue;
+                }
+            } else {
+                token.add(unit, &value);
+            }
+            break;
+
+        case ParseVariablesStateAfterValue:
+            token.flush(&value);
+            if (endsItem()) {
+                stringReplaceAllInPlace(&value, T("<CR>"), ucstring(1, kCR), false);
+                ucstring error;
+                if (name.empty())
+                    error = addVariable(ucstring(), value, false);
+                else if (checkForDup)
+                    error = addVariable(name, value, true);
+                else
+                    error = setVariable(name, value);
+                if (!error.empty())
+                    return error;
+                if (usedUp)
+                    return ucstring();
+                state = ParseVariablesStateSkipBlanks;
+                afterBlanks = ParseVariablesStateItemStart;
+            } else if (unit == kEquals) {
+                if (!name.empty())
+                    return named("Unexpected Equals after the Value for the Variable named ");
+                // A quoted or braced value before "=" is taken as the name, unchecked.
+                name.swap(value);
+                value.clear();
+                state = ParseVariablesStateValueStart;
+            } else {
+                return name.empty() ? unnamed("Expected a Delimiter after the Value ")
+                                    : named("Expected a Semicolon after the Value for the Variable named ");
+            }
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Writer
+
+void MoxVariableArray::copyVariablesToList(ucstringlist* outResult, bool quoteStrings, bool skipListVars) const {
+    if (outResult == nullptr || empty())
+        return;
+    outResult->clear();
+    for (const MoxVariable& variable : *this) {
+        if (skipListVars && variable.type() == MoxVariableTypeList)
+            continue;
+        ucstring line;
+        if (!variable.name().empty()) {
+            line += variable.name();
+            line += kEquals;
+        }
+        const bool isString = variable.type() == MoxVariableTypeString;
+        const bool isList = variable.type() == MoxVariableTypeList;
+        if (isString || isList) {
+            const ucstring text =
+                isList ? stringlistJoinWithString(variable.listValue(), T("<CR>")) : variable.stringValue();
+            if (quoteStrings) {
+                // Backslash and "?" are escaped as well as the quote, so the
+                // reader gives the text back instead of cutting the line.
+                line += kDoubleQuote;
+                for (unichar c : text) {
+                    if (c == kDoubleQuote || c == kBackslash || c == unichar('?'))
+                        line += kBackslash;
+                    line += c;
+                }
+                line += kDoubleQuote;
+            } else {
+                line += text;
+            }
+        } else {
+            line += variable.variableAsString();
+        }
+        outResult->push_back(std::move(line));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Text-taking members
+
+ucstring MoxVariableArray::addVariable(const ucstring& newName, const ucstring& newValue, bool skipNameCheck) {
+    const ucstring name = stringTrim(newName);
+    const ucstring value = stringTrim(newValue);
+    if (name.empty() && value.empty())
+        return addStringVariable(ucstring(), ucstring(), true);
+    if (value.empty())
+        return addStringVariable(name, ucstring(), skipNameCheck);
+    if (!skipNameCheck) {
+        ucstring error = variableNameIsValid(name, false);
+        if (!error.empty())
+            return error;
+    }
+    const unichar first = value.front();
+    if (isQuote(first)) {
+        if (value.back() != first)
+            return T("Ending Quote Not Found or Not Matched for String Variable named ") + name + unichar('.');
+        return holdsLineBreak(value) ? addListVariable(name, value, true) : addStringVariable(name, value, true);
+    }
+    if (first == kOpenBrace) {
+        if (value.back() != kCloseBrace)
+            return T("Closing Curly Bracket Not Found for Array Variable named ") + name + unichar('.');
+        return addArrayVariable(name, value, true);
+    }
+    switch (numberKindOf(value)) {
+    case NumberKind::Integer:
+        return addIntegerVariable(name, value, true);
+    case NumberKind::Float:
+        return addFloatVariable(name, value, true);
+    case NumberKind::None:
+        break;
+    }
+    if (holdsLineBreak(value))
+        return addListVariable(name, value, true);
+    return addStringVariable(name, newValue, true);
+}
+
+ucstring MoxVariableArray::setVariable(const ucstring& newName, const ucstring& newValue) {
+    const ucstring name = stringTrim(newName);
+    if (name.empty())
+        return T("Variable Name was blank.");
+    const ucstring value = stringTrim(newValue);
+    if (value.empty()) {
+        iterator found;
+        if (mutableVariableWithName(name, &found)) {
+            const MoxVariableType type = found->type();
+            found->clear(false);
+            found->setType(type);
+        }
+        return ucstring();
+    }
+    const unichar first = value.front();
+    if (isQuote(first)) {
+        if (value.back() != first)
+            return T("Ending Quote Not Found or Not Matched for String Variable named ") + name + unichar('.');
+        return holdsLineBreak(value) ? setListVariable(name, value) : setStringVariable(name, value);
+    }
+    if (first == kOpenBrace) {
+        if (value.back() != kCloseBrace)
+            return T("Closing Curly Bracket Not Found for Array Variable named ") + name + unichar('.');
+        return setArrayVariable(name, value);
+    }
+    switch (numberKindOf(value)) {
+    case NumberKind::Integer:
+        return setIntegerVariable(name, value);
+    case NumberKind::Float:
+        return setFloatVariable(name, value);
+    case NumberKind::None:
+        break;
+    }
+    if (holdsLineBreak(value))
+        return setListVariable(name, value);
+    return setStringVariable(name, newValue);
+}
+
+namespace {
+
+// The array text rule: "{...}" is read with all three flags off into
+// *outParsed. False with *outError set when the text is not braced (the
+// caller words that message) or does not parse.
+bool parseArrayText(const ucstring& text, MoxVariableArray* outParsed, bool* outNotBraced, ucstring* outError) {
+    *outNotBraced = false;
+    const ucstring trimmed = stringTrim(text);
+    if (trimmed.empty())
+        return true;
+    if (trimmed.size() < 2 || trimmed.front() != kOpenBrace || trimmed.back() != kCloseBrace) {
+        *outNotBraced = true;
+        return false;
+    }
+    const ucstring inner = stringTrim(trimmed.substr(1, trimmed.size() - 2));
+    if (inner.empty())
+        return true;
+    *outError = outParsed->parseVariables(inner, false, false, false);
+    return outError->empty();
+}
+
+}  // namespace
+
+ucstring MoxVariableArray::addArrayVariable(const ucstring& newName, const ucstring& newValue, bool skipNameCheck) {
+    MoxVariableArray parsed;
+    bool notBraced = false;
+    ucstring error;
+    if (!parseArrayText(newValue, &parsed, &notBraced, &error)) {
+        if (!notBraced)
+            return error;
+        const ucstring name = stringTrim(newName);
+        ucstring message = T("Start and End Curly Brackets not found for Array Variable");
+        if (!name.empty())
+            message += T(" named ") + name;
+        return message + unichar('.');
+    }
+    return addArrayVariable(newName, parsed, skipNameCheck);
+}
+
+ucstring MoxVariableArray::setArrayVariable(const ucstring& newName, const ucstring& newValue) {
+    const ucstring name = stringTrim(newName);
+    MoxVariableArray parsed;
+    bool notBraced = false;
+    ucstring error;
+    if (!parseArrayText(newValue, &parsed, &notBraced, &error)) {
+        if (!notBraced)
+            return error;
+        return T("Start and End Curly Brackets not found for Array Variable named ") + name + unichar('.');
+    }
+    MoxVariable* target = variableToSet(name, &error);
+    if (target == nullptr)
+        return error;
+    target->setArrayValue(MoxVariableArray());
+    target->mutableArrayValue().mutableVariableArray().swap(parsed.mutableVariableArray());
+    return ucstring();
+}
