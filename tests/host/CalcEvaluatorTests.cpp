@@ -348,6 +348,8 @@ INSTANTIATE_TEST_SUITE_P(Syntax, CalcErrorTest, ::testing::Values(
     ErrorCase{R"("a" = "a")", calcerror::Generic, "\"=\" is not supported"},
     ErrorCase{"1 - 2", calcerror::Generic, "\"-\" between values is not supported"},
     ErrorCase{"#", calcerror::Generic, "\"#\" is not supported"},
+    ErrorCase{"ValueCount(1, 2)", calcerror::OperatorExpected, "separated by \";\""},
+    ErrorCase{R"("a"; "b")", calcerror::OperatorExpected, "only separates the parameters"},
     ErrorCase{"1 \xE2\x89\xA0 2", calcerror::Generic, "is not supported"},       // the sign for "not equal"
     ErrorCase{R"(-"a")", calcerror::Generic, "minus sign needs a number"},
     ErrorCase{R"("abc" & +)", calcerror::Generic, "position 9"}));

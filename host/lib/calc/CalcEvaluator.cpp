@@ -311,6 +311,12 @@ private:
 
     [[noreturn]] void unexpectedAfterOperand(const Token& t)
     {
+        if (t.kind == Tok::Other && t.text == u",")
+            fail(calcerror::OperatorExpected, "An operator is expected here: parameters are separated by \";\", "
+                 "not \",\"", t.pos);
+        if (t.kind == Tok::Semi)
+            fail(calcerror::OperatorExpected, "An operator is expected here: \";\" only separates the "
+                 "parameters of a function", t.pos);
         if (t.kind == Tok::Other)
             fail(calcerror::Generic, "The operator or character \"" + utf8FromUtf16(t.text)
                      + "\" is not supported by this host (only & joins values)", t.pos);

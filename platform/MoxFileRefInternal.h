@@ -1,0 +1,64 @@
+#pragma once
+// Helpers shared by the portable and the per-system halves of MoxFileRef:
+// root-prefix tests, volume-list entries and the path-item splitting. Not part
+// of the public interface.
+
+#include "MoxFileRef.h"
+
+#include <functional>
+
+namespace moxpath {
+
+// A fixed ASCII text as a ucstring.
+ucstring U(const char* ascii);
+
+// True when the text equals the ASCII word, ignoring ASCII case.
+bool equalsASCIINoCase(const ucstring& text, const char* ascii);
+// True when the text starts with the ASCII word, ignoring ASCII case.
+bool startsWithASCIINoCase(const ucstring& text, const char* ascii);
+
+bool isVolumesItem(const ucstring& item);  // "Volumes", any ASCII case
+bool isNetworkItem(const ucstring& item);  // "Network", any ASCII case
+bool isHomeItem(const ucstring& item);     // "~" exactly
+
+// Items a list needs before it names anything below its root prefix:
+// 2 for "~", 3 for "Volumes" and "Network", 0 for a list without a prefix.
+std::size_t minimumItemsBelowRoot(const ucstringlist& items);
+
+// Volume-list entries read "name=value". The name as a path item (escaped, so
+// a volume name holding "/" or "%" cannot break the item list) and the value.
+ucstring volumeEntryItem(const ucstring& entry);
+ucstring volumeEntryValue(const ucstring& entry);
+// A native POSIX text in escaped form: "%" -> %25, "\\" -> %5C, ":" -> %2F
+// (escapes already in it are not recognised).
+ucstring posixItem(const ucstring& text);
+// The text after the last "/" of a mount path (the whole text without one).
+ucstring lastPathComponent(const ucstring& path);
+// The first entry whose name matches the item ignoring ASCII case, or end().
+ucstringlist::const_iterator findVolumeByName(const ucstringlist& volumes, const ucstring& item);
+
+// Splits at "/" without trimming; drops empty and "." items; with
+// resolveParents each ".." removes itself and the item before it.
+ucstringlist splitPathItems(const ucstring& text, bool resolveParents);
+
+// A "~" list expanded over the home folder's items: each ".." removes itself
+// and the item before it, each "~" is dropped.
+ucstringlist expandHomeItems(const ucstringlist& homeItems, const ucstringlist& items);
+
+// The canonical text, shared by every form.
+ucstring canonicalPath(const ucstringlist& items, bool includeLastItem);
+
+// The per-system renderings (styles 1, 2 and 3) of a defined reference.
+ucstring renderNativePath(const MoxFileRef& ref, MoxFileRefPathStyle style, bool includeLastItem);
+
+// The per-system volume list, built afresh (no cache). Non-zero on success.
+short buildVolumeNames(ucstringlist* outNames);
+// The per-system start-up volume name, found afresh (no cache).
+ucstring findRootVolumeName();
+
+// Callers test debugModeOn() before composing a message.
+bool debugModeOn();
+void logLine(const char* file, unsigned line, const ucstring& message);
+void logLine(const char* file, unsigned line, const char* message);
+
+}  // namespace moxpath

@@ -1,0 +1,160 @@
+// The volume list and the start-up volume's name, kept for 15 seconds in the
+// core configuration store while the plug-in thread runs (and computed on
+// every call before and after it). The enumeration itself is per system.
+
+#include "MoxFileRef.h"
+
+#include "MoxConfig.h"
+#include "MoxDebug.h"
+#include "MoxFileRefInternal.h"
+#include "MoxPathSeams.h"
+
+#include "text/MoxDateTime.h"
+#include "text/MoxVariable.h"
+#include "text/MoxVariableArray.h"
+
+#include <mutex>
+
+using moxpath::U;
+
+namespace {
+
+constexpr std::uint32_t kCacheSeconds = 15;
+constexpr int kConfigLockWait = 30000;
+
+std::mutex gSeamMutex;
+MoxSecondsClock gClock;
+MoxVolumeSource gVolumeSource;
+
+void logFailure(const char* lead, const ucstring& reason)
+{
+    if (moxpath::debugModeOn())
+        moxpath::logLine(__FILE__, __LINE__, U(lead) + reason);
+}
+
+short enumerateVolumes(ucstringlist* outNames)
+{
+    MoxVolumeSource source;
+    {
+        std::lock_guard<std::mutex> guard(gSeamMutex);
+        source = gVolumeSource;
+    }
+    if (source)
+        return source(outNames);
+    return moxpath::buildVolumeNames(outNames);
+}
+
+// Holds the core configuration lock for one scope once it was taken.
+class ConfigLockHold {
+public:
+    ~ConfigLockHold() { unlockMoxConfigLock(); }
+};
+
+}  // namespace
+
+void setMoxPathClock(MoxSecondsClock inClock)
+{
+    std::lock_guard<std::mutex> guard(gSeamMutex);
+    gClock = std::move(inClock);
+}
+
+std::uint32_t moxPathClockSeconds()
+{
+    MoxSecondsClock clock;
+    {
+        std::lock_guard<std::mutex> guard(gSeamMutex);
+        clock = gClock;
+    }
+    if (clock)
+        return clock();
+    return MoxDateTime().seconds();
+}
+
+void setMoxVolumeSource(MoxVolumeSource inSource)
+{
+    std::lock_guard<std::mutex> guard(gSeamMutex);
+    gVolumeSource = std::move(inSource);
+}
+
+ucstring MoxFileRef::rootVolumeName()
+{
+    if (!moxMultiThreaded())
+        return moxpath::findRootVolumeName();
+
+    std::uint32_t now = moxPathClockSeconds();
+    ucstring lockError = lockMoxConfigLock(kConfigLockWait);
+    if (!lockError.empty()) {
+        logFailure("Could not get Mox Config Lock: ", lockError);
+        return ucstring();
+    }
+    ConfigLockHold hold;
+    MoxVariableArray::iterator nameVar, timeoutVar;
+    ucstring error = getMutableMoxConfigVar(U("RootVolName"), &nameVar);
+    if (!error.empty()) {
+        logFailure("Could not get RootVolName Config Var: ", error);
+        return ucstring();
+    }
+    error = getMutableMoxConfigVar(U("RootVolNameTimeout"), &timeoutVar);
+    if (!error.empty()) {
+        logFailure("Could not get RootVolNameTimeout Config Var: ", error);
+        nameVar->clear(false);
+        nameVar->setStringValue(ucstring());
+        return ucstring();
+    }
+    if (static_cast<std::int64_t>(now) < timeoutVar->integerValue() && !nameVar->stringValue().empty())
+        return nameVar->stringValue();
+
+    timeoutVar->clear(false);
+    timeoutVar->setIntegerValue(static_cast<std::int64_t>(now) + kCacheSeconds);
+    ucstring name = moxpath::findRootVolumeName();
+    nameVar->clear(false);
+    nameVar->setStringValue(name);
+    return name;
+}
+
+short MoxFileRef::volumeNames(ucstringlist* outNames)
+{
+    if (!moxMultiThreaded()) {
+        ucstringlist built;
+        short count = enumerateVolumes(&built);
+        if (count && outNames)
+            *outNames = std::move(built);
+        return count;
+    }
+
+    std::uint32_t now = moxPathClockSeconds();
+    ucstring lockError = lockMoxConfigLock(kConfigLockWait);
+    if (!lockError.empty()) {
+        logFailure("Could not get Mox Config Lock: ", lockError);
+        return 0;
+    }
+    ConfigLockHold hold;
+    MoxVariableArray::iterator listVar, timeoutVar;
+    ucstring error = getMutableMoxConfigVar(U("VolNames"), &listVar);
+    if (!error.empty()) {
+        logFailure("Could not get volNames Config Var: ", error);
+        return 0;
+    }
+    error = getMutableMoxConfigVar(U("VolNamesTimeout"), &timeoutVar);
+    if (!error.empty()) {
+        logFailure("Could not get volNamesTimeout Config Var: ", error);
+        return 0;
+    }
+    if (static_cast<std::int64_t>(now) < timeoutVar->integerValue() && !listVar->listValue().empty()) {
+        if (outNames)
+            *outNames = listVar->listValue();
+        return static_cast<short>(listVar->listValue().size());
+    }
+
+    timeoutVar->clear(false);
+    timeoutVar->setIntegerValue(static_cast<std::int64_t>(now) + kCacheSeconds);
+    ucstringlist built;
+    short count = enumerateVolumes(&built);
+    if (!count)
+        return 0;  // the stored list stays as it was
+    listVar->clear(false);
+    listVar->setListValue(built);
+    if (outNames)
+        *outNames = std::move(built);
+    return count;
+}
