@@ -1,6 +1,6 @@
-// Feeds arbitrary UTF-16 text (little-endian unit pairs) to the calculation evaluator over a small fake
-// host: it must answer every input with a value or an error, never crash,
-// and an error never comes with a value.
+// Feeds arbitrary UTF-16 text (little-endian unit pairs) to the calculation
+// evaluator over a small fake host: it must answer every input with a value
+// or an error, never crash, and an error never comes with a value.
 #include "CalcEvaluator.h"
 #include "CalcText.h"
 

@@ -1,4 +1,4 @@
-// Text helpers of the calculation evaluator, shared with its tests.
+// Text helpers of the calculation evaluator, shared with the host and the tests.
 #pragma once
 
 #include <cstddef>
