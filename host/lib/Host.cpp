@@ -613,6 +613,9 @@ void Host::injectFailure(const std::string& function, int nth, int code, int tim
 void Host::clearFailures() { failure::clear(); }
 
 std::u16string hostValueText(const HostValue& v) { return valueAsSQLText(v); }
+std::u16string hostValueDisplayText(const HostValue& v) { return valueAsText(v); }
+std::string hostUtf8(std::u16string_view text) { return model::utf16ToUtf8(text); }
+std::u16string hostUtf16(std::string_view utf8) { return model::utf8ToUtf16(utf8); }
 
 } // namespace moxhost
 
@@ -794,6 +797,7 @@ fmx::errcode FM_ExprEnv_RegisterExternalFunction(const fmx::QuadChar& pluginId, 
     });
 }
 
+#if !defined(MOXHOST_OMIT_FM_ExprEnv_RegisterExternalFunctionEx)
 fmx::errcode FM_ExprEnv_RegisterExternalFunctionEx(const fmx::QuadChar& pluginId, fmx::int16 functionId, const fmx::Text& functionName,
                                                    const fmx::Text& functionPrototype, const fmx::Text& functionDescription,
                                                    fmx::int16 minArgs, fmx::int16 maxArgs, fmx::uint32 typeFlags,
@@ -803,6 +807,7 @@ fmx::errcode FM_ExprEnv_RegisterExternalFunctionEx(const fmx::QuadChar& pluginId
                                 typeFlags, funcPtr);
     });
 }
+#endif
 
 fmx::errcode FM_ExprEnv_UnRegisterExternalFunction(const fmx::QuadChar& pluginId, fmx::int16 functionId, _fmxcpt& _x) {
     return guarded<fmx::errcode>(__func__, _x, 0, [&]() -> fmx::errcode {
@@ -826,10 +831,13 @@ fmx::errcode FM_ExprEnv_UnRegisterExternalFunction(const fmx::QuadChar& pluginId
     });
 }
 
+#if !defined(MOXHOST_OMIT_FM_ExprEnv_SessionID)
 fmx::ptrtype FM_ExprEnv_SessionID(const fmx::ExprEnv* self, _fmxcpt& _x) {
     return guarded<fmx::ptrtype>(__func__, _x, 0, [&] { return static_cast<fmx::ptrtype>(objectOf<ExprEnvObj>(self).sessionId); });
 }
+#endif
 
+#if !defined(MOXHOST_OMIT_FM_ExprEnv_FileID)
 fmx::ptrtype FM_ExprEnv_FileID(const fmx::ExprEnv* self, _fmxcpt& _x) {
     return guarded<fmx::ptrtype>(__func__, _x, 0, [&] {
         const ExprEnvObj& env = objectOf<ExprEnvObj>(self);
@@ -838,10 +846,12 @@ fmx::ptrtype FM_ExprEnv_FileID(const fmx::ExprEnv* self, _fmxcpt& _x) {
         return static_cast<fmx::ptrtype>(session ? session->fileId : 0);
     });
 }
+#endif
 
 // Fonts the host knows by PostScript name; IDs from 1.
 static const char16_t* const kFonts[] = {u"Helvetica", u"Helvetica-Bold", u"Times-Roman", u"Courier", u"ArialMT"};
 
+#if !defined(MOXHOST_OMIT_FM_Data_GetPostscriptFontID)
 fmx::uint16 FM_Data_GetPostscriptFontID(const fmx::Data* self, const fmx::Text& fontName, _fmxcpt& _x) {
     return guarded<fmx::uint16>(__func__, _x, 0, [&]() -> fmx::uint16 {
         (void)objectOf<DataObj>(self);
@@ -851,7 +861,9 @@ fmx::uint16 FM_Data_GetPostscriptFontID(const fmx::Data* self, const fmx::Text& 
         return 0;
     });
 }
+#endif
 
+#if !defined(MOXHOST_OMIT_FM_Data_GetPostscriptFontInfo)
 bool FM_Data_GetPostscriptFontInfo(const fmx::Data* self, fmx::uint16 fontId, fmx::Text& fontName, _fmxcpt& _x) {
     return guarded<bool>(__func__, _x, false, [&] {
         (void)objectOf<DataObj>(self);
@@ -860,5 +872,6 @@ bool FM_Data_GetPostscriptFontInfo(const fmx::Data* self, fmx::uint16 fontId, fm
         return true;
     });
 }
+#endif
 
 } // extern "C"

@@ -138,7 +138,11 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Text of a value as an SQL text result shows it.
+// Text of a value as an SQL text result shows it (dates as YYYY-MM-DD ...).
 MOXHOST_API std::u16string hostValueText(const HostValue& v);
+// Text of a value as a calculation shows it (dates as M/D/YYYY ...).
+MOXHOST_API std::u16string hostValueDisplayText(const HostValue& v);
+MOXHOST_API std::string hostUtf8(std::u16string_view text);
+MOXHOST_API std::u16string hostUtf16(std::string_view utf8);
 
 } // namespace moxhost

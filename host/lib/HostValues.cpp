@@ -637,6 +637,7 @@ fmx::BinaryData* FM_BinaryData_Constructor3(const fmx::Text& name, const fmx::Qu
         return handleOf<fmx::BinaryData>(b.release());
     });
 }
+#if !defined(MOXHOST_OMIT_FM_BinaryData_Constructor4)
 fmx::BinaryData* FM_BinaryData_Constructor4(const fmx::Text& name, fmx::uint32 amount, const void* buffer, _fmxcpt& _x) {
     return guarded<fmx::BinaryData*>(__func__, _x, nullptr, [&] {
         if (buffer == nullptr && amount != 0) throw std::invalid_argument("null buffer");
@@ -647,6 +648,7 @@ fmx::BinaryData* FM_BinaryData_Constructor4(const fmx::Text& name, fmx::uint32 a
         return handleOf<fmx::BinaryData>(b.release());
     });
 }
+#endif
 void FM_BinaryData_Delete(void* self, _fmxcpt& _x) {
     guardedVoid(__func__, _x, [&] { delete static_cast<BinaryObj*>(self); });
 }
@@ -728,6 +730,7 @@ void FM_BinaryData_GetFileName(const fmx::BinaryData* self, fmx::Text& name, _fm
 void FM_BinaryData_SetFileName(fmx::BinaryData* self, const fmx::Text& name, _fmxcpt& _x) {
     guardedVoid(__func__, _x, [&] { objectOf<BinaryObj>(self).name = objectOf<TextObj>(name).s; });
 }
+#if !defined(MOXHOST_OMIT_FM_BinaryData_AddBegin)
 fmx::errcode FM_BinaryData_AddBegin(fmx::BinaryData* self, const fmx::QuadChar& streamType, fmx::uint32* context, _fmxcpt& _x) {
     return guarded<fmx::errcode>(__func__, _x, 0, [&]() -> fmx::errcode {
         if (context == nullptr) throw std::invalid_argument("null context");
@@ -738,6 +741,8 @@ fmx::errcode FM_BinaryData_AddBegin(fmx::BinaryData* self, const fmx::QuadChar& 
         return 0;
     });
 }
+#endif
+#if !defined(MOXHOST_OMIT_FM_BinaryData_AddAppend)
 fmx::errcode FM_BinaryData_AddAppend(fmx::BinaryData* self, fmx::uint32 context, fmx::uint32 amount, const void* buffer,
                                      _fmxcpt& _x) {
     return guarded<fmx::errcode>(__func__, _x, 0, [&]() -> fmx::errcode {
@@ -750,6 +755,8 @@ fmx::errcode FM_BinaryData_AddAppend(fmx::BinaryData* self, fmx::uint32 context,
         return 0;
     });
 }
+#endif
+#if !defined(MOXHOST_OMIT_FM_BinaryData_AddFinish)
 fmx::errcode FM_BinaryData_AddFinish(fmx::BinaryData* self, fmx::uint32 context, _fmxcpt& _x) {
     return guarded<fmx::errcode>(__func__, _x, 0, [&]() -> fmx::errcode {
         auto& b = objectOf<BinaryObj>(self);
@@ -763,6 +770,7 @@ fmx::errcode FM_BinaryData_AddFinish(fmx::BinaryData* self, fmx::uint32 context,
         return 0;
     });
 }
+#endif
 
 // ---- Data
 fmx::Data* FM_Data_Constructor1(_fmxcpt& _x) {
