@@ -37,39 +37,39 @@ template <class S>
 struct StrCatData {
     using char_type = typename S::value_type;
 
-    StrCatDataType _dataType = StrCatDataTypeSeed;
-    union {
-        char_type single;
-        struct {
-            std::size_t length;
-            const char_type* data;
-        } string;
-        const StrCat<S>* link;
-    } _data{};
+    // Every constructor writes all four fields as whole words. A chain is a run
+    // of small temporaries that are copied right after being built; a narrow
+    // store (one character) read back by a wide copy stalls the processor.
+    constexpr StrCatData() noexcept : StrCatData(StrCatDataTypeSeed, 0, nullptr) {}
+    constexpr StrCatData(StrCatDataType type, std::size_t length, const void* pointer) noexcept
+        : _dataType(type), _reserved(0), _length(length), _pointer(pointer)
+    {
+    }
 
-    static StrCatData seed() { return StrCatData(); }
-    static StrCatData fromChar(char_type c)
+    static constexpr StrCatData seed() noexcept { return StrCatData(); }
+    static constexpr StrCatData fromChar(char_type c) noexcept
     {
-        StrCatData d;
-        d._dataType = StrCatDataTypeSingle;
-        d._data.single = c;
-        return d;
+        return StrCatData(StrCatDataTypeSingle, static_cast<std::size_t>(c), nullptr);
     }
-    static StrCatData fromRun(const char_type* data, std::size_t length)
+    static constexpr StrCatData fromRun(const char_type* data, std::size_t length) noexcept
     {
-        StrCatData d;
-        d._dataType = StrCatDataTypeString;
-        d._data.string.length = length;
-        d._data.string.data = data;
-        return d;
+        return StrCatData(StrCatDataTypeString, length, data);
     }
-    static StrCatData fromLink(const StrCat<S>* link)
+    static constexpr StrCatData fromLink(const StrCat<S>* link) noexcept
     {
-        StrCatData d;
-        d._dataType = StrCatDataTypeStrCat;
-        d._data.link = link;
-        return d;
+        return StrCatData(StrCatDataTypeStrCat, 0, link);
     }
+
+    char_type single() const { return static_cast<char_type>(_length); }
+    const char_type* run() const { return static_cast<const char_type*>(_pointer); }
+    const StrCat<S>* link() const { return static_cast<const StrCat<S>*>(_pointer); }
+
+    // The payload by kind: nothing (Seed), the character in _length (Single),
+    // length and first character (String), the earlier link (StrCat).
+    StrCatDataType _dataType;
+    std::uint32_t _reserved;
+    std::size_t _length;
+    const void* _pointer;
 
     std::size_t length() const;
     char_type* write(char_type* output) const;
@@ -101,25 +101,88 @@ public:
         return StrCat(StrCatData<S>::fromLink(this), StrCatData<S>::fromChar(piece));
     }
 
+    // Measures the whole chain, allocates once, and writes every piece straight
+    // into place. Both walks follow the left links iteratively, so a long chain
+    // costs no stack; pieces are written back to front into their final places.
     operator S() const
     {
-        const std::size_t total = _left.length() + _right.length();
-        S result(total, static_cast<char_type>('?'));
-        if (total > 0) {
-            char_type* begin = result.data();
-            char_type* end = _right.write(_left.write(begin));
-            if (static_cast<std::size_t>(end - begin) != total)
-                strCatReportAssert("operator basic_string", "written length == measured length");
-            // A piece holding a NUL breaks the NUL-free result the callers expect;
-            // it is reported, and the string is returned as written.
-            if (result.length() != traits_type::length(result.c_str()))
-                strCatReportAssert("operator basic_string", "result.length() == traits_type::length(&begin)");
+        std::size_t total = 0;
+        bool holdsNul = false;
+        const StrCat* link = this;
+        for (;;) {
+            measure(link->_right, total, holdsNul);
+            if (link->_left._dataType != StrCatDataTypeStrCat) {
+                measure(link->_left, total, holdsNul);
+                break;
+            }
+            link = link->_left.link();
         }
+
+        S result(total, static_cast<char_type>('?'));
+        if (total == 0)
+            return result;
+        char_type* const begin = result.data();
+        char_type* end = begin + total;
+        link = this;
+        for (;;) {
+            end = writeBefore(link->_right, end);
+            if (link->_left._dataType != StrCatDataTypeStrCat) {
+                end = writeBefore(link->_left, end);
+                break;
+            }
+            link = link->_left.link();
+        }
+        if (end != begin)
+            strCatReportAssert("operator basic_string", "written length == measured length");
+        // A piece holding a NUL breaks the NUL-free result the callers expect;
+        // it is reported, and the string is returned as written. The pieces are
+        // checked rather than the result: the same answer, from colder memory.
+        if (holdsNul)
+            strCatReportAssert("operator basic_string", "result.length() == traits_type::length(&begin)");
         return result;
     }
 
     StrCatData<S> _left;
     StrCatData<S> _right;
+
+private:
+    static void measure(const StrCatData<S>& slot, std::size_t& total, bool& holdsNul)
+    {
+        switch (slot._dataType) {
+        case StrCatDataTypeSingle:
+            total += 1;
+            holdsNul = holdsNul || slot.single() == char_type();
+            return;
+        case StrCatDataTypeString:
+            total += slot._length;
+            holdsNul = holdsNul ||
+                       (slot._length > 0 && traits_type::find(slot.run(), slot._length, char_type()) != nullptr);
+            return;
+        default:
+            total += slot.length();
+            return;
+        }
+    }
+
+    // Writes the slot so that it ends at `end`; returns where it begins.
+    static char_type* writeBefore(const StrCatData<S>& slot, char_type* end)
+    {
+        switch (slot._dataType) {
+        case StrCatDataTypeSingle:
+            *--end = slot.single();
+            return end;
+        case StrCatDataTypeString:
+            end -= slot._length;
+            if (slot._length > 0)
+                traits_type::copy(end, slot.run(), slot._length);
+            return end;
+        default: {
+            char_type* start = end - slot.length();
+            slot.write(start);
+            return start;
+        }
+        }
+    }
 };
 
 inline const char* const kStrCatDataTypeAssert =
@@ -135,9 +198,9 @@ std::size_t StrCatData<S>::length() const
     case StrCatDataTypeSingle:
         return 1;
     case StrCatDataTypeString:
-        return _data.string.length;
+        return _length;
     case StrCatDataTypeStrCat:
-        return _data.link->_left.length() + _data.link->_right.length();
+        return link()->_left.length() + link()->_right.length();
     }
     strCatReportAssert("length", kStrCatDataTypeAssert);
     return 0;
@@ -150,14 +213,14 @@ typename StrCatData<S>::char_type* StrCatData<S>::write(char_type* output) const
     case StrCatDataTypeSeed:
         return output;
     case StrCatDataTypeSingle:
-        *output = _data.single;
+        *output = single();
         return output + 1;
     case StrCatDataTypeString:
-        if (_data.string.length > 0)
-            S::traits_type::copy(output, _data.string.data, _data.string.length);
-        return output + _data.string.length;
+        if (_length > 0)
+            S::traits_type::copy(output, run(), _length);
+        return output + _length;
     case StrCatDataTypeStrCat:
-        return _data.link->_right.write(_data.link->_left.write(output));
+        return link()->_right.write(link()->_left.write(output));
     }
     strCatReportAssert("write", kStrCatDataTypeAssert);
     return output;

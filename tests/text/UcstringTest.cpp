@@ -90,6 +90,21 @@ TEST(UcstringFromUTF8, LengthBoundsTheSequence)
     EXPECT_EQ(_ucstringFromUTF8String(nullptr, 5, false), ucstring());
 }
 
+TEST(UcstringFromUTF8, ASCIIRunsOfEveryLengthBeforeOtherBytes)
+{
+    // The codec takes ASCII in blocks; a block boundary must not change any result.
+    for (std::size_t run = 0; run < 20; ++run) {
+        SCOPED_TRACE(run);
+        const std::string ascii(run, 'a');
+        const std::string utf8 = ascii + bytes({0xC3, 0xA9, 0xFF, 0x41, 0xE2, 0x82, 0xAC}) + ascii;
+        ucstring expected = ucstringFromString(ascii);
+        expected += units({0xE9, 0x3F, 0x41, 0x20AC});
+        expected += ucstringFromString(ascii);
+        EXPECT_EQ(ucstringFromUTF8String(utf8, false), expected);
+        EXPECT_EQ(ucstringToUTF8String(expected), ascii + bytes({0xC3, 0xA9, 0x3F, 0x41, 0xE2, 0x82, 0xAC}) + ascii);
+    }
+}
+
 TEST(UcstringFromUTF8, CStrStopsAtNul)
 {
     EXPECT_EQ(ucstringFromUTF8CStr("ab\0cd", false), U(u"ab"));

@@ -4,6 +4,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <functional>
@@ -54,7 +55,19 @@ struct unichar_traits {
     static constexpr std::size_t length(const char_type* s) noexcept { return uclen(s); }
     static constexpr const char_type* find(const char_type* s, std::size_t n, const char_type& a) noexcept
     {
-        for (std::size_t i = 0; i < n; ++i)
+        std::size_t i = 0;
+        if (!std::is_constant_evaluated()) {
+            // Four units per step: a lane equal to `a` becomes zero after the xor.
+            const std::uint64_t pattern = 0x0001000100010001ull * a;
+            for (; i + 4 <= n; i += 4) {
+                std::uint64_t word;
+                std::memcpy(&word, s + i, sizeof word);
+                word ^= pattern;
+                if (((word - 0x0001000100010001ull) & ~word & 0x8000800080008000ull) != 0)
+                    break;
+            }
+        }
+        for (; i < n; ++i)
             if (s[i] == a)
                 return s + i;
         return nullptr;
@@ -86,7 +99,14 @@ struct unichar_traits {
     }
     static constexpr char_type* assign(char_type* s, std::size_t n, char_type a) noexcept
     {
-        for (std::size_t i = 0; i < n; ++i)
+        std::size_t i = 0;
+        if (!std::is_constant_evaluated()) {
+            // Four units per store; the fill of a new string is on StrCat's path.
+            const std::uint64_t pattern = 0x0001000100010001ull * a;
+            for (; i + 4 <= n; i += 4)
+                std::memcpy(s + i, &pattern, sizeof pattern);
+        }
+        for (; i < n; ++i)
             s[i] = a;
         return s;
     }
