@@ -30,6 +30,7 @@ const char* const kMessages[] = {
     "Ending Quote Not Found or Not Matched for String Variable named ",
     "Closing Curly Bracket Not Found for Array Variable named ",
     "Start and End Curly Brackets not found for Array Variable",
+    "Variable Name was blank.",
     "Curly Brackets are nested more than 100 deep for ",
 };
 
