@@ -87,7 +87,8 @@ TEST_F(HostFileTest, SystemTablesFollowEveryDDL) {
     EXPECT_EQ(fields[3][3].number.digits, "4");
 
     run("ALTER TABLE \"Billing Contacts\" ADD \"Note\" varchar global");
-    run("ALTER TABLE \"Contacts\" DROP \"City\"");
+    run("CREATE INDEX ON \"Contacts\".\"City\"");
+    run("ALTER TABLE \"Contacts\" DROP \"City\"");   // its index goes with it
     fields = run(fieldsOfBilling);
     EXPECT_EQ(column(fields), (Strings{"Name", "Age", "Due", "At", "Sent", "Photo", "Status", "Note"}));
     EXPECT_EQ(column(fields, 3).back(), "9") << "a new field gets a new ID, never a dropped one's";
@@ -107,6 +108,7 @@ TEST_F(HostFileTest, SystemTablesFollowEveryDDL) {
 TEST_F(HostFileTest, ResultsAreTypedByTheFieldType) {
     HostValue photo;
     photo.type = ValueType::Container;
+    photo.container.name = "logo.png";
     photo.container.bytes = {0x89, 'P', 'N', 'G', 0};
     HostValue at;
     at.type = ValueType::Time;
@@ -131,6 +133,7 @@ TEST_F(HostFileTest, ResultsAreTypedByTheFieldType) {
     EXPECT_EQ(ann[4].time.microseconds, at.time.microseconds);
     ASSERT_EQ(ann[5].type, ValueType::Container);
     EXPECT_EQ(ann[5].container.bytes, photo.container.bytes);
+    EXPECT_EQ(ann[5].container.name, "logo.png") << "a container keeps its file name";
     EXPECT_EQ(ann[6].type, ValueType::Text) << "an empty text field is empty text";
     EXPECT_EQ(rows[1][1].number.digits, "3.25");
     EXPECT_EQ(rows[1][2].type, ValueType::Empty) << "an empty date has no type";
@@ -199,6 +202,14 @@ TEST_F(HostFileTest, ALongOrChainRuns) {
     std::string sql = "SELECT count(*) FROM \"Contacts\" WHERE rowid = 1";
     for (int i = 2; i <= 5000; ++i) sql += " OR rowid = " + std::to_string(i);
     EXPECT_EQ(column(run(sql)), Strings{"2"});
+}
+
+TEST_F(HostFileTest, AnEndlessQueryStopsAtTheRowLimit) {
+    file->setMaxResultRows(1000);
+    EXPECT_EQ(run("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000) SELECT x FROM c").size(), 1000u);
+    auto [rc, text] = refuse("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c");
+    EXPECT_EQ(rc, hosterror::SQLError);
+    EXPECT_NE(text.find("more than 1000 rows"), std::string::npos) << text;
 }
 
 TEST_F(HostFileTest, FailuresAnswerAHostErrorAndTheEngineText) {

@@ -29,6 +29,7 @@ bool hostNamesEqual(std::u16string_view a, std::u16string_view b) {
 namespace {
 
 constexpr uint32_t kFirstTableOccurrenceID = 1065089;   // the host's first table ID
+constexpr size_t kDefaultMaxResultRows = 1000000;
 constexpr const char16_t* kSystemTables[] = {u"FileMaker_Tables", u"FileMaker_Fields"};
 
 struct BaseTable {
@@ -181,6 +182,38 @@ std::string columnText8(sqlite3_stmt* st, int i) {
     return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st, i))) : std::string();
 }
 
+// A container keeps its file name with its bytes: a named container is stored
+// as the marker, the name's length (4 bytes, little-endian), the UTF-8 name
+// and the data. Unnamed containers (and blobs written as x'..') are the bare
+// bytes.
+constexpr uint8_t kContainerMarker[] = {'M', 'O', 'X', 'C', 1};
+constexpr size_t kContainerHeader = sizeof kContainerMarker + 4;
+
+std::vector<uint8_t> encodeContainer(const Container& c) {
+    if (c.name.empty()) return c.bytes;
+    const std::string name = c.name;
+    std::vector<uint8_t> out(kContainerMarker, kContainerMarker + sizeof kContainerMarker);
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(name.size() >> shift));
+    out.insert(out.end(), name.begin(), name.end());
+    out.insert(out.end(), c.bytes.begin(), c.bytes.end());
+    return out;
+}
+
+Container decodeContainer(const uint8_t* p, size_t size) {
+    Container c;
+    if (size >= kContainerHeader && std::memcmp(p, kContainerMarker, sizeof kContainerMarker) == 0) {
+        size_t nameSize = 0;
+        for (int k = 0; k < 4; ++k) nameSize |= size_t(p[sizeof kContainerMarker + k]) << (8 * k);
+        if (nameSize <= size - kContainerHeader) {
+            c.name.assign(reinterpret_cast<const char*>(p + kContainerHeader), nameSize);
+            c.bytes.assign(p + kContainerHeader + nameSize, p + size);
+            return c;
+        }
+    }
+    if (size) c.bytes.assign(p, p + size);
+    return c;
+}
+
 HostValue numberValue(sqlite3_stmt* st, int i) {
     if (sqlite3_column_type(st, i) == SQLITE_INTEGER) return HostValue::makeNumber(std::to_string(sqlite3_column_int64(st, i)));
     return HostValue::makeNumber(decimalFromDouble(sqlite3_column_double(st, i)));
@@ -197,8 +230,8 @@ HostValue cellValue(sqlite3_stmt* st, int i) {
     }
     if (storage == SQLITE_BLOB) {
         v.type = ValueType::Container;
-        const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, i));
-        v.container.bytes.assign(p, p + sqlite3_column_bytes(st, i));
+        v.container = decodeContainer(static_cast<const uint8_t*>(sqlite3_column_blob(st, i)),
+                                      static_cast<size_t>(sqlite3_column_bytes(st, i)));
         return v;
     }
     if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
@@ -268,11 +301,15 @@ std::u16string bindValue(sqlite3_stmt* st, int index, const HostValue& v) {
     case ValueType::Timestamp:
         rc = isEmptyDate(v.date) ? sqlite3_bind_null(st, index) : bindText8(canonicalTimestamp({v.date, v.time}));
         break;
-    case ValueType::Container:
-        rc = v.container.bytes.empty()
-                 ? sqlite3_bind_null(st, index)
-                 : sqlite3_bind_blob64(st, index, v.container.bytes.data(), v.container.bytes.size(), SQLITE_TRANSIENT);
+    case ValueType::Container: {
+        if (v.container.bytes.empty() && v.container.name.empty()) {
+            rc = sqlite3_bind_null(st, index);
+            break;
+        }
+        const std::vector<uint8_t> blob = encodeContainer(v.container);
+        rc = sqlite3_bind_blob64(st, index, blob.data(), blob.size(), SQLITE_TRANSIENT);
         break;
+    }
     }
     if (rc != SQLITE_OK) return u"Parameter " + decimalText(index) + u" could not be bound";
     return {};
@@ -295,6 +332,7 @@ struct HostFile::Impl : public DialectSchema {
     std::vector<LayoutInfo> layoutList;
     uint32_t nextOccurrenceID = kFirstTableOccurrenceID;
     uint32_t nextLayoutID = 1;
+    size_t maxResultRows = kDefaultMaxResultRows;
 
     ~Impl() override { sqlite3_close(db); }
 
@@ -537,6 +575,20 @@ struct HostFile::Impl : public DialectSchema {
         refreshSystemTables();
     }
 
+    // The host's index on a field goes with the field; SQLite would refuse to
+    // drop an indexed column. Both changes happen together or not at all.
+    int32_t dropField(const TranslatedStatement& ts, std::u16string& errorText) {
+        const BaseTable* b = baseOfOccurrence(ts.table);
+        std::u16string ignored;
+        runInternal(u"SAVEPOINT mox_drop_field", ignored);
+        int32_t rc = runInternal(u"DROP INDEX IF EXISTS " + sqlQuotedName(u"mox_idx_" + b->name + u"_" + ts.column), errorText);
+        if (rc == hosterror::None) rc = runInternal(ts.sqlite, errorText);
+        if (rc != hosterror::None) runInternal(u"ROLLBACK TO mox_drop_field", ignored);
+        runInternal(u"RELEASE mox_drop_field", ignored);
+        if (rc == hosterror::None) applyDDL(ts);
+        return rc;
+    }
+
     int32_t execute(std::u16string_view sql, const std::vector<HostValue>& params, HostRows& rows, std::u16string& errorText) {
         TranslatedStatement ts;
         if (!translateSql(sql, *this, ts, errorText)) return hosterror::SQLError;
@@ -544,6 +596,8 @@ struct HostFile::Impl : public DialectSchema {
                          ts.kind != StatementKind::Update && ts.kind != StatementKind::Delete;
         if (ddl)
             if (int32_t rc = checkDDL(ts, errorText)) return rc;
+
+        if (ts.kind == StatementKind::AlterDrop) return dropField(ts, errorText);
 
         Statement s;
         internal = ddl;   // only DDL built by the translator may change the schema
@@ -566,6 +620,13 @@ struct HostFile::Impl : public DialectSchema {
         const int columns = sqlite3_column_count(s.st);
         internal = ddl;
         while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+            if (rows.size() >= maxResultRows) {
+                // an endless recursive query must not take the host's memory with it
+                internal = false;
+                rows.clear();
+                errorText = u"The result has more than " + decimalText(int64_t(maxResultRows)) + u" rows";
+                return hosterror::SQLError;
+            }
             HostRow row;
             row.reserve(static_cast<size_t>(columns));
             for (int c = 0; c < columns; ++c) row.push_back(cellValue(s.st, c));
@@ -613,6 +674,11 @@ int32_t HostFile::executeSQL(std::u16string_view sql, const std::vector<HostValu
         errorText = u"An unexpected error occurred";
         return hosterror::Unexpected;
     }
+}
+
+void HostFile::setMaxResultRows(size_t rows) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->maxResultRows = rows;
 }
 
 int32_t HostFile::addTableOccurrence(std::u16string_view name, std::u16string_view baseTableOrOccurrence,

@@ -95,6 +95,10 @@ public:
     int32_t executeSQL(std::u16string_view sql, const std::vector<HostValue>& params, HostRows& rows,
                        std::u16string& errorText);
 
+    // A statement whose result grows past this many rows fails instead of
+    // exhausting memory (default 1000000).
+    void setMaxResultRows(size_t rows);
+
     // Schema building beyond SQL (the loader and tests use these). A table
     // created by SQL gets a table occurrence of its own name automatically.
     int32_t addTableOccurrence(std::u16string_view name, std::u16string_view baseTableOrOccurrence,
