@@ -1,0 +1,484 @@
+// The file-system operations of MoxFileRef in the macOS form: existence tests,
+// creating (with missing ancestors), deleting and dating files and folders,
+// over native POSIX paths and the Carbon File Manager.
+
+#include "MoxFileRef.h"
+
+#include "MoxDebug.h"
+#include "MoxFileRefInternal.h"
+#include "MoxOSVersion_mac.h"
+
+#include "standin/apple/CarbonFiles.h"
+
+#include "text/MoxDateTime.h"
+
+#include <memory>
+#include <string>
+
+using moxpath::U;
+
+namespace {
+
+enum class Kind { missing, file, folder };
+
+// Resolves a native path. A path that is not absolute, or that holds a NUL
+// (which would cut the C text short and name another item), is never resolved.
+OSStatus resolvePath(const ucstring& posixPath, FSRef* outRef, Kind* outKind)
+{
+    *outKind = Kind::missing;
+    const std::string utf8 = ucstringToUTF8String(posixPath);
+    if (utf8.empty())
+        return fnfErr;
+    if (utf8[0] != '/' || utf8.find('\0') != std::string::npos)
+        return paramErr;
+    Boolean isDir = 0;
+    const OSStatus err = FSPathMakeRef(reinterpret_cast<const UInt8*>(utf8.c_str()), outRef, &isDir);
+    if (err == noErr)
+        *outKind = isDir ? Kind::folder : Kind::file;
+    return err;
+}
+
+ucstring macErrorPart(long code)
+{
+    return U("; MacError: ") + MoxFileRef::ucstringFromMacError(static_cast<int>(code));
+}
+
+MoxDateTime defaultDate()
+{
+    MoxDateTime date;
+    MoxDateTimeComponents epoch;
+    epoch.year = 1970;
+    epoch.month = 1;
+    epoch.day = 1;
+    date.encodeDateTime(epoch);
+    return date;
+}
+
+// The debug scope of one operation; silent (and never built) while debug
+// mode is off, and absent when it cannot be made.
+class OperationLog {
+public:
+    OperationLog(unsigned line, const char* name) : _scope(functionDebugScope(__FILE__, line, name)) {}
+    void write(unsigned line, const ucstring& message) const
+    {
+        if (_scope)
+            _scope->output(line, message);
+    }
+    void finish(unsigned line, const ucstring& error, bool ok) const
+    {
+        if (_scope)
+            _scope->output(line, !error.empty() ? error : U(ok ? "Success" : "Failure"));
+    }
+
+private:
+    std::unique_ptr<FunctionDebug> _scope;
+};
+
+// What an operation works on: the referenced item as isValid classifies it,
+// and, with a child name, the item of that name inside it.
+struct Target {
+    bool valid = false;
+    Kind item = Kind::missing;
+    ucstring path;        // the reference's POSIX path, last item included
+    ucstring lastItem;    // canonical form, for the texts
+    bool hasChild = false;
+    ucstring child;       // POSIX form ("/" of the name shown as ":")
+    ucstring childPath;
+    Kind childItem = Kind::missing;
+    OSStatus childError = noErr;
+    FSRef childRef;
+};
+
+// Shared start of the operations: classify the item, escape the child and,
+// inside an existing folder, resolve it.
+void classify(const MoxFileRef& ref, const ucstring* childName, Target* t, const OperationLog* log)
+{
+    bool isDir = false, isFile = false;
+    t->valid = ref.isValid(&isDir, &isFile, false);
+    t->item = isDir ? Kind::folder : isFile ? Kind::file : Kind::missing;
+    t->path = ref.pathAsString(MoxFileRefPathStylePOSIX, true);
+    t->lastItem = ref.getLastItem(MoxFileRefPathStyleCanonical);
+    t->hasChild = childName && !childName->empty();
+    if (!t->hasChild)
+        return;
+    t->child = *childName;
+    MoxFileRef::encodeSlashes(&t->child);
+    MoxFileRef::decodeSlashes(&t->child, MoxFileRefPathStylePOSIX);
+    if (!t->valid || t->item != Kind::folder)
+        return;
+    t->childPath = t->path;
+    MoxFileRef::addEndingPathDelimiter(&t->childPath, MoxFileRefPathStylePOSIX);
+    t->childPath += t->child;
+    if (log)
+        log->write(__LINE__, U("Checking ") + t->childPath);
+    t->childError = resolvePath(t->childPath, &t->childRef, &t->childItem);
+}
+
+// The texts every operation gives when a child is asked of something that
+// is not a folder; true when one was set.
+bool childOfNonFolder(const Target& t, ucstring* error)
+{
+    if (!t.hasChild || t.item == Kind::folder)
+        return false;
+    *error = t.item == Kind::missing ? U("Parent Folder does not exist: ") + t.lastItem
+                                     : U("Parent Folder is not a Folder (it's a File): ") + t.lastItem;
+    return true;
+}
+
+// Splits a POSIX path at its last "/" into the folder and the name.
+void splitParent(const ucstring& path, ucstring* parent, ucstring* name)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == ucstring::npos) {
+        parent->clear();
+        *name = path;
+        return;
+    }
+    *parent = slash == 0 ? U("/") : path.substr(0, slash);
+    *name = path.substr(slash + 1);
+}
+
+// Creates a file or folder of the POSIX name inside the folder at parentPath.
+bool createItem(bool folder, const ucstring& parentPath, const ucstring& name, ucstring* error)
+{
+    const char* failure = folder ? "Could not create Folder: " : "Could not create File: ";
+    FSRef parent;
+    Kind parentKind;
+    if (resolvePath(parentPath, &parent, &parentKind) != noErr || parentKind != Kind::folder) {
+        *error = U("Could not make Parent Folder FSRef");
+        return false;
+    }
+    // The platform's name buffer holds 255 units; a longer name is refused
+    // rather than cut, so that no other item is created in its place.
+    if (name.size() > 255) {
+        *error = U(failure) + name + U("; the name is longer than 255 characters.");
+        return false;
+    }
+    ucstring display = name;
+    for (unichar& c : display)
+        if (c == ':')
+            c = '/';
+    FSRefParam pb{};
+    pb.ref = &parent;
+    pb.nameLength = display.size();
+    pb.name = reinterpret_cast<const UniChar*>(display.data());
+    const OSErr err = folder ? PBCreateDirectoryUnicodeSync(&pb) : PBCreateFileUnicodeSync(&pb);
+    if (err != noErr) {
+        *error = U(failure) + name + macErrorPart(err);
+        return false;
+    }
+    return true;
+}
+
+bool createItemItself(bool folder, const Target& t, ucstring* error)
+{
+    ucstring parent, name;
+    splitParent(t.path, &parent, &name);
+    return createItem(folder, parent, name, error);
+}
+
+bool readModificationDate(const FSRef& ref, MoxDateTime* date, OSErr* err)
+{
+    FSCatalogInfo info{};
+    FSRefParam pb{};
+    pb.ref = &ref;
+    pb.whichInfo = kFSCatInfoContentMod;
+    pb.catInfo = &info;
+    *err = PBGetCatalogInfoSync(&pb);
+    if (*err != noErr)
+        return false;
+    setDateTime(*date, info.contentModDate);
+    return true;
+}
+
+const char* yesNo(bool value)
+{
+    return value ? "Yes" : "No";
+}
+
+}  // namespace
+
+bool MoxFileRef::isValid(bool* outIsDir, bool* outIsFile, bool /*skipNetCheck*/) const
+{
+    bool isDir = false, isFile = false, result = false;
+    const ucstring path = defined() ? pathAsString(MoxFileRefPathStylePOSIX, true) : ucstring();
+    if (!path.empty()) {
+        if (moxpath::debugModeOn())
+            moxpath::logLine(__FILE__, __LINE__, U("MoxFileRef::isValid: Checking Full Path: ") + path);
+        FSRef ref;
+        Kind kind;
+        if (resolvePath(path, &ref, &kind) == noErr) {
+            result = true;
+            isDir = kind == Kind::folder;
+            isFile = !isDir;
+        } else {
+            const std::size_t slash = path.rfind('/');
+            if (slash == 0) {
+                result = true;
+            } else if (slash != ucstring::npos) {
+                Kind parentKind;
+                result = resolvePath(path.substr(0, slash), &ref, &parentKind) == noErr &&
+                         parentKind == Kind::folder;
+            }
+        }
+        if (moxpath::debugModeOn())
+            moxpath::logLine(__FILE__, __LINE__,
+                             U("MoxFileRef::isValid: Parent: ") + U(yesNo(result)) + U("; IsDir: ") +
+                                 U(yesNo(isDir)) + U("; IsFile: ") + U(yesNo(isFile)));
+    }
+    if (outIsDir)
+        *outIsDir = isDir;
+    if (outIsFile)
+        *outIsFile = isFile;
+    return result;
+}
+
+namespace {
+
+// fileExists and dirExists differ only in which kind they want and in the
+// words of their texts.
+bool existsAs(MoxFileRef& ref, const ucstring* childName, Kind wanted, const char* logName)
+{
+    ucstring& error = ref.mutableErrorString();
+    error.clear();
+    const bool logging = moxpath::debugModeOn();
+    Target t;
+    classify(ref, childName, &t, nullptr);
+    if (logging && !t.childPath.empty())
+        moxpath::logLine(__FILE__, __LINE__, U(logName) + U("Checking ") + t.childPath);
+    const bool wantFile = wanted == Kind::file;
+    const char* missing = wantFile ? "File does not exist: " : "Folder does not exist: ";
+    const char* wrongKind = wantFile ? "File is not a File (it's a Folder): " : "Folder is not a Folder (it's a File): ";
+    bool ok = false;
+    if (!t.valid) {
+        error = U("Path is invalid.");
+    } else if (childOfNonFolder(t, &error)) {
+    } else if (!t.hasChild) {
+        if (t.item == wanted)
+            ok = true;
+        else
+            error = U(t.item == Kind::missing ? missing : wrongKind) + t.lastItem;
+    } else if (t.childItem == wanted) {
+        ok = true;
+    } else if (t.childItem == Kind::missing) {
+        error = U(missing) + t.child + macErrorPart(t.childError);
+    } else {
+        error = U(wrongKind) + t.child;
+    }
+    if (logging)
+        moxpath::logLine(__FILE__, __LINE__, U(logName) + (error.empty() ? U(yesNo(ok)) : error));
+    return ok;
+}
+
+}  // namespace
+
+bool MoxFileRef::fileExists(const ucstring* addFileName)
+{
+    return existsAs(*this, addFileName, Kind::file, "MoxFileRef::fileExists: ");
+}
+
+bool MoxFileRef::dirExists(const ucstring* addDirName)
+{
+    return existsAs(*this, addDirName, Kind::folder, "MoxFileRef::dirExists: ");
+}
+
+bool MoxFileRef::createFile(const ucstring* addFileName, bool ignoreAlreadyExists)
+{
+    OperationLog log(__LINE__, "MoxFileRef::createFile");
+    mErrorString.clear();
+    Target t;
+    classify(*this, addFileName, &t, &log);
+    bool ok = false;
+    if (!t.valid) {
+        mErrorString = U("Path is invalid.");
+    } else if (childOfNonFolder(t, &mErrorString)) {
+    } else {
+        const Kind kind = t.hasChild ? t.childItem : t.item;
+        const ucstring& name = t.hasChild ? t.child : t.lastItem;
+        if (kind == Kind::file) {
+            ok = ignoreAlreadyExists;
+            if (!ok)
+                mErrorString = U("File already exists: ") + name;
+        } else if (kind == Kind::folder) {
+            mErrorString = U("A Folder with that name already exists: ") + name;
+        } else {
+            ok = t.hasChild ? createItem(false, t.path, t.child, &mErrorString)
+                            : createItemItself(false, t, &mErrorString);
+        }
+    }
+    log.finish(__LINE__, mErrorString, ok);
+    return ok;
+}
+
+bool MoxFileRef::createDir(const ucstring* addDirName)
+{
+    OperationLog log(__LINE__, "MoxFileRef::createDir");
+    mErrorString.clear();
+    Target t;
+    classify(*this, addDirName, &t, &log);
+    bool ok = false;
+    if (!t.valid) {
+        // The missing chain is made from the outermost folder inwards: each
+        // step is one item shorter and stops at the root prefix. Only paths
+        // under the home folder or a volume qualify.
+        const ucstringlist& items = pathList();
+        const bool qualifies = defined() && !items.empty() &&
+                               ((moxpath::isHomeItem(items.front()) && items.size() >= 2) ||
+                                (moxpath::isVolumesItem(items.front()) && items.size() >= 3));
+        if (!qualifies) {
+            mErrorString = U("Path is invalid.");
+        } else {
+            MoxFileRef parent(*this);
+            parent.removeLastItem();
+            if (!parent.createDir(nullptr)) {
+                mErrorString = parent.errorString();
+            } else {
+                // With a child, the child is made too once its folder exists,
+                // so that true always means the asked-for folder is there.
+                ok = createDir(nullptr);
+                if (ok && t.hasChild)
+                    ok = createDir(addDirName);
+            }
+        }
+    } else if (childOfNonFolder(t, &mErrorString)) {
+    } else {
+        const Kind kind = t.hasChild ? t.childItem : t.item;
+        const ucstring& name = t.hasChild ? t.child : t.lastItem;
+        if (kind == Kind::file)
+            mErrorString = U("A File with that name already exists: ") + name;
+        else if (kind == Kind::folder)
+            mErrorString = U("Folder already exists: ") + name;
+        else
+            ok = t.hasChild ? createItem(true, t.path, t.child, &mErrorString)
+                            : createItemItself(true, t, &mErrorString);
+    }
+    log.finish(__LINE__, mErrorString, ok);
+    return ok;
+}
+
+bool MoxFileRef::removeFile(const ucstring* addFileName)
+{
+    OperationLog log(__LINE__, "MoxFileRef::removeFile");
+    mErrorString.clear();
+    Target t;
+    classify(*this, addFileName, &t, &log);
+    bool ok = false;
+    if (!t.valid) {
+        mErrorString = U("Path is invalid.");
+    } else if (childOfNonFolder(t, &mErrorString)) {
+    } else {
+        const Kind kind = t.hasChild ? t.childItem : t.item;
+        const ucstring& name = t.hasChild ? t.child : t.lastItem;
+        if (kind == Kind::missing) {
+            mErrorString = U("File does not exist: ") + name;
+        } else if (kind == Kind::folder) {
+            mErrorString = U("File is not a File (it's a Folder): ") + name;
+        } else {
+            FSRef itemRef;
+            Kind again = Kind::file;
+            if (t.hasChild)
+                itemRef = t.childRef;
+            if (!t.hasChild && (resolvePath(t.path, &itemRef, &again) != noErr || again != Kind::file)) {
+                mErrorString = U("Could not make File Ref");
+            } else {
+                FSRefParam pb{};
+                pb.ref = &itemRef;
+                const OSErr err = PBDeleteObjectSync(&pb);
+                ok = err == noErr;
+                if (!ok)
+                    mErrorString = U("Could not delete File: ") + name + macErrorPart(err);
+            }
+        }
+    }
+    log.finish(__LINE__, mErrorString, ok);
+    return ok;
+}
+
+MoxDateTime MoxFileRef::modificationDate(const ucstring* addItem)
+{
+    MoxDateTime result = defaultDate();
+    OperationLog log(__LINE__, "MoxFileRef::modificationDate");
+    mErrorString.clear();
+    Target t;
+    classify(*this, addItem, &t, &log);
+    bool ok = false;
+    if (!t.valid) {
+        mErrorString = U("Path is invalid.");
+    } else if (childOfNonFolder(t, &mErrorString)) {
+    } else {
+        const Kind kind = t.hasChild ? t.childItem : t.item;
+        const ucstring& name = t.hasChild ? t.child : t.lastItem;
+        if (kind == Kind::missing) {
+            mErrorString = U(t.hasChild ? "Item does not exist: " : "File or Directory does not exist: ") + name;
+        } else {
+            FSRef itemRef;
+            Kind again = kind;
+            if (t.hasChild)
+                itemRef = t.childRef;
+            if (!t.hasChild && resolvePath(t.path, &itemRef, &again) != noErr) {
+                mErrorString = U("Could not make File Ref");
+            } else {
+                MoxDateTime date = result;
+                OSErr err = noErr;
+                ok = readModificationDate(itemRef, &date, &err);
+                if (ok)
+                    result = date;
+                else
+                    mErrorString = U("Could not get Modification Date: ") + name + macErrorPart(err);
+            }
+        }
+    }
+    if (ok)
+        log.write(__LINE__, ucstringFromString(result.dateTimeString(false)));
+    else
+        log.finish(__LINE__, mErrorString, ok);
+    return result;
+}
+
+bool MoxFileRef::pathAsFSRef(FSRef* outRef, bool includeLastItem) const
+{
+    bool isDir = false, isFile = false;
+    if (!outRef || !isValid(&isDir, &isFile, false))
+        return false;
+    if (includeLastItem && !isDir && !isFile)
+        return false;
+    const ucstring path = pathAsString(MoxFileRefPathStylePOSIX, includeLastItem);
+    Kind kind;
+    return !path.empty() && resolvePath(path, outRef, &kind) == noErr;
+}
+
+ucstring MoxFileRef::ucstringFromMacError(int inError)
+{
+    struct Meaning {
+        int code;
+        const char* text;
+    };
+    static const Meaning kMeanings[] = {
+        {0, " (No Error)"},
+        {-33, " (Directory Full)"},
+        {-34, " (Disk Full)"},
+        {-35, " (No Such Volume)"},
+        {-42, " (Too Many Files Open)"},
+        {-43, " (File Not Found)"},
+        {-44, " (Disk is Write Protected)"},
+        {-45, " (File is Locked)"},
+        {-46, " (Volume is Locked)"},
+        {-47, " (File/Folder is in use)"},
+        {-48, " (Duplicate Filename)"},
+        {-50, " (Parameter Error)"},
+        {-53, " (Volume was Ejected)"},
+        {-54, " (Permission Error)"},
+        {-56, " (No Such Drive)"},
+        {-61, " (Write Permission Error)"},
+        {-120, " (Folder Not Found)"},
+        {-124, " (Volume was Disconnected)"},
+    };
+    ucstring text = ucstringFromString(std::to_string(static_cast<long>(inError)));
+    for (const Meaning& m : kMeanings) {
+        if (m.code == inError) {
+            text += U(m.text);
+            break;
+        }
+    }
+    return text;
+}

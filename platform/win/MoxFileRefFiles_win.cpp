@@ -1,0 +1,419 @@
+// The file-system operations of MoxFileRef in the Windows form: the same
+// operations as the macOS form over Windows paths and the runtime's File and
+// Directory classes. A runtime failure becomes "; WinError: " and its message.
+
+#include <windows.h>
+#include <winnetwk.h>
+
+#include "MoxFileRef.h"
+
+#include "MoxDebug.h"
+#include "MoxFileRefInternal.h"
+#include "MoxOSVersion_win.h"
+
+#include "standin/clr/FileSystem.h"
+
+#include "text/MoxDateTime.h"
+#include "text/win/ucstring_win.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+
+using moxpath::U;
+
+namespace {
+
+enum class Kind { missing, file, folder };
+
+ucstring exceptionMessage(const std::exception& e)
+{
+    ucstring message = ucstringFromUTF8CStr(e.what());
+    return message.empty() ? U("Unknown Exception.") : message;
+}
+
+// The runtime's string of a path; false when it cannot be made.
+bool systemString(const ucstring& path, clr::String* out)
+{
+    try {
+        *out = ucstringCreateSystemString(path);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// A file wins over a folder of the same name, as the runtime's tests are asked.
+Kind kindOf(const clr::String& path)
+{
+    if (clr::File::Exists(path))
+        return Kind::file;
+    if (clr::Directory::Exists(path))
+        return Kind::folder;
+    return Kind::missing;
+}
+
+MoxDateTime defaultDate()
+{
+    MoxDateTime date;
+    MoxDateTimeComponents epoch;
+    epoch.year = 1970;
+    epoch.month = 1;
+    epoch.day = 1;
+    date.encodeDateTime(epoch);
+    return date;
+}
+
+// The debug scope of one operation; silent (and never built) while debug
+// mode is off, and absent when it cannot be made.
+class OperationLog {
+public:
+    OperationLog(unsigned line, const char* name) : _scope(functionDebugScope(__FILE__, line, name)) {}
+    void write(unsigned line, const ucstring& message) const
+    {
+        if (_scope)
+            _scope->output(line, message);
+    }
+    void finish(unsigned line, const ucstring& error, bool ok) const
+    {
+        if (_scope)
+            _scope->output(line, !error.empty() ? error : U(ok ? "Success" : "Failure"));
+    }
+
+private:
+    std::unique_ptr<FunctionDebug> _scope;
+};
+
+// What an operation works on: the referenced item as isValid classifies it,
+// and, with a child name, the item of that name inside it.
+struct Target {
+    bool valid = false;
+    Kind item = Kind::missing;
+    ucstring path;        // Windows path, last item included
+    ucstring lastItem;    // canonical form, for the texts
+    bool hasChild = false;
+    ucstring child;       // as the caller gave it, for the texts
+    ucstring childPath;   // the child decoded for Windows ("/" and "\" become "-")
+    Kind childItem = Kind::missing;
+    bool converted = true;  // false: a path could not become a runtime string
+};
+
+void classify(const MoxFileRef& ref, const ucstring* childName, Target* t, const OperationLog* log)
+{
+    bool isDir = false, isFile = false;
+    t->valid = ref.isValid(&isDir, &isFile, false);
+    t->item = isFile ? Kind::file : isDir ? Kind::folder : Kind::missing;
+    t->path = ref.pathAsString(MoxFileRefPathStyleWindows, true);
+    t->lastItem = ref.getLastItem(MoxFileRefPathStyleCanonical);
+    t->hasChild = childName && !childName->empty();
+    if (!t->hasChild)
+        return;
+    t->child = *childName;
+    ucstring decoded = *childName;
+    MoxFileRef::encodeSlashes(&decoded);
+    MoxFileRef::decodeSlashes(&decoded, MoxFileRefPathStyleWindows);
+    t->childPath = t->path;
+    MoxFileRef::addEndingPathDelimiter(&t->childPath, MoxFileRefPathStyleWindows);
+    t->childPath += decoded;
+    if (!t->valid || t->item != Kind::folder)
+        return;
+    if (log)
+        log->write(__LINE__, U("Checking ") + t->childPath);
+    clr::String sys;
+    if (!systemString(t->childPath, &sys)) {
+        t->converted = false;
+        return;
+    }
+    t->childItem = kindOf(sys);
+}
+
+bool childOfNonFolder(const Target& t, ucstring* error)
+{
+    if (!t.hasChild || t.item == Kind::folder)
+        return false;
+    *error = t.item == Kind::missing ? U("Parent Folder does not exist: ") + t.lastItem
+                                     : U("Parent Folder is not a Folder (it's a File): ") + t.lastItem;
+    return true;
+}
+
+// Every operation's early exits: an invalid path, a child of something that
+// is not a folder, a path the runtime cannot take. True when one was set.
+bool earlyFailure(const Target& t, ucstring* error)
+{
+    if (!t.valid) {
+        // The texts of the macOS form, so that no failure comes without one.
+        *error = U("Path is invalid.");
+        return true;
+    }
+    if (childOfNonFolder(t, error))
+        return true;
+    if (!t.converted) {
+        *error = U("Could not convert to System::String");
+        return true;
+    }
+    return false;
+}
+
+// Runs one runtime call; a throw becomes failure + name + "; WinError: " + message.
+template <typename Call>
+bool runtimeCall(const char* failure, const ucstring& name, ucstring* error, Call call)
+{
+    try {
+        if (call())
+            return true;
+        *error = U(failure) + name + U("; WinError: ") + U("Unknown Exception.");
+    } catch (const std::exception& e) {
+        *error = U(failure) + name + U("; WinError: ") + exceptionMessage(e);
+    } catch (...) {
+        *error = U(failure) + name + U("; WinError: ") + U("Unknown Exception.");
+    }
+    return false;
+}
+
+const char* yesNo(bool value)
+{
+    return value ? "Yes" : "No";
+}
+
+}  // namespace
+
+bool MoxFileRef::isValid(bool* outIsDir, bool* outIsFile, bool skipNetCheck) const
+{
+    bool isDir = false, isFile = false, result = false;
+    const ucstring path = defined() ? pathAsString(MoxFileRefPathStyleWindows, true) : ucstring();
+    clr::String sys;
+    if (!path.empty() && systemString(path, &sys)) {
+        if (moxpath::debugModeOn())
+            moxpath::logLine(__FILE__, __LINE__, U("MoxFileRef::isValid: Checking Full Path: ") + path);
+        isFile = clr::File::Exists(sys);
+        isDir = clr::Directory::Exists(sys);
+        result = isFile || isDir;
+        if (!result && !skipNetCheck && path.rfind(L"\\\\", 0) == 0 && pathList().size() >= 3) {
+            // A share that is not connected yet is connected once, then asked again.
+            ucstring server = pathList()[1], share = pathList()[2];
+            decodeSlashes(&server, MoxFileRefPathStyleWindows);
+            decodeSlashes(&share, MoxFileRefPathStyleWindows);
+            ucstring remote = L"\\\\" + server + L"\\" + share;
+            NETRESOURCEW resource{};
+            resource.dwType = RESOURCETYPE_DISK;
+            resource.lpRemoteName = remote.data();
+            const DWORD rc = WNetUseConnectionW(GetActiveWindow(), &resource, nullptr, nullptr,
+                                                CONNECT_INTERACTIVE, nullptr, nullptr, nullptr);
+            if (rc == NO_ERROR) {
+                if (isValid(outIsDir, outIsFile, true))
+                    return true;
+            } else if (moxpath::debugModeOn()) {
+                moxpath::logLine(__FILE__, __LINE__,
+                                 U("MoxFileRef::isValid: WMNetUseConnection returned an error: ") +
+                                     std::to_wstring(rc));
+            }
+        }
+        if (!result) {
+            const std::size_t slash = path.rfind(L'\\');
+            if (slash == ucstring::npos) {
+                if (moxpath::debugModeOn())
+                    moxpath::logLine(__FILE__, __LINE__, "MoxFileRef::isValid: Could not find a Back Slash.");
+            } else if (slash > 0) {
+                const ucstring parent = path.substr(0, slash);
+                clr::String parentSys;
+                if (systemString(parent, &parentSys)) {
+                    result = clr::Directory::Exists(parentSys);
+                    if (!result && clr::File::Exists(parentSys) && moxpath::debugModeOn()) {
+                        const std::size_t cut = parent.rfind(L'\\');
+                        moxpath::logLine(__FILE__, __LINE__,
+                                         U("MoxFileRef::isValid: Parent Folder is not a Folder (it's a File): ") +
+                                             (cut == ucstring::npos ? parent : parent.substr(cut + 1)));
+                    }
+                }
+            }
+        }
+        if (moxpath::debugModeOn())
+            moxpath::logLine(__FILE__, __LINE__,
+                             U("MoxFileRef::isValid: Parent: ") + U(yesNo(result)) + U("; IsDir: ") +
+                                 U(yesNo(isDir)) + U("; IsFile: ") + U(yesNo(isFile)));
+    }
+    if (outIsDir)
+        *outIsDir = isDir;
+    if (outIsFile)
+        *outIsFile = isFile;
+    return result;
+}
+
+namespace {
+
+bool existsAs(MoxFileRef& ref, const ucstring* childName, Kind wanted, const char* logName)
+{
+    ucstring& error = ref.mutableErrorString();
+    error.clear();
+    const bool logging = moxpath::debugModeOn();
+    Target t;
+    classify(ref, childName, &t, nullptr);
+    if (logging && t.hasChild && t.valid && t.item == Kind::folder)
+        moxpath::logLine(__FILE__, __LINE__, U(logName) + U("Checking ") + t.childPath);
+    const bool wantFile = wanted == Kind::file;
+    const char* missing = wantFile ? "File does not exist: " : "Folder does not exist: ";
+    const char* wrongKind = wantFile ? "File is not a File (it's a Folder): " : "Folder is not a Folder (it's a File): ";
+    bool ok = false;
+    if (earlyFailure(t, &error)) {
+    } else {
+        const Kind kind = t.hasChild ? t.childItem : t.item;
+        const ucstring& name = t.hasChild ? t.child : t.lastItem;
+        if (kind == wanted)
+            ok = true;
+        else
+            error = U(kind == Kind::missing ? missing : wrongKind) + name;
+    }
+    if (logging)
+        moxpath::logLine(__FILE__, __LINE__, U(logName) + (error.empty() ? U(yesNo(ok)) : error));
+    return ok;
+}
+
+}  // namespace
+
+bool MoxFileRef::fileExists(const ucstring* addFileName)
+{
+    return existsAs(*this, addFileName, Kind::file, "MoxFileRef::fileExists: ");
+}
+
+bool MoxFileRef::dirExists(const ucstring* addDirName)
+{
+    return existsAs(*this, addDirName, Kind::folder, "MoxFileRef::dirExists: ");
+}
+
+bool MoxFileRef::createFile(const ucstring* addFileName, bool ignoreAlreadyExists)
+{
+    OperationLog log(__LINE__, "MoxFileRef::createFile");
+    mErrorString.clear();
+    Target t;
+    classify(*this, addFileName, &t, &log);
+    bool ok = false;
+    if (!earlyFailure(t, &mErrorString)) {
+        const Kind kind = t.hasChild ? t.childItem : t.item;
+        const ucstring& name = t.hasChild ? t.child : t.lastItem;
+        const ucstring& path = t.hasChild ? t.childPath : t.path;
+        clr::String sys;
+        if (kind == Kind::file) {
+            log.write(__LINE__, U("File Already Exists"));
+            ok = ignoreAlreadyExists;
+            if (!ok)
+                mErrorString = U("File already exists: ") + name;
+        } else if (kind == Kind::folder) {
+            mErrorString = U("A Folder with that name already exists: ") + name;
+        } else if (!systemString(path, &sys)) {
+            mErrorString = U("Could not convert to System::String");
+        } else {
+            // CreateNew: an item that appeared since the test is never emptied.
+            ok = runtimeCall("Could not create File: ", name, &mErrorString, [&] {
+                clr::File::Open(sys, clr::FileMode::CreateNew).Close();
+                return true;
+            });
+        }
+    }
+    log.finish(__LINE__, mErrorString, ok);
+    return ok;
+}
+
+bool MoxFileRef::createDir(const ucstring* addDirName)
+{
+    OperationLog log(__LINE__, "MoxFileRef::createDir");
+    mErrorString.clear();
+    Target t;
+    classify(*this, addDirName, &t, &log);
+    bool ok = false;
+    // Only the two flags count here: a missing item is created with every
+    // missing folder above it, on any root.
+    if (!defined() || t.path.empty()) {
+        mErrorString = U("Path is invalid.");
+    } else if (t.hasChild && t.item == Kind::file) {
+        mErrorString = U("Parent Folder is not a Folder (it's a File): ") + t.lastItem;
+    } else if (!t.converted) {
+        mErrorString = U("Could not convert to System::String");
+    } else {
+        const bool inFolder = t.hasChild && t.item == Kind::folder;
+        const Kind kind = inFolder ? t.childItem : t.hasChild ? Kind::missing : t.item;
+        const ucstring& name = t.hasChild ? t.child : t.lastItem;
+        const ucstring& path = t.hasChild ? t.childPath : t.path;
+        clr::String sys;
+        if (kind == Kind::file) {
+            mErrorString = U("A File with that name already exists: ") + name;
+        } else if (kind == Kind::folder) {
+            mErrorString = U("Folder already exists: ") + name;
+        } else if (!systemString(path, &sys)) {
+            mErrorString = U("Could not convert to System::String");
+        } else {
+            ok = runtimeCall("Could not create Folder: ", name, &mErrorString, [&] {
+                clr::Directory::CreateDirectory(sys);
+                return clr::Directory::Exists(sys);
+            });
+        }
+    }
+    log.finish(__LINE__, mErrorString, ok);
+    return ok;
+}
+
+bool MoxFileRef::removeFile(const ucstring* addFileName)
+{
+    OperationLog log(__LINE__, "MoxFileRef::removeFile");
+    mErrorString.clear();
+    Target t;
+    classify(*this, addFileName, &t, &log);
+    bool ok = false;
+    if (!earlyFailure(t, &mErrorString)) {
+        const Kind kind = t.hasChild ? t.childItem : t.item;
+        const ucstring& name = t.hasChild ? t.child : t.lastItem;
+        const ucstring& path = t.hasChild ? t.childPath : t.path;
+        clr::String sys;
+        if (kind == Kind::missing) {
+            mErrorString = U("File does not exist: ") + name;
+        } else if (kind == Kind::folder) {
+            mErrorString = U("File is not a File (it's a Folder): ") + name;
+        } else if (!systemString(path, &sys)) {
+            mErrorString = U("Could not convert to System::String");
+        } else {
+            ok = runtimeCall("Could not delete File: ", name, &mErrorString, [&] {
+                clr::File::Delete(sys);
+                return true;
+            });
+        }
+    }
+    log.finish(__LINE__, mErrorString, ok);
+    return ok;
+}
+
+MoxDateTime MoxFileRef::modificationDate(const ucstring* addItem)
+{
+    MoxDateTime result = defaultDate();
+    OperationLog log(__LINE__, "MoxFileRef::modificationDate");
+    mErrorString.clear();
+    Target t;
+    classify(*this, addItem, &t, &log);
+    bool ok = false;
+    if (!earlyFailure(t, &mErrorString)) {
+        const Kind kind = t.hasChild ? t.childItem : t.item;
+        const ucstring& name = t.hasChild ? t.child : t.lastItem;
+        const ucstring& path = t.hasChild ? t.childPath : t.path;
+        clr::String sys;
+        if (kind == Kind::missing) {
+            mErrorString = U(t.hasChild ? "File or Directory does not exist: " : "File does not exist: ") + name;
+        } else if (!systemString(path, &sys)) {
+            mErrorString = U("Could not convert to System::String");
+        } else {
+            const bool isFile = kind == Kind::file;
+            clr::DateTime written;
+            ok = runtimeCall(isFile ? "Could not get File System Info for file: "
+                                    : "Could not get File System Info for directory: ",
+                             name, &mErrorString, [&] {
+                                 written = isFile ? clr::FileInfo(sys).LastWriteTime()
+                                                  : clr::DirectoryInfo(sys).LastWriteTime();
+                                 return true;
+                             });
+            if (ok)
+                setDateTime(result, written);
+        }
+    }
+    if (ok)
+        log.write(__LINE__, ucstringFromString(result.dateTimeString(false)));
+    else
+        log.finish(__LINE__, mErrorString, ok);
+    return result;
+}
