@@ -197,6 +197,22 @@ TEST_F(HostFileTest, TheFindStatementsOfThePlugInRun) {
         << "an empty number value is stored empty, not as 0";
 }
 
+TEST_F(HostFileTest, AGlobalFieldHoldsOneValueForTheTable) {
+    run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('a'), ('b')");
+    run("UPDATE \"Contacts\" SET \"Status\" = 'open' WHERE rowid = 1");
+    run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('c')");
+    EXPECT_EQ(column(run("SELECT \"Status\" FROM \"Contacts\" ORDER BY rowid")), (Strings{"open", "open", "open"}));
+    run("INSERT INTO \"Contacts\" (\"Name\", \"Status\") VALUES ('d', 'closed')");
+    EXPECT_EQ(column(run("SELECT DISTINCT \"Status\" FROM \"Contacts\"")), Strings{"closed"});
+
+    run("ALTER TABLE \"Contacts\" ADD \"Flag\" numeric global");
+    run("UPDATE \"Contacts\" SET \"Flag\" = 7 WHERE rowid = 2");
+    EXPECT_EQ(column(run("SELECT DISTINCT \"Flag\" FROM \"Contacts\"")), Strings{"7"});
+    run("ALTER TABLE \"Contacts\" DROP \"Status\"");
+    EXPECT_FALSE(file->findField(u"Contacts", u"Status"));
+    run("UPDATE \"Contacts\" SET \"Name\" = 'x' WHERE rowid = 1");   // the dropped field's triggers are gone
+}
+
 TEST_F(HostFileTest, ALongOrChainRuns) {
     run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('a'), ('b')");
     std::string sql = "SELECT count(*) FROM \"Contacts\" WHERE rowid = 1";

@@ -539,7 +539,10 @@ struct HostFile::Impl : public DialectSchema {
         case StatementKind::CreateTable: {
             BaseTable b;
             b.name = ts.table;
-            for (const auto& c : ts.columns) b.fields.push_back({c.name, c.type, FieldClass::Normal, c.global, b.nextFieldID++});
+            for (const auto& c : ts.columns) {
+                b.fields.push_back({c.name, c.type, FieldClass::Normal, c.global, b.nextFieldID++});
+                if (c.global) createGlobalTriggers(b.name, c.name);
+            }
             bases.push_back(std::move(b));
             occurrences.push_back({ts.table, nextOccurrenceID++, ts.table});
             break;
@@ -548,6 +551,7 @@ struct HostFile::Impl : public DialectSchema {
             BaseTable* b = baseOfOccurrence(ts.table);
             const auto& c = ts.columns[0];
             b->fields.push_back({c.name, c.type, FieldClass::Normal, c.global, b->nextFieldID++});
+            if (c.global) createGlobalTriggers(b->name, c.name);
             break;
         }
         case StatementKind::AlterDrop: {
@@ -575,6 +579,33 @@ struct HostFile::Impl : public DialectSchema {
         refreshSystemTables();
     }
 
+    // A global field holds one value for the whole table. It is a column like
+    // the others, and two triggers keep every record's copy equal: a change in
+    // one record is copied to all, and a new record takes the current value.
+    std::u16string globalTrigger(const std::u16string& b, const std::u16string& f, const char16_t* which) const {
+        return sqlQuotedName(u"mox_global_" + b + u"_" + f + u"_" + which);
+    }
+
+    void createGlobalTriggers(const std::u16string& b, const std::u16string& f) {
+        const std::u16string B = sqlQuotedName(b), F = sqlQuotedName(f);
+        std::u16string ignored;
+        runInternal(u"CREATE TRIGGER " + globalTrigger(b, f, u"update") + u" AFTER UPDATE OF " + F + u" ON " + B +
+                        u" BEGIN UPDATE " + B + u" SET " + F + u" = NEW." + F + u" WHERE rowid <> NEW.rowid AND " + F +
+                        u" IS NOT NEW." + F + u"; END",
+                    ignored);
+        runInternal(u"CREATE TRIGGER " + globalTrigger(b, f, u"insert") + u" AFTER INSERT ON " + B + u" BEGIN UPDATE " + B +
+                        u" SET " + F + u" = NEW." + F + u" WHERE NEW." + F + u" IS NOT NULL AND rowid <> NEW.rowid; UPDATE " +
+                        B + u" SET " + F + u" = (SELECT " + F + u" FROM " + B + u" WHERE rowid <> NEW.rowid LIMIT 1) WHERE NEW." +
+                        F + u" IS NULL AND rowid = NEW.rowid; END",
+                    ignored);
+    }
+
+    int32_t dropGlobalTriggers(const std::u16string& b, const std::u16string& f, std::u16string& errorText) {
+        int32_t rc = runInternal(u"DROP TRIGGER IF EXISTS " + globalTrigger(b, f, u"update"), errorText);
+        if (rc == hosterror::None) rc = runInternal(u"DROP TRIGGER IF EXISTS " + globalTrigger(b, f, u"insert"), errorText);
+        return rc;
+    }
+
     // The host's index on a field goes with the field; SQLite would refuse to
     // drop an indexed column. Both changes happen together or not at all.
     int32_t dropField(const TranslatedStatement& ts, std::u16string& errorText) {
@@ -582,6 +613,10 @@ struct HostFile::Impl : public DialectSchema {
         std::u16string ignored;
         runInternal(u"SAVEPOINT mox_drop_field", ignored);
         int32_t rc = runInternal(u"DROP INDEX IF EXISTS " + sqlQuotedName(u"mox_idx_" + b->name + u"_" + ts.column), errorText);
+        if (rc == hosterror::None) {
+            const FieldInfo* f = field(*b, ts.column);
+            if (f->global) rc = dropGlobalTriggers(b->name, f->name, errorText);
+        }
         if (rc == hosterror::None) rc = runInternal(ts.sqlite, errorText);
         if (rc != hosterror::None) runInternal(u"ROLLBACK TO mox_drop_field", ignored);
         runInternal(u"RELEASE mox_drop_field", ignored);
