@@ -76,10 +76,11 @@ private:
     std::size_t _count = 0;
 };
 
-// How a bare value would be stored as a number, if it is one: the Part's digit
-// shapes, and the exponent form the writer uses for floats beyond the integer
-// texts. A value is a number only when its own text form reads back to the same
-// text, so 007, 1.50 and digits beyond the integer range stay texts.
+// How a bare value would be stored as a number, if it is one: digits with an
+// optional sign and point, or the exponent form the writer uses for very large
+// and very small floats. A value is a number only when the number's own text
+// is that same text, so 007, 1.50 and digits beyond the integer range stay
+// texts and every stored number writes back as it was read.
 enum class NumberKind { None, Integer, Float };
 
 NumberKind numberKindOf(const ucstring& value) {
