@@ -28,7 +28,8 @@ FMX_API void FM_Text_SetText(fmx::Text* self, const fmx::Text& other, fmx::uint3
 FMX_API void FM_Text_AppendText(fmx::Text* self, const fmx::Text& other, fmx::uint32 position, fmx::uint32 size, fmx::_fmxcpt& _x);
 // Copies at most `size` units from `position`; positions past the end copy nothing.
 FMX_API void FM_Text_GetUnicode(const fmx::Text* self, fmx::unichar16* s, fmx::uint32 position, fmx::uint32 size, fmx::_fmxcpt& _x);
-// Writes at most bufferSize - 1 bytes of the encoded text and a terminating 0;
+// Writes at most bufferSize - 1 bytes of the encoded text (whole characters
+// only) and a terminating 0;
 // answers the number of bytes the whole text needs (without the 0).
 FMX_API fmx::uint32 FM_Text_GetBytes(const fmx::Text* self, char* buffer, fmx::uint32 bufferSize, fmx::int32 encoding, fmx::_fmxcpt& _x);
 FMX_API bool FM_Text_operatorEQ(const fmx::Text* self, const fmx::Text& other, fmx::_fmxcpt& _x);

@@ -384,6 +384,11 @@ bool Host::openSolution(const std::string& utf8Path, std::u16string& errorText) 
     return true;
 }
 
+uint64_t Host::addFileFromText(std::string_view utf8Text, std::u16string name, std::u16string path, std::u16string& errorText) {
+    auto file = HostFile::fromSolutionText(utf8Text, std::move(name), std::move(path), errorText);
+    return file ? addFile(std::move(file)) : 0;
+}
+
 std::vector<std::u16string> Host::fileNames() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     std::vector<std::u16string> out;

@@ -82,6 +82,9 @@ public:
     uint64_t addFile(std::unique_ptr<HostFile> file);
     // Loads a solution folder or file; answers false with a text on failure.
     bool openSolution(const std::string& utf8Path, std::u16string& errorText);
+    // A file built from solution text (see model/SolutionLoader.h); 0 with a
+    // text on failure.
+    uint64_t addFileFromText(std::string_view utf8Text, std::u16string name, std::u16string path, std::u16string& errorText);
     std::vector<std::u16string> fileNames() const;
     void closeAllFiles();
 

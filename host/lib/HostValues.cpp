@@ -442,6 +442,8 @@ fmx::uint32 FM_Text_GetBytes(const fmx::Text* self, char* buffer, fmx::uint32 bu
         std::string utf8 = model::utf16ToUtf8(objectOf<TextObj>(self).s);
         if (buffer != nullptr && bufferSize > 0) {
             size_t n = std::min<size_t>(utf8.size(), bufferSize - 1);
+            // A cut falls before a character, never inside its bytes.
+            while (n > 0 && n < utf8.size() && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
             std::memcpy(buffer, utf8.data(), n);
             buffer[n] = 0;
         }
