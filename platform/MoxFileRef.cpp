@@ -33,6 +33,16 @@ void appendASCII(ucstring& out, const char* ascii)
         out.push_back(static_cast<unichar>(*ascii));
 }
 
+// A U+F000 already in the text would turn back into a bare "%" and leave an
+// item that is not validly escaped (and reads differently when parsed again);
+// it is read as the "%" it would have become, and escaped like one.
+void readMarkersAsPercent(ucstring* ioText)
+{
+    for (unichar& c : *ioText)
+        if (c == kEscapeMarker)
+            c = '%';
+}
+
 // How each delimiter character is written once the path's notation is known.
 enum class Mode { undecided, posix, windows, colon };
 
@@ -138,6 +148,7 @@ void MoxFileRef::normalizePathDelimiters(ucstring* ioPath)
     if (!ioPath)
         return;
     ucstring& s = *ioPath;
+    readMarkersAsPercent(&s);
     Mode mode = Mode::undecided;
     std::size_t growth = 0;
     std::size_t i = 0;
@@ -184,6 +195,7 @@ void MoxFileRef::encodeSlashes(ucstring* ioName)
     if (!ioName || ioName->empty())
         return;
     ucstring& s = *ioName;
+    readMarkersAsPercent(&s);
     std::size_t growth = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         unichar c = s[i];

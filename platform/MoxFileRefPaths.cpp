@@ -260,7 +260,10 @@ bool itemsOfPath(const ucstring& text, const ucstringlist& volumes, ucstringlist
         rest.pop_back();
     ucstring startupItem = volumes.empty() ? ucstring() : moxpath::volumeEntryItem(volumes.front());
     if (rest.empty()) {
-        items = {U("Volumes"), startupItem};
+        // Without a start-up volume (no drive C) "/" is the root itself: an
+        // empty volume item would read back differently.
+        if (!startupItem.empty())
+            items = {U("Volumes"), startupItem};
         return true;
     }
     items = moxpath::splitPathItems(rest, true);
@@ -279,7 +282,7 @@ bool itemsOfPath(const ucstring& text, const ucstringlist& volumes, ucstringlist
             return true;
         }
         ucstring value = moxpath::volumeEntryValue(entry);
-        if (!value.empty()) {
+        if (!value.empty() && !name.empty()) {
             if (stringNormalizeUnicodeUpperCaseCompare(first, moxpath::posixItem(moxpath::lastPathComponent(value)))) {
                 first = name;
                 items.insert(items.begin(), U("Volumes"));
@@ -287,8 +290,10 @@ bool itemsOfPath(const ucstring& text, const ucstringlist& volumes, ucstringlist
             }
         }
     }
-    // Not a volume: a path on the start-up volume.
-    items.insert(items.begin(), startupItem);
+    // Not a volume: a path on the start-up volume (without one, the first
+    // item stands for the volume).
+    if (!startupItem.empty())
+        items.insert(items.begin(), startupItem);
     items.insert(items.begin(), U("Volumes"));
     return true;
 }

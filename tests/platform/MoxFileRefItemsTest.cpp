@@ -28,6 +28,7 @@ TEST(MoxFileRefNormalize, RewritesEveryNotationToSlashesAndEscapedNames)
         {"%", "%25"},
         {"%2", "%252"},
         {"x:", "x/"},
+        {"/a\xEF\x80\x80" "b", "/a%25b"},  // a U+F000 reads as "%", so the item stays validly escaped
         {"", ""},
     };
     for (const TextCase& c : cases) {
@@ -43,7 +44,8 @@ TEST(MoxFileRefEscaping, EncodeSlashesEscapesOneName)
     const TextCase cases[] = {
         {"a/b", "a%2Fb"}, {"a\\b", "a%5Cb"}, {"a:b", "a:b"},     {"50%", "50%25"},
         {"x%2fy", "x%2Fy"}, {"x%25", "x%25"}, {"%%", "%25%25"}, {"", ""},
-        {"\xEF\x80\x80", "%"},  // a U+F000 already in a name comes out as "%"
+        {"\xEF\x80\x80", "%25"},        // a U+F000 already in a name reads as "%"
+        {"\xEF\x80\x80" "2f", "%2F"},
     };
     for (const TextCase& c : cases) {
         ucstring text = U8(c.input);

@@ -84,6 +84,26 @@ TEST_F(MoxPathParse, FailuresSayWhyAndLeaveTheReferenceUndefined)
     }
 }
 
+TEST_F(MoxPathParse, WithoutAStartUpVolumeNoEmptyVolumeItemIsMade)
+{
+    volumes = {"", "Data=D"};  // a Windows machine without drive C
+    struct {
+        const char* input;
+        const char* items;
+    } cases[] = {
+        {"/", ""},
+        {"/Users/bob", "Volumes|Users|bob"},
+        {"D:\\x", "Volumes|Data|x"},
+    };
+    for (const auto& c : cases) {
+        MoxFileRef ref(U8(c.input));
+        ASSERT_TRUE(ref.defined()) << c.input;
+        EXPECT_EQ(joined(ref.pathList()), c.items) << c.input;
+        MoxFileRef again(ref.pathAsString(MoxFileRefPathStyleCanonical, true));
+        EXPECT_EQ(joined(again.pathList()), c.items) << c.input;
+    }
+}
+
 TEST_F(MoxPathParse, WithoutVolumeNamesTheParseFailsAndKeepsTheItems)
 {
     failEnumeration = true;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "MoxConfig.h"
 #include "standin/apple/CarbonVolumes.h"
 
 namespace {
@@ -35,6 +36,29 @@ TEST_F(MoxVolumesMac, TheStartUpVolumeComesFirstWithAnEmptyMountPathAndAgainAmon
     std::string startup = kStandinStartupVolumeName;
     EXPECT_EQ(joined(names), startup + "=|" + startup + "=|Data=/Volumes/Data|Slash/Name=/Volumes/Slash:Name");
     EXPECT_EQ(utf8(MoxFileRef::rootVolumeName()), startup);
+}
+
+TEST_F(MoxVolumesMac, WhileThePluginThreadRunsBothValuesAreCachedUnderTheCoreLock)
+{
+    setMoxMultiThreaded(true);
+    moxConfigInit();
+    std::uint32_t now = 5000;
+    setMoxPathClock([&now] { return now; });
+    standin::setVolumeTableForTesting({{kStandinStartupVolumeName, "/", kFSVolFlagDefaultVolumeMask}});
+    ucstringlist first;
+    EXPECT_EQ(MoxFileRef::volumeNames(&first), 1);  // takes the lock again for the start-up name
+    standin::setVolumeTableForTesting({{kStandinStartupVolumeName, "/", kFSVolFlagDefaultVolumeMask},
+                                       {"Data", "/Volumes/Data", 0}});
+    ucstringlist second;
+    EXPECT_EQ(MoxFileRef::volumeNames(&second), 2);  // served from the store: its number of entries
+    EXPECT_EQ(joined(second), joined(first));
+    EXPECT_EQ(utf8(MoxFileRef::rootVolumeName()), kStandinStartupVolumeName);
+    now += 15;
+    EXPECT_EQ(MoxFileRef::volumeNames(&second), 2);
+    EXPECT_EQ(second.size(), 3u);
+    setMoxPathClock(nullptr);
+    setMoxMultiThreaded(false);
+    moxConfigShutdown();
 }
 
 TEST_F(MoxVolumesMac, WithoutATableTheRootFileSystemIsTheStartUpVolume)
