@@ -13,6 +13,7 @@
 //   .record ID       makes ID the session's record
 //   .file NAME       makes NAME the session's file
 //   .functions       lists the functions the plug-in registered
+//   .ifdef NAME CALC evaluates CALC only when a function NAME is registered
 //   # ...            a comment
 // Exit status: 0; 1 when the plug-in or the solution cannot be loaded or the
 // plug-in refuses to load; 2 for a wrong command line; 3 when a calculation or
@@ -131,6 +132,18 @@ std::string display(std::u16string text) {
     return hostUtf8(text);
 }
 
+// Function names as the host compares them: ASCII letters without regard to case.
+bool namesEqual(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
+        if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
 std::string trim(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return {};
@@ -143,6 +156,8 @@ public:
     Runner(Host& host, uint64_t session, bool withPlugin) : host_(host), session_(session), withPlugin_(withPlugin) {}
 
     bool failed() const { return failed_; }
+    // Scripts show each line before its result.
+    void setEcho(bool on) { echo_ = on; }
 
     void calculation(const std::string& text) {
         auto a = host_.evaluate(session_, hostUtf16(text));
@@ -179,7 +194,10 @@ public:
     void line(const std::string& raw) {
         std::string l = trim(raw);
         if (l.empty() || l[0] == '#') return;
-        if (l.rfind(".sql ", 0) == 0) return sql(trim(l.substr(5)));
+        if (l.rfind(".sql ", 0) == 0) {
+            if (echo_) cli::writeOut("> " + l + "\n");
+            return sql(trim(l.substr(5)));
+        }
         if (l.rfind(".layout ", 0) == 0) {
             if (!host_.setLayout(session_, hostUtf16(trim(l.substr(8))))) fail("no such layout");
             return;
@@ -193,6 +211,18 @@ public:
             if (!host_.setCurrentFile(session_, hostUtf16(trim(l.substr(6))))) fail("no such file is open");
             return;
         }
+        if (l.rfind(".ifdef ", 0) == 0) {
+            std::string rest = trim(l.substr(7));
+            size_t space = rest.find(' ');
+            std::u16string name = hostUtf16(rest.substr(0, space));
+            for (const auto& f : host_.registeredFunctions())
+                if (namesEqual(f.name, name)) {
+                    std::string calc = trim(rest.substr(space == std::string::npos ? rest.size() : space));
+                    if (echo_) cli::writeOut("> " + calc + "\n");
+                    return calculation(calc);
+                }
+            return;
+        }
         if (l == ".functions") {
             for (const auto& f : host_.registeredFunctions())
                 cli::writeOut(hostUtf8(f.name) + " (" + std::to_string(f.minArgs) + ".." +
@@ -200,6 +230,7 @@ public:
             return;
         }
         if (l[0] == '.') return fail("unknown command " + l);
+        if (echo_) cli::writeOut("> " + l + "\n");
         calculation(l);
     }
 
@@ -216,6 +247,7 @@ private:
     uint64_t session_;
     bool withPlugin_;
     bool failed_ = false;
+    bool echo_ = false;
 };
 
 } // namespace
@@ -287,6 +319,7 @@ int main(int argc, char** argv) {
         if (!in) {
             cli::writeErr("moxhost: cannot read the script " + *options->script + "\n");
         } else {
+            runner.setEcho(true);
             std::string l;
             while (std::getline(in, l)) runner.line(l);
         }
