@@ -1,0 +1,197 @@
+// The Windows form's own side of the file-system operations: its texts,
+// names decoded for Windows, "; WinError: " failures, and the runtime
+// stand-in's File and Directory calls.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "../FileTestSupport.h"
+#include "standin/clr/FileSystem.h"
+#include "standin/clr/WinError.h"
+#include "text/MoxDateTime.h"
+
+using namespace filetest;
+
+namespace {
+
+enum class WinOp { fileExists, dirExists, createFile, createDir, modificationDate };
+
+struct WinTextCase {
+    const char* label;
+    WinOp op;
+    const char* item;
+    const char* child;
+    const char* error;  // exact text, or the start of it when prefixOnly
+    bool prefixOnly;
+};
+
+const WinTextCase kWinTexts[] = {
+    {"fileExistsMissingChild", WinOp::fileExists, "d", "nope", "File does not exist: nope", false},
+    {"dirExistsMissingChild", WinOp::dirExists, "d", "nope", "Folder does not exist: nope", false},
+    // The child is named as the caller gave it.
+    {"childWithSlash", WinOp::fileExists, "d", "a/b", "File does not exist: a/b", false},
+    {"dateMissingItem", WinOp::modificationDate, "nope", nullptr, "File does not exist: nope", false},
+    {"dateMissingChild", WinOp::modificationDate, "d", "nope", "File or Directory does not exist: nope", false},
+    {"chainBlockedByFile", WinOp::createDir, "f.txt/x/y", nullptr, "Could not create Folder: y; WinError: ", true},
+    // A ":" past the drive would name a data stream of another file.
+    {"childWithColon", WinOp::createFile, "d", "inner.txt:hidden",
+     "Could not create File: inner.txt:hidden; WinError: The given path's format is not supported.", false},
+};
+
+class WinFileTextTest : public TempFolderTest, public ::testing::WithParamInterface<WinTextCase> {};
+
+TEST_P(WinFileTextTest, Text)
+{
+    const WinTextCase& c = GetParam();
+    MoxFileRef ref = refTo(c.item);
+    const ucstring child = c.child ? U8(c.child) : ucstring();
+    const ucstring* childPtr = c.child ? &child : nullptr;
+    switch (c.op) {
+    case WinOp::fileExists: EXPECT_FALSE(ref.fileExists(childPtr)); break;
+    case WinOp::dirExists: EXPECT_FALSE(ref.dirExists(childPtr)); break;
+    case WinOp::createFile: EXPECT_FALSE(ref.createFile(childPtr, false)); break;
+    case WinOp::createDir: EXPECT_FALSE(ref.createDir(childPtr)); break;
+    case WinOp::modificationDate: ref.modificationDate(childPtr); break;
+    }
+    const std::string text = utf8(ref.errorString());
+    if (c.prefixOnly) {
+        EXPECT_EQ(0u, text.rfind(c.error, 0)) << text;
+        EXPECT_GT(text.size(), std::string(c.error).size()) << "the runtime's message follows";
+    } else {
+        EXPECT_EQ(c.error, text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, WinFileTextTest, ::testing::ValuesIn(kWinTexts),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+using WinFileRefFilesTest = TempFolderTest;
+
+TEST_F(WinFileRefFilesTest, SlashAndBackslashInAChildBecomeDashes)
+{
+    MoxFileRef folder = refTo("d");
+    const ucstring slash = U8("a/b"), backslash = U8("c\\d");
+    ASSERT_TRUE(folder.createFile(&slash, false)) << utf8(folder.errorString());
+    ASSERT_TRUE(folder.createDir(&backslash)) << utf8(folder.errorString());
+    EXPECT_EQ(State::file, stateOf(at("d/a-b")));
+    EXPECT_EQ(State::folder, stateOf(at("d/c-d")));
+    EXPECT_TRUE(folder.removeFile(&slash));
+    EXPECT_EQ(State::gone, stateOf(at("d/a-b")));
+}
+
+TEST_F(WinFileRefFilesTest, ColonInAChildMakesNoStream)
+{
+    MoxFileRef folder = refTo("d");
+    const ucstring stream = U8("inner.txt:hidden");
+    EXPECT_FALSE(folder.fileExists(&stream));
+    EXPECT_FALSE(folder.createFile(&stream, false));
+    EXPECT_FALSE(folder.removeFile(&stream));
+    EXPECT_EQ("inner data", readFile(at("d/inner.txt")));
+}
+
+TEST_F(WinFileRefFilesTest, DeleteOfAFileInUseCarriesTheWinError)
+{
+    HANDLE held = CreateFileW(at("f.txt").wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    MoxFileRef ref = refTo("f.txt");
+    const bool removed = ref.removeFile();
+    CloseHandle(held);
+    EXPECT_FALSE(removed);
+    EXPECT_EQ(0u, utf8(ref.errorString()).rfind("Could not delete File: f.txt; WinError: ", 0))
+        << utf8(ref.errorString());
+    EXPECT_EQ(State::file, stateOf(at("f.txt")));
+}
+
+TEST_F(WinFileRefFilesTest, ModificationDateKeepsMilliseconds)
+{
+    // Two hours ago at .250 of its second (the library's own setter keeps only seconds).
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    unsigned long long ticks = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    ticks -= 2ULL * 3600 * 10000000;
+    ticks = ticks / 10000000 * 10000000 + 250 * 10000;
+    FILETIME stamp{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    HANDLE file = CreateFileW(at("f.txt").wstring().c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &stamp));
+    CloseHandle(file);
+
+    MoxFileRef ref = refTo("f.txt");
+    const MoxDateTime date = ref.modificationDate();
+    EXPECT_TRUE(ref.errorString().empty()) << utf8(ref.errorString());
+    EXPECT_EQ(250, date.decodeTime().millisecond);
+}
+
+TEST(WinErrorMessage, CodeThenSystemText)
+{
+    const std::wstring denied = winErrorMessage(ERROR_ACCESS_DENIED);
+    EXPECT_EQ(0u, denied.rfind(L"5 (", 0));
+    EXPECT_EQ(L')', denied.back());
+    EXPECT_EQ(std::wstring::npos, denied.find(L'\n'));
+    EXPECT_EQ(L"3735928559", winErrorMessage(0xDEADBEEF));  // no system text for it
+}
+
+class ClrFileSystemTest : public TempFolderTest {
+protected:
+    clr::String sys(const std::string& relative) const { return clr::String(at(relative).wstring()); }
+};
+
+TEST_F(ClrFileSystemTest, CreateNewNeverEmptiesAnExistingFile)
+{
+    EXPECT_THROW(clr::File::Open(sys("f.txt"), clr::FileMode::CreateNew), clr::IOException);
+    EXPECT_EQ("file data", readFile(at("f.txt")));
+    clr::File::Create(sys("f.txt")).Close();  // the runtime's Create does empty it
+    EXPECT_EQ("", readFile(at("f.txt")));
+}
+
+TEST_F(ClrFileSystemTest, ExistenceTestsNeverThrow)
+{
+    const struct {
+        std::wstring path;
+        bool file;
+        bool folder;
+    } cases[] = {
+        {at("f.txt").wstring(), true, false},
+        {at("d").wstring(), false, true},
+        {at("d").wstring() + L"\\", false, true},
+        {at("nope").wstring(), false, false},
+        {at("f.txt").wstring() + std::wstring(1, L'\0') + L"x", false, false},
+        {at("d").wstring() + L"\\*", false, false},
+        {at("d").wstring() + L"\\inner.txt:s", false, false},
+        {L"", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.file, clr::File::Exists(clr::String(c.path)));
+        EXPECT_EQ(c.folder, clr::Directory::Exists(clr::String(c.path)));
+    }
+}
+
+TEST_F(ClrFileSystemTest, DeleteAndCreateDirectory)
+{
+    EXPECT_NO_THROW(clr::File::Delete(sys("nope")));  // a missing file is not an error
+    EXPECT_THROW(clr::File::Delete(sys("d")), clr::UnauthorizedAccessException);
+    EXPECT_EQ(State::folder, stateOf(at("d")));
+    EXPECT_THROW(clr::File::Delete(clr::String(std::wstring(L"a\0b", 3))), clr::ArgumentException);
+
+    clr::Directory::CreateDirectory(sys("x/y/z"));
+    EXPECT_EQ(State::folder, stateOf(at("x/y/z")));
+    EXPECT_NO_THROW(clr::Directory::CreateDirectory(sys("x/y")));
+    EXPECT_THROW(clr::Directory::CreateDirectory(sys("f.txt/q")), clr::IOException);
+    EXPECT_EQ(State::file, stateOf(at("f.txt")));
+}
+
+TEST_F(ClrFileSystemTest, LastWriteTimeOfMissingItemIsThe1601Epoch)
+{
+    const clr::DateTime missing = clr::File::GetLastWriteTime(sys("nope"));
+    EXPECT_LE(missing.Year(), 1601);
+    const clr::DateTime present = clr::FileInfo(sys("f.txt")).LastWriteTime();
+    EXPECT_GE(present.Year(), 2020);
+}
+
+}  // namespace
