@@ -317,11 +317,16 @@ bool MoxFileRef::createDir(const ucstring* addDirName)
     Target t;
     classify(*this, addDirName, &t, &log);
     bool ok = false;
-    if (!t.valid) {
+    const ucstringlist& items = pathList();
+    const bool volumeRoot = items.size() == 2 && moxpath::isVolumesItem(items.front());
+    if (volumeRoot && !t.hasChild && t.item == Kind::missing) {
+        // A volume's root is its mount point: a folder made in its place
+        // would stand in for the volume and take its name.
+        mErrorString = U("Volume is not mounted: ") + items.back();
+    } else if (!t.valid) {
         // The missing chain is made from the outermost folder inwards: each
         // step is one item shorter and stops at the root prefix. Only paths
         // under the home folder or a volume qualify.
-        const ucstringlist& items = pathList();
         const bool qualifies = defined() && !items.empty() &&
                                ((moxpath::isHomeItem(items.front()) && items.size() >= 2) ||
                                 (moxpath::isVolumesItem(items.front()) && items.size() >= 3));

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "../FileTestSupport.h"
+#include "MoxPathSeams.h"
 #include "standin/apple/CarbonFiles.h"
 #include "text/MoxDateTime.h"
 
@@ -144,6 +145,45 @@ TEST_F(MacFileRefFilesTest, CreateDirUnderNetworkFails)
     EXPECT_FALSE(ref.createDir());
     EXPECT_EQ("Path is invalid.", utf8(ref.errorString()));
     EXPECT_EQ(State::gone, stateOf("/moxnoserver"));
+}
+
+// A volume whose mount folder is gone: nothing is made in its place, neither
+// the mount folder nor anything below it.
+TEST_F(MacFileRefFilesTest, CreateDirNeverMakesAVolumesMountFolder)
+{
+    const std::string mount = (root / "mnt" / "Gone").string();
+    fs::create_directories(root / "mnt");
+    setMoxVolumeSource([&](ucstringlist* out) -> short {
+        if (out)
+            *out = {U8("Boot="), U8("Boot="), U8("Gone=" + mount)};
+        return 2;
+    });
+    MoxFileRef below;
+    below.mutablePathList() = {U8("Volumes"), U8("Gone"), U8("x"), U8("y")};
+    below.setDefined(true);
+    const bool made = below.createDir();
+    const std::string belowError = utf8(below.errorString());
+    MoxFileRef volume;
+    volume.mutablePathList() = {U8("Volumes"), U8("Gone")};
+    volume.setDefined(true);
+    const bool madeVolume = volume.createDir();
+    setMoxVolumeSource(nullptr);
+
+    EXPECT_FALSE(made);
+    EXPECT_EQ("Volume is not mounted: Gone", belowError);
+    EXPECT_FALSE(madeVolume);
+    EXPECT_EQ("Volume is not mounted: Gone", utf8(volume.errorString()));
+    EXPECT_EQ(State::gone, stateOf(mount));
+}
+
+TEST_F(MacFileRefFilesTest, MissingItemDirectlyUnderTheRootIsValid)
+{
+    MoxFileRef ref;
+    ASSERT_TRUE(ref.parsePath(U8("/moxfiles-not-there-" + root.filename().string())));
+    bool isDir = true, isFile = true;
+    EXPECT_TRUE(ref.isValid(&isDir, &isFile, false));
+    EXPECT_FALSE(isDir);
+    EXPECT_FALSE(isFile);
 }
 
 TEST_F(MacFileRefFilesTest, PathAsFSRefOfItemOrFolder)
