@@ -34,7 +34,8 @@ ucstring volumeEntryValue(const ucstring& entry);
 ucstring posixItem(const ucstring& text);
 // The text after the last "/" of a mount path (the whole text without one).
 ucstring lastPathComponent(const ucstring& path);
-// The first entry whose name matches the item ignoring ASCII case, or end().
+// The first entry whose name matches the item after Unicode normalisation
+// and ignoring ASCII case, or end().
 ucstringlist::const_iterator findVolumeByName(const ucstringlist& volumes, const ucstring& item);
 
 // Splits at "/" without trimming; drops empty and "." items; with

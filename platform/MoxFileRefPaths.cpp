@@ -94,9 +94,10 @@ ucstring lastPathComponent(const ucstring& path)
 
 ucstringlist::const_iterator findVolumeByName(const ucstringlist& volumes, const ucstring& item)
 {
-    ucstring wanted = stringUpperCase(item);
+    // Compared as the parse compared it, so that a volume item the parse
+    // accepted (spelled decomposed, say) is found again when rendered.
     for (auto it = volumes.begin(); it != volumes.end(); ++it) {
-        if (stringUpperCase(volumeEntryItem(*it)) == wanted)
+        if (stringNormalizeUnicodeUpperCaseCompare(volumeEntryItem(*it), item))
             return it;
     }
     return volumes.end();

@@ -110,6 +110,7 @@ TEST_F(MoxPathMac, RendersPOSIXAndHostPaths)
         {{"Volumes", "Data", "x"}, "/Volumes/Data/x", "/Volumes/Data", "filemac:/Data/x"},
         {{"Volumes", "data", "x"}, "/Volumes/Data/x", "/Volumes/Data", "filemac:/data/x"},
         {{"Volumes", "Data"}, "/Volumes/Data", "/Volumes/Data", "filemac:/Data"},
+        {{"Volumes", "Cafe\xCC\x81", "x"}, "/Volumes/Cafe/x", "/Volumes/Cafe", "filemac:/Cafe\xCC\x81/x"},
         {{"Volumes", "Boot"}, "/", "/", "filemac:/Boot"},
         {{"Volumes", "Data", "a%2Fb"}, "/Volumes/Data/a:b", "/Volumes/Data", "filemac:/Data/a%2Fb"},
         {{"Volumes", "Data", "a%5Cb%25c"}, "/Volumes/Data/a\\b%c", "/Volumes/Data", "filemac:/Data/a\\b%25c"},
