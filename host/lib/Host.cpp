@@ -487,6 +487,12 @@ bool Host::setCurrentFile(uint64_t sessionId, std::u16string_view fileName) {
     return true;
 }
 
+uint64_t Host::sessionFileId(uint64_t sessionId) const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    auto it = impl_->sessions.find(sessionId);
+    return it == impl_->sessions.end() ? 0 : it->second.fileId;
+}
+
 bool Host::loadPlugin(const std::string& utf8Path, std::string& errorText) {
     namespace fs = std::filesystem;
     std::error_code ec;

@@ -96,6 +96,8 @@ public:
     bool setLayout(uint64_t sessionId, std::u16string_view layoutName);
     bool setRecord(uint64_t sessionId, int64_t recordId);
     bool setCurrentFile(uint64_t sessionId, std::u16string_view fileName);
+    // The file ID of the session's current file (0: no such session).
+    uint64_t sessionFileId(uint64_t sessionId) const;
 
     // ---- the plug-in
     // Loads a plug-in module (a bundle folder "X.fmplugin", or a module file);

@@ -335,6 +335,7 @@ int main(int argc, char** argv) {
     }
 
     if (withPlugin) {
+        host.sendFileShutdown(session, host.sessionFileId(session));
         host.sendSessionShutdown(session);
         host.unloadPlugin();
     }
