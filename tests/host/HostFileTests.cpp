@@ -138,6 +138,12 @@ TEST_F(HostFileTest, ResultsAreTypedByTheFieldType) {
     EXPECT_EQ(rows[1][1].number.digits, "3.25");
     EXPECT_EQ(rows[1][2].type, ValueType::Empty) << "an empty date has no type";
 
+    // past 64 bits a number loses digits, never its size
+    HostRows big = run("SELECT ?, cast('12345678901234567890' AS numeric)", {HostValue::makeNumber("98765432109876543210")});
+    EXPECT_EQ(big[0][0].number.digits.substr(0, 15), "987654321098765");
+    EXPECT_EQ(big[0][0].number.digits.size(), 20u);
+    EXPECT_EQ(big[0][1].number.digits.size(), 20u);
+
     HostRows expr = run("SELECT count(*), 'x' + \"Name\", rowid FROM \"Contacts\" WHERE \"Name\" = 'Ann'");
     EXPECT_EQ(expr[0][0].type, ValueType::Number);
     EXPECT_EQ(expr[0][1].type, ValueType::Text);
@@ -161,6 +167,9 @@ TEST_F(HostFileTest, DatesAndTimesCompareInOneCanonicalForm) {
         {"\"At\" = cast('09:05:07.250' AS time)", {"Ann"}},
         {"\"At\" = TIME '09:05:00'", {"Bob"}},
         {"\"At\" < TIME '09:05:07'", {"Bob"}},
+        {"\"At\" = cast('9:05:07.25 AM' AS time)", {"Ann"}},
+        {"\"Due\" = cast('3/8/2024 9:05 PM' AS date)", {"Bob"}},
+        {"\"At\" < TIME '36:00:00'", {"Ann", "Bob"}},   // a time may be a duration past a day
     };
     for (const auto& c : cases)
         EXPECT_EQ(column(run(std::string("SELECT \"Name\" FROM \"Contacts\" WHERE ") + c.where, {dateValue(2024, 3, 7)})), c.names)
@@ -249,6 +258,8 @@ TEST_F(HostFileTest, FailuresAnswerAHostErrorAndTheEngineText) {
         {"DROP TABLE \"Nowhere\"", hosterror::TableMissing, "is missing"},
         {"SELECT cast('soon' AS date)", hosterror::SQLError, "Cannot convert 'soon' to DATE"},
         {"SELECT cast('12 apples' AS numeric)", hosterror::SQLError, "Cannot convert '12 apples' to NUMERIC"},
+        {"SELECT cast('1e999' AS numeric)", hosterror::SQLError, "Cannot convert '1e999' to NUMERIC"},
+        {"SELECT cast('13:00 PM' AS time)", hosterror::SQLError, "Cannot convert '13:00 PM' to TIME"},
         {"SELECT * FROM pragma_table_info('Contacts')", hosterror::SQLError, "not authorized"},
     };
     for (const auto& c : cases) {

@@ -39,6 +39,8 @@ struct RewriteCase {
     const char* expected;
 };
 
+void PrintTo(const RewriteCase& c, std::ostream* os) { *os << c.what; }
+
 class Rewrite : public ::testing::TestWithParam<RewriteCase> {};
 
 TEST_P(Rewrite, TranslatesToSQLite) {
@@ -115,6 +117,8 @@ struct DdlCase {
     bool global;
 };
 
+void PrintTo(const DdlCase& c, std::ostream* os) { *os << c.input; }
+
 class Ddl : public ::testing::TestWithParam<DdlCase> {};
 
 TEST_P(Ddl, TranslatesAndDescribesTheChange) {
@@ -162,6 +166,8 @@ struct RefusedCase {
     const char* messagePart;
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.input; }
+
 class Refused : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(Refused, AnswersAClearError) {
@@ -176,7 +182,8 @@ const RefusedCase kRefused[] = {
     {"SELECT 'open", "Text constant must end with a quotation mark"},
     {"SELECT \"open FROM x", "Quoted name must end with a double quote"},
     {"SELECT * FROM \"Invoices\" WHERE \"Due\" = DATE '2024-02-30'", "Invalid DATE literal '2024-02-30'"},
-    {"SELECT TIME '25:00:00'", "Invalid TIME literal"},
+    {"SELECT TIME '10:75:00'", "Invalid TIME literal"},
+    {"SELECT TIMESTAMP '2024-03-07 24:00:00'", "Invalid TIMESTAMP literal"},
     {"SELECT (1", "Unbalanced parenthesis"},
     {"SELECT 1; DROP TABLE \"Contacts\"", "Only one statement"},
     {"PRAGMA case_sensitive_like = OFF", "Unsupported statement: PRAGMA"},
@@ -189,6 +196,18 @@ const RefusedCase kRefused[] = {
     {"SELECT CAST(1)", "CAST needs AS"},
     {"", "The statement is empty"},
 };
+
+TEST(DialectRefused, AStatementWithANulCharacter) {
+    // SQLite would stop at the NUL and delete every record
+    FakeSchema schema;
+    TranslatedStatement out;
+    std::u16string error;
+    std::u16string sql = u"DELETE FROM \"Contacts\"";
+    sql += char16_t(0);
+    sql += u" WHERE rowid = 1";
+    EXPECT_FALSE(translateSql(sql, schema, out, error));
+    EXPECT_EQ(u8(error), "The statement contains a NUL character at position 22");
+}
 
 INSTANTIATE_TEST_SUITE_P(Dialect, Refused, ::testing::ValuesIn(kRefused));
 

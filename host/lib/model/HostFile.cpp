@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -82,6 +83,13 @@ std::string trimmed(std::string s) {
     return s;
 }
 
+// The whole text is an integer that fits 64 bits (from_chars alone would
+// accept an overflowing one up to its end).
+bool fitsInteger(const char* b, const char* e, int64_t& out) {
+    auto r = std::from_chars(b, e, out);
+    return r.ec == std::errc() && r.ptr == e;
+}
+
 void castError(sqlite3_context* ctx, const std::string& text, const char* type) {
     const std::string msg = "Cannot convert '" + text + "' to " + type;
     sqlite3_result_error(ctx, msg.c_str(), static_cast<int>(msg.size()));
@@ -109,12 +117,15 @@ void fmNumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
     int64_t whole = 0;
     const char* b = canonical->data();
     const char* e = b + canonical->size();
-    if (canonical->find('.') == std::string::npos && std::from_chars(b, e, whole).ptr == e) {
+    if (canonical->find('.') == std::string::npos && fitsInteger(b, e, whole)) {
         sqlite3_result_int64(ctx, whole);
         return;
     }
     double d = 0;
-    std::from_chars(b, e, d);
+    if (std::from_chars(b, e, d).ec != std::errc() || !std::isfinite(d)) {
+        castError(ctx, text, "NUMERIC");
+        return;
+    }
     sqlite3_result_double(ctx, d);
 }
 
@@ -284,11 +295,11 @@ std::u16string bindValue(sqlite3_stmt* st, int index, const HostValue& v) {
         const char* b = canonical->data();
         const char* e = b + canonical->size();
         int64_t whole = 0;
-        if (canonical->find('.') == std::string::npos && std::from_chars(b, e, whole).ptr == e) {
+        if (canonical->find('.') == std::string::npos && fitsInteger(b, e, whole)) {
             rc = sqlite3_bind_int64(st, index, whole);
         } else {
             double d = 0;
-            std::from_chars(b, e, d);
+            if (std::from_chars(b, e, d).ec != std::errc() || !std::isfinite(d)) return u"Parameter " + decimalText(index) + u" is out of range";
             rc = sqlite3_bind_double(st, index, d);
         }
         break;

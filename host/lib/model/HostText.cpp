@@ -124,9 +124,11 @@ std::optional<Date> readUsDate(std::string_view s, size_t& i) {
     return d;
 }
 
-std::optional<Time> readTime(std::string_view s, size_t& i) {
+// A time of day (hours 0-23) for timestamps; a time field may hold a
+// duration of up to 9999 hours.
+std::optional<Time> readTime(std::string_view s, size_t& i, bool timeOfDay = true) {
     int h = 0, m = 0, sec = 0;
-    if (!readNumber(s, i, 1, 2, h) || i >= s.size() || s[i++] != ':') return std::nullopt;
+    if (!readNumber(s, i, 1, timeOfDay ? 2 : 4, h) || i >= s.size() || s[i++] != ':') return std::nullopt;
     if (!readNumber(s, i, 2, 2, m) || m > 59) return std::nullopt;
     int64_t micro = 0;
     if (i < s.size() && s[i] == ':') {
@@ -144,8 +146,24 @@ std::optional<Time> readTime(std::string_view s, size_t& i) {
             if (i == start) return std::nullopt;
         }
     }
-    if (h > 23) return std::nullopt;
+    if (timeOfDay && h > 23) return std::nullopt;
     return Time{((int64_t(h) * 60 + m) * 60 + sec) * 1000000 + micro};
+}
+
+// A 12-hour clock suffix after a time: " AM" or " PM" in any case.
+bool readAmPm(std::string_view s, size_t& i, Time& t) {
+    size_t k = i;
+    while (k < s.size() && s[k] == ' ') ++k;
+    if (k + 2 != s.size()) return false;
+    const char a = char(s[k] & ~0x20), m = char(s[k + 1] & ~0x20);
+    if ((a != 'A' && a != 'P') || m != 'M') return false;
+    const int64_t hourUs = 3600LL * 1000000;
+    const int64_t hour = t.microseconds / hourUs;
+    if (hour < 1 || hour > 12) return false;
+    if (a == 'A' && hour == 12) t.microseconds -= 12 * hourUs;
+    if (a == 'P' && hour != 12) t.microseconds += 12 * hourUs;
+    i = s.size();
+    return true;
 }
 
 } // namespace
@@ -174,7 +192,7 @@ std::optional<Date> parseIsoDate(std::string_view s) {
 
 std::optional<Time> parseIsoTime(std::string_view s) {
     size_t i = 0;
-    auto t = readTime(s, i);
+    auto t = readTime(s, i, false);
     return t && i == s.size() ? t : std::nullopt;
 }
 
@@ -206,7 +224,7 @@ std::optional<Timestamp> parseTimestampLenient(std::string_view text) {
     if (s[i] != ' ' && s[i] != 'T') return std::nullopt;
     while (i < s.size() && (s[i] == ' ' || s[i] == 'T')) ++i;
     auto t = readTime(s, i);
-    if (!t || i != s.size()) return std::nullopt;
+    if (!t || (i != s.size() && !readAmPm(s, i, *t))) return std::nullopt;
     ts.time = *t;
     return ts;
 }
@@ -220,6 +238,8 @@ std::optional<Time> parseTimeLenient(std::string_view text) {
     std::string_view s = trim(text);
     if (auto t = parseIsoTime(s)) return t;
     size_t i = 0;
+    if (auto t = readTime(s, i); t && readAmPm(s, i, *t)) return t;
+    i = 0;
     // a timestamp text gives its time of day
     if (readIsoDate(s, i) || (i = 0, readUsDate(s, i))) {
         if (auto ts = parseTimestampLenient(s)) return ts->time;

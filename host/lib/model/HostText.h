@@ -24,13 +24,15 @@ std::string canonicalTime(const Time& t);
 std::string canonicalTimestamp(const Timestamp& ts);
 
 // Strict readers of the typed-literal forms: "YYYY-MM-DD", "HH:MM[:SS[.f]]",
-// "YYYY-MM-DD[ HH:MM[:SS[.f]]]". Values out of range are refused.
+// "YYYY-MM-DD[ HH:MM[:SS[.f]]]". Values out of range are refused; a time
+// (not a timestamp's) may exceed 24 hours, as a duration.
 std::optional<Date> parseIsoDate(std::string_view text);
 std::optional<Time> parseIsoTime(std::string_view text);
 std::optional<Timestamp> parseIsoTimestamp(std::string_view text);
 
-// Lenient readers for CAST: also "M/D/YYYY" dates, and a timestamp text for a
-// date or a time (its part is taken). Surrounding blanks are ignored.
+// Lenient readers for CAST: also "M/D/YYYY" dates, " AM"/" PM" after a time,
+// and a timestamp text for a date or a time (its part is taken). Surrounding
+// blanks are ignored.
 std::optional<Date> parseDateLenient(std::string_view text);
 std::optional<Time> parseTimeLenient(std::string_view text);
 std::optional<Timestamp> parseTimestampLenient(std::string_view text);

@@ -466,6 +466,9 @@ std::optional<FieldType> fieldTypeOfDeclType(std::string_view d) {
 
 bool translateSql(std::u16string_view sql, const DialectSchema& schema, TranslatedStatement& out, std::u16string& error) {
     out = TranslatedStatement{};
+    // SQLite would end the statement at a NUL and run only the part before it
+    if (size_t nul = sql.find(u'\0'); nul != std::u16string_view::npos)
+        return Translator::fail(error, u"The statement contains a NUL character at position " + decimalText(int64_t(nul)));
     Tokens tokens;
     if (!tokenizeSql(sql, tokens, error)) return false;
     // one statement only: a trailing semicolon is allowed, a second statement is not
