@@ -107,12 +107,14 @@ TEST_P(FileOperationTest, ResultTextAndDisk)
     const ucstring child = c.child ? U8(c.child) : ucstring();
     const bool ok = run(ref, c.op, c.child ? &child : nullptr);
     EXPECT_EQ(c.ok, ok);
-    if (c.error)
+    if (c.error) {
         EXPECT_EQ(c.error, utf8(ref.errorString()));
-    else
+    } else {
         EXPECT_FALSE(ref.errorString().empty());
-    if (c.check)
+    }
+    if (c.check) {
         EXPECT_EQ(c.after, stateOf(at(c.check))) << c.check;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Situations, FileOperationTest, ::testing::ValuesIn(kOpCases),
@@ -269,10 +271,11 @@ TEST_F(FileRefFilesTest, SelectFileNameAppendsOnlyAnExistingFile)
         EXPECT_FALSE(folder.selectFileName(U8(miss.name))) << miss.name;
         EXPECT_FALSE(folder.defined());
         EXPECT_EQ(folderItems, folder.pathList());
-        if (miss.error)
+        if (miss.error) {
             EXPECT_EQ(miss.error, utf8(folder.errorString()));
-        else
+        } else {
             EXPECT_FALSE(folder.errorString().empty());
+        }
         folder.addItem(U8("inner.txt"));
         EXPECT_TRUE(folder.defined());
         EXPECT_TRUE(folder.fileExists());
