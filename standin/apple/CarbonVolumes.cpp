@@ -121,7 +121,7 @@ OSErr FSFindFolder(SInt16 vRefNum, FolderType folderType, Boolean createFolder, 
     } else {
         return fnfErr;
     }
-    return fillRef(path, foundRef) ? noErr : bdNamErr;
+    return fillRef(path, foundRef) ? static_cast<OSErr>(noErr) : static_cast<OSErr>(bdNamErr);
 }
 
 }  // extern "C"
