@@ -113,7 +113,10 @@ public:
 
     // Translates t_[begin, end) as an expression or DML/query text.
     bool expr(size_t begin, size_t end, std::u16string& out, std::u16string& error) {
-        struct Frame { bool inFrom = false; bool expectTable = false; bool noAlias = false; };
+        // concatChain: a `+` of this level has concatenated, so the ones after it
+        // in the same operand chain do too (SQLite's || binds tighter than +,
+        // the host's + is one left-to-right chain).
+        struct Frame { bool inFrom = false; bool expectTable = false; bool noAlias = false; bool concatChain = false; bool hadConcat = false; };
         std::vector<Frame> frames(1);
         for (size_t i = begin; i < end; ++i) {
             const SqlToken& tok = t_[i];
@@ -132,6 +135,7 @@ public:
                     i = match_[n];
                     continue;
                 }
+                if (isReserved(tok)) f.concatChain = false;
                 if (f.expectTable && !isReserved(tok)) {
                     tableRef(i, end, f.noAlias, out);
                     f.expectTable = false;
@@ -170,12 +174,19 @@ public:
                     f.expectTable = false;
                     frames.emplace_back();
                 } else if (tok.text == u")") {
+                    if (f.hadConcat) concatGroups_.insert(i);
                     if (frames.size() > 1) frames.pop_back();
                 } else if (tok.text == u",") {
                     if (f.inFrom) f.expectTable = true;
+                    f.concatChain = false;
                 } else if (tok.text == u"+") {
-                    out += concatenates(i, begin, end) ? u"||" : u"+";
+                    const bool concat = f.concatChain || concatenates(i, begin, end);
+                    if (concat) f.concatChain = f.hadConcat = true;
+                    out += concat ? u"||" : u"+";
                     continue;
+                } else if (tok.text == u"=" || tok.text == u"==" || tok.text == u"<" || tok.text == u">" ||
+                           tok.text == u"<=" || tok.text == u">=" || tok.text == u"<>" || tok.text == u"!=") {
+                    f.concatChain = false;
                 } else if (tok.text == u"{") {
                     if (size_t used = odbcLiteral(i, end, out, error)) {
                         i = used;
@@ -193,6 +204,7 @@ public:
     const DialectSchema& schema_;
     std::vector<size_t> match_;
     std::vector<std::u16string> bases_;
+    std::set<size_t> concatGroups_;   // closing parentheses of groups that concatenated
 
     static bool fail(std::u16string& error, std::u16string text) {
         error = std::move(text);
@@ -288,6 +300,7 @@ private:
         if (t.kind == SqlTokenKind::String) return true;
         if (isName(t) && !isReserved(t)) return isTextFieldName(nameOf(t));
         if (isSym(t, u")")) {
+            if (concatGroups_.count(p)) return true;
             const size_t open = match_[p];
             const size_t fn = prev(open, begin);
             if (fn == SIZE_MAX) return false;
