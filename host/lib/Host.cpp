@@ -702,7 +702,7 @@ fmx::ExprEnv* FM_ExprEnv_Constructor1(_fmxcpt& _x) {
 }
 
 void FM_ExprEnv_Delete(void* self, _fmxcpt& _x) {
-    guardedVoid(__func__, _x, [&] { delete static_cast<ExprEnvObj*>(self); });
+    guardedDelete(__func__, _x, [&] { delete static_cast<ExprEnvObj*>(self); });
 }
 
 fmx::errcode FM_ExprEnv_Evaluate(const fmx::ExprEnv* self, const fmx::Text& expression, fmx::Data& result, _fmxcpt& _x) {

@@ -125,4 +125,17 @@ inline void guardedVoid(const char* function, fmx::_fmxcpt& x, F&& body) noexcep
     guarded<int>(function, x, 0, [&] { body(); return 0; });
 }
 
+// A delete that reports an injected failure has still released the object,
+// so that tests of failure paths do not leak.
+template <class F>
+inline void guardedDelete(const char* function, fmx::_fmxcpt& x, F&& body) noexcept {
+    int32_t injected = failure::check(function);
+    try {
+        body();
+    } catch (...) {
+        x.code = fmx::_fmxcpt::kUnknown;
+    }
+    if (injected != 0) x.code = injected;
+}
+
 } // namespace moxhost

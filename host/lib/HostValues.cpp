@@ -385,7 +385,7 @@ fmx::Locale* FM_Locale_Constructor2(const fmx::Locale& copy, _fmxcpt& _x) {
     return guarded<fmx::Locale*>(__func__, _x, nullptr, [&] { return handleOf<fmx::Locale>(new LocaleObj(objectOf<LocaleObj>(copy))); });
 }
 void FM_Locale_Delete(void* self, _fmxcpt& _x) {
-    guardedVoid(__func__, _x, [&] { delete static_cast<LocaleObj*>(self); });
+    guardedDelete(__func__, _x, [&] { delete static_cast<LocaleObj*>(self); });
 }
 void FM_Locale_Assign(fmx::Locale* self, const fmx::Locale& other, _fmxcpt& _x) {
     guardedVoid(__func__, _x, [&] { objectOf<LocaleObj>(self) = objectOf<LocaleObj>(other); });
@@ -399,7 +399,7 @@ fmx::Text* FM_Text_Constructor1(_fmxcpt& _x) {
     return guarded<fmx::Text*>(__func__, _x, nullptr, [&] { return handleOf<fmx::Text>(new TextObj); });
 }
 void FM_Text_Delete(void* self, _fmxcpt& _x) {
-    guardedVoid(__func__, _x, [&] { delete static_cast<TextObj*>(self); });
+    guardedDelete(__func__, _x, [&] { delete static_cast<TextObj*>(self); });
 }
 fmx::uint32 FM_Text_GetSize(const fmx::Text* self, _fmxcpt& _x) {
     return guarded<fmx::uint32>(__func__, _x, 0, [&] { return static_cast<fmx::uint32>(objectOf<TextObj>(self).s.size()); });
@@ -464,7 +464,7 @@ fmx::FixPt* FM_FixPt_Constructor2(const fmx::FixPt& copy, _fmxcpt& _x) {
     return guarded<fmx::FixPt*>(__func__, _x, nullptr, [&] { return handleOf<fmx::FixPt>(new FixPtObj(objectOf<FixPtObj>(copy))); });
 }
 void FM_FixPt_Delete(void* self, _fmxcpt& _x) {
-    guardedVoid(__func__, _x, [&] { delete static_cast<FixPtObj*>(self); });
+    guardedDelete(__func__, _x, [&] { delete static_cast<FixPtObj*>(self); });
 }
 void FM_FixPt_AssignInt(fmx::FixPt* self, fmx::int32 value, _fmxcpt& _x) {
     guardedVoid(__func__, _x, [&] { objectOf<FixPtObj>(self).digits = std::to_string(value); });
@@ -530,7 +530,7 @@ fmx::DateTime* FM_DateTime_Constructor2(const fmx::DateTime& copy, _fmxcpt& _x) 
     });
 }
 void FM_DateTime_Delete(void* self, _fmxcpt& _x) {
-    guardedVoid(__func__, _x, [&] { delete static_cast<DateTimeObj*>(self); });
+    guardedDelete(__func__, _x, [&] { delete static_cast<DateTimeObj*>(self); });
 }
 void FM_DateTime_SetNormalizedDate(fmx::DateTime* self, fmx::int16 month, fmx::int16 day, fmx::int16 year, _fmxcpt& _x) {
     guardedVoid(__func__, _x, [&] {
@@ -607,7 +607,7 @@ fmx::QuadChar* FM_QuadChar_Constructor3(const fmx::QuadChar& copy, _fmxcpt& _x) 
     });
 }
 void FM_QuadChar_Delete(void* self, _fmxcpt& _x) {
-    guardedVoid(__func__, _x, [&] { delete static_cast<QuadCharObj*>(self); });
+    guardedDelete(__func__, _x, [&] { delete static_cast<QuadCharObj*>(self); });
 }
 char FM_QuadChar_At(const fmx::QuadChar* self, fmx::int32 index, _fmxcpt& _x) {
     return guarded<char>(__func__, _x, 0, [&] {
@@ -652,7 +652,7 @@ fmx::BinaryData* FM_BinaryData_Constructor4(const fmx::Text& name, fmx::uint32 a
 }
 #endif
 void FM_BinaryData_Delete(void* self, _fmxcpt& _x) {
-    guardedVoid(__func__, _x, [&] { delete static_cast<BinaryObj*>(self); });
+    guardedDelete(__func__, _x, [&] { delete static_cast<BinaryObj*>(self); });
 }
 void FM_BinaryData_Assign(fmx::BinaryData* self, const fmx::BinaryData& other, _fmxcpt& _x) {
     guardedVoid(__func__, _x, [&] { objectOf<BinaryObj>(self) = objectOf<BinaryObj>(other); });
@@ -788,7 +788,7 @@ fmx::Data* FM_Data_Constructor2(const fmx::Data& copy, _fmxcpt& _x) {
     });
 }
 void FM_Data_Delete(void* self, _fmxcpt& _x) {
-    guardedVoid(__func__, _x, [&] { delete static_cast<DataObj*>(self); });
+    guardedDelete(__func__, _x, [&] { delete static_cast<DataObj*>(self); });
 }
 void FM_Data_Assign(fmx::Data* self, const fmx::Data& other, _fmxcpt& _x) {
     guardedVoid(__func__, _x, [&] {
@@ -948,7 +948,7 @@ fmx::DataVect* FM_DataVect_Constructor1(_fmxcpt& _x) {
     return guarded<fmx::DataVect*>(__func__, _x, nullptr, [&] { return handleOf<fmx::DataVect>(new DataVectObj); });
 }
 void FM_DataVect_Delete(void* self, _fmxcpt& _x) {
-    guardedVoid(__func__, _x, [&] { delete static_cast<DataVectObj*>(self); });
+    guardedDelete(__func__, _x, [&] { delete static_cast<DataVectObj*>(self); });
 }
 fmx::uint32 FM_DataVect_Size(const fmx::DataVect* self, _fmxcpt& _x) {
     return guarded<fmx::uint32>(__func__, _x, 0, [&] { return static_cast<fmx::uint32>(objectOf<DataVectObj>(self).items.size()); });
@@ -1027,7 +1027,7 @@ fmx::RowVect* FM_RowVect_Constructor1(_fmxcpt& _x) {
     return guarded<fmx::RowVect*>(__func__, _x, nullptr, [&] { return handleOf<fmx::RowVect>(new RowVectObj); });
 }
 void FM_RowVect_Delete(void* self, _fmxcpt& _x) {
-    guardedVoid(__func__, _x, [&] { delete static_cast<RowVectObj*>(self); });
+    guardedDelete(__func__, _x, [&] { delete static_cast<RowVectObj*>(self); });
 }
 fmx::uint32 FM_RowVect_Size(const fmx::RowVect* self, _fmxcpt& _x) {
     return guarded<fmx::uint32>(__func__, _x, 0, [&] { return static_cast<fmx::uint32>(objectOf<RowVectObj>(self).rows.size()); });

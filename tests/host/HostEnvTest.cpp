@@ -190,3 +190,15 @@ TEST_F(HostSessionTest, ThreadsEvaluateOnTheirOwnSessionsAtOnce) {
     for (auto& t : threads) t.join();
     for (int i = 0; i < kThreads; ++i) EXPECT_EQ(wrong[i], 0) << "thread " << i;
 }
+
+TEST_F(HostFailureTest, AFailedDeleteIsRaisedUnlessAnotherErrorIsUnwinding) {
+    host().injectFailure("FM_Text_Delete", 1, 1, 2);
+    EXPECT_THROW({ fmx::TextAutoPtr t; }, std::bad_alloc);
+    // The second failing delete happens while the first error unwinds: that
+    // error is the one that arrives.
+    EXPECT_THROW({
+        fmx::TextAutoPtr t;
+        throw std::runtime_error("first");
+    }, std::runtime_error);
+    fmx::TextAutoPtr fine;   // later deletes work again
+}
