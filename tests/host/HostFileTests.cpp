@@ -222,6 +222,14 @@ TEST_F(HostFileTest, AGlobalFieldHoldsOneValueForTheTable) {
     run("UPDATE \"Contacts\" SET \"Name\" = 'x' WHERE rowid = 1");   // the dropped field's triggers are gone
 }
 
+TEST_F(HostFileTest, OffsetAndFetchFirstPageTheRows) {
+    run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('a'), ('b'), ('c'), ('d')");
+    EXPECT_EQ(column(run("SELECT \"Name\" FROM \"Contacts\" WHERE \"Name\" <> ? ORDER BY \"Name\" OFFSET ? ROWS "
+                         "FETCH FIRST ? ROWS ONLY",
+                         {HostValue::makeText(u"b"), HostValue::makeNumber("1"), HostValue::makeNumber("1")})),
+              Strings{"c"});
+}
+
 TEST_F(HostFileTest, ALongOrChainRuns) {
     run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('a'), ('b')");
     std::string sql = "SELECT count(*) FROM \"Contacts\" WHERE rowid = 1";

@@ -105,6 +105,15 @@ const RewriteCase kRewrites[] = {
      R"(SELECT 'DATE ''2024-1-1'' + cast(x AS date) FROM "Billing Contacts"' FROM "Contacts" WHERE "Name" = 'a + b')"},
     {"quoted names are left alone", R"(SELECT "date" FROM "Contacts" WHERE "Billing Contacts" = 1)",
      R"(SELECT "date" FROM "Contacts" WHERE "Billing Contacts" = 1)"},
+    {"parameters are numbered", R"(SELECT * FROM "Contacts" WHERE "Name" = ? AND "Age" > ?)",
+     R"(SELECT * FROM "Contacts" WHERE "Name" = ?1 AND "Age" > ?2)"},
+    {"offset and fetch first become limit and offset",
+     R"(SELECT "Name" FROM "Contacts" ORDER BY "Name" OFFSET ? ROWS FETCH FIRST ? ROWS ONLY)",
+     R"(SELECT "Name" FROM "Contacts" ORDER BY "Name" LIMIT ?2 OFFSET ?1)"},
+    {"fetch first alone, in a subquery",
+     R"(SELECT * FROM (SELECT rowid FROM "Contacts" FETCH FIRST ROW ONLY))",
+     R"(SELECT * FROM (SELECT rowid FROM "Contacts" LIMIT 1 OFFSET 0))"},
+    {"SQLite's own limit passes", R"(SELECT rowid FROM "Contacts" LIMIT 2 OFFSET 1)", R"(SELECT rowid FROM "Contacts" LIMIT 2 OFFSET 1)"},
     {"comments and a trailing semicolon", "SELECT rowid -- DATE 'x'\nFROM \"Contacts\";",
      "SELECT rowid -- DATE 'x'\nFROM \"Contacts\""},
 };
@@ -199,6 +208,9 @@ const RefusedCase kRefused[] = {
     {"ALTER TABLE \"Contacts\" RENAME TO x", "ADD and DROP only"},
     {"SELECT CAST(1)", "CAST needs AS"},
     {"", "The statement is empty"},
+    {"SELECT * FROM \"Contacts\" FETCH FIRST 10 PERCENT ROWS ONLY", "PERCENT is not supported"},
+    {"SELECT * FROM \"Contacts\" FETCH FIRST 10 ROWS WITH TIES", "WITH TIES is not supported"},
+    {"SELECT * FROM \"Contacts\" FETCH FIRST 10", "FETCH FIRST needs ROWS ONLY"},
 };
 
 TEST(DialectRefused, AStatementWithANulCharacter) {

@@ -90,6 +90,9 @@ public:
             }
         }
         if (!open.empty()) return fail(error, u"Unbalanced parenthesis at position " + decimalText(int64_t(t_[open.back()].offset)));
+        paramNo_.assign(t_.size(), 0);
+        for (size_t i = 0, n = 0; i < t_.size(); ++i)
+            if (t_[i].kind == SqlTokenKind::Parameter) paramNo_[i] = ++n;
         // base tables the statement may touch, to tell text fields beside `+`
         for (const auto& tok : t_)
             if (isName(tok))
@@ -116,8 +119,18 @@ public:
         // concatChain: a `+` of this level has concatenated, so the ones after it
         // in the same operand chain do too (SQLite's || binds tighter than +,
         // the host's + is one left-to-right chain).
-        struct Frame { bool inFrom = false; bool expectTable = false; bool noAlias = false; bool concatChain = false; bool hadConcat = false; };
+        struct Frame {
+            bool inFrom = false, expectTable = false, noAlias = false, concatChain = false, hadConcat = false;
+            std::u16string fetch, offset;   // the host's OFFSET n ROWS / FETCH FIRST n ROWS ONLY
+        };
         std::vector<Frame> frames(1);
+        auto paging = [&out](const Frame& f) {
+            if (f.fetch.empty() && f.offset.empty()) return;
+            while (!out.empty() && (out.back() == u' ' || out.back() == u'\t' || out.back() == u'\r' || out.back() == u'\n'))
+                out.pop_back();
+            out += u" LIMIT " + (f.fetch.empty() ? std::u16string(u"-1") : f.fetch) + u" OFFSET " +
+                   (f.offset.empty() ? std::u16string(u"0") : f.offset);
+        };
         for (size_t i = begin; i < end; ++i) {
             const SqlToken& tok = t_[i];
             Frame& f = frames.back();
@@ -134,6 +147,14 @@ public:
                     if (!cast(n, out, error)) return false;
                     i = match_[n];
                     continue;
+                }
+                if (w == u"OFFSET" || w == u"FETCH") {
+                    size_t used = 0;
+                    if (!pagingClause(i, end, w == u"FETCH" ? f.fetch : f.offset, used, error)) return false;
+                    if (used) {
+                        i = used;
+                        continue;
+                    }
                 }
                 if (isReserved(tok)) f.concatChain = false;
                 if (f.expectTable && !isReserved(tok)) {
@@ -175,6 +196,7 @@ public:
                     frames.emplace_back();
                 } else if (tok.text == u")") {
                     if (f.hadConcat) concatGroups_.insert(i);
+                    paging(f);
                     if (frames.size() > 1) frames.pop_back();
                 } else if (tok.text == u",") {
                     if (f.inFrom) f.expectTable = true;
@@ -195,8 +217,49 @@ public:
                     if (!error.empty()) return false;
                 }
             }
+            if (tok.kind == SqlTokenKind::Parameter) {
+                // numbered, so that moving a paging value keeps every binding in place
+                out += u"?" + decimalText(int64_t(parameterNumber(i)));
+                continue;
+            }
             out += tok.text;
         }
+        paging(frames.front());
+        return true;
+    }
+
+    size_t parameterNumber(size_t i) const { return paramNo_[i]; }
+
+    // OFFSET n ROW[S] or FETCH FIRST|NEXT [n] ROW[S] ONLY at t_[i]; `used` is
+    // the index of its last token, 0 when t_[i] starts no such clause (SQLite's
+    // own LIMIT ... OFFSET n passes through).
+    bool pagingClause(size_t i, size_t end, std::u16string& value, size_t& used, std::u16string& error) {
+        used = 0;
+        const bool fetch = t_[i].value == u"FETCH";
+        size_t k = next(i, end);
+        if (fetch) {
+            if (k >= end || !(isWord(t_[k], u"FIRST") || isWord(t_[k], u"NEXT"))) return true;
+            k = next(k, end);
+        }
+        std::u16string count = u"1";
+        if (k < end && (t_[k].kind == SqlTokenKind::Number || t_[k].kind == SqlTokenKind::Parameter)) {
+            count = t_[k].kind == SqlTokenKind::Parameter ? u"?" + decimalText(int64_t(parameterNumber(k))) : t_[k].text;
+            k = next(k, end);
+        } else if (!fetch) {
+            return true;
+        }
+        if (k < end && isWord(t_[k], u"PERCENT")) return fail(error, u"FETCH FIRST ... PERCENT is not supported");
+        if (k >= end || !(isWord(t_[k], u"ROW") || isWord(t_[k], u"ROWS"))) {
+            if (fetch) return fail(error, u"FETCH FIRST needs ROWS ONLY");
+            return true;
+        }
+        if (fetch) {
+            k = next(k, end);
+            if (k < end && isWord(t_[k], u"WITH")) return fail(error, u"FETCH FIRST ... WITH TIES is not supported");
+            if (k >= end || !isWord(t_[k], u"ONLY")) return fail(error, u"FETCH FIRST needs ROWS ONLY");
+        }
+        value = count;
+        used = k;
         return true;
     }
 
@@ -204,6 +267,7 @@ public:
     const DialectSchema& schema_;
     std::vector<size_t> match_;
     std::vector<std::u16string> bases_;
+    std::vector<size_t> paramNo_;     // the ordinal of each `?`
     std::set<size_t> concatGroups_;   // closing parentheses of groups that concatenated
 
     static bool fail(std::u16string& error, std::u16string text) {
