@@ -1,1 +1,143 @@
-// Filled in as the layer lands.
+#include "MoxDebug.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+// Read by every thread without a lock, so each is an atomic.
+std::atomic<int> gDebugMode{DebugModeTypeOff};
+std::atomic<bool> gExtraDebugInfo{false};
+std::atomic<bool> gUseSystemLog{false};
+std::atomic<DebugLineWriter> gWriter{nullptr};
+
+const char kIndentMarker[] = "<<INDENT>>";
+
+std::string withoutNULs(std::string message)
+{
+    std::replace(message.begin(), message.end(), '\0', '.');
+    return message;
+}
+
+}  // namespace
+
+DebugModeType debugMode()
+{
+    return static_cast<DebugModeType>(gDebugMode.load(std::memory_order_relaxed));
+}
+
+bool extraDebugInfo()
+{
+    return gExtraDebugInfo.load(std::memory_order_relaxed);
+}
+
+bool useSystemLog()
+{
+    return gUseSystemLog.load(std::memory_order_relaxed);
+}
+
+void storeDebugMode(DebugModeType newMode)
+{
+    gDebugMode.store(newMode);
+}
+
+void storeExtraDebugInfo(bool newValue)
+{
+    gExtraDebugInfo.store(newValue);
+}
+
+void storeUseSystemLog(bool newValue)
+{
+    gUseSystemLog.store(newValue);
+}
+
+DebugLineWriter setDebugLineWriter(DebugLineWriter writer)
+{
+    return gWriter.exchange(writer);
+}
+
+void debugOutput(const std::string& fileName, unsigned int lineNumber, const std::string& message,
+                 std::int8_t indentChange)
+{
+    if (debugMode() == DebugModeTypeOff)
+        return;
+    const DebugLineWriter writer = gWriter.load();
+    if (writer == nullptr)
+        return;
+    const std::int8_t change = indentChange > 0 ? 1 : (indentChange < 0 ? -1 : 0);
+    writer(fileName, lineNumber, message, change);
+}
+
+void debugOutput(const std::string& fileName, unsigned int lineNumber, const ucstring& message,
+                 std::int8_t indentChange)
+{
+    if (debugMode() == DebugModeTypeOff)
+        return;
+    debugOutput(fileName, lineNumber, ucstringToUTF8String(message), indentChange);
+}
+
+FunctionDebug::FunctionDebug(const std::string& fileName, unsigned int lineNumber,
+                             const std::string& functionName)
+    : _fileName(fileName), _functionName(functionName)
+{
+    if (debugMode() != DebugModeTypeOff)
+        debugOutput(_fileName, lineNumber, _functionName + ":" + kIndentMarker + "==>>", 1);
+}
+
+FunctionDebug::~FunctionDebug()
+{
+    // A destructor must not throw; a line that cannot be composed is dropped.
+    try {
+        if (debugMode() != DebugModeTypeOff)
+            debugOutput(_fileName, 0, _functionName + ": " + kIndentMarker + "<<==", -1);
+    } catch (...) {
+    }
+}
+
+std::string& FunctionDebug::mutableFileName()
+{
+    return _fileName;
+}
+
+const std::string& FunctionDebug::fileName() const
+{
+    return _fileName;
+}
+
+std::string& FunctionDebug::mutableFunctionName()
+{
+    return _functionName;
+}
+
+const std::string& FunctionDebug::functionName() const
+{
+    return _functionName;
+}
+
+void FunctionDebug::output(unsigned int lineNumber, const std::string& message) const
+{
+    if (debugMode() == DebugModeTypeOff)
+        return;
+    debugOutput(_fileName, lineNumber, _functionName + ": " + kIndentMarker + withoutNULs(message), 0);
+}
+
+void FunctionDebug::output(unsigned int lineNumber, const ucstring& message) const
+{
+    if (debugMode() == DebugModeTypeOff)
+        return;
+    ucstring cleaned = message;
+    std::replace(cleaned.begin(), cleaned.end(), static_cast<unichar>(0), static_cast<unichar>('.'));
+    output(lineNumber, ucstringToUTF8String(cleaned));
+}
+
+std::unique_ptr<FunctionDebug> functionDebugScope(const std::string& fileName, unsigned int lineNumber,
+                                                  const std::string& functionName) noexcept
+{
+    if (debugMode() == DebugModeTypeOff)
+        return nullptr;
+    try {
+        return std::make_unique<FunctionDebug>(fileName, lineNumber, functionName);
+    } catch (...) {
+        return nullptr;
+    }
+}

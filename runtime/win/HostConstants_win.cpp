@@ -1,1 +1,13 @@
-// Filled in as the layer lands.
+#include "win/HostConstants_win.h"
+
+#include "HostConstants.h"
+
+bool envIsFM_13_0_Plus()
+{
+    return constFMAPIVersion() >= 54;
+}
+
+bool envIsFM_14_0_Plus()
+{
+    return constFMAPIVersion() >= 55;
+}

@@ -1,0 +1,69 @@
+#include "MoxTimedLock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "MoxThreadTestSupport.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A lock of its own name, so that it meets no other test's lock.
+class MoxTimedLockTest : public ::testing::Test {
+protected:
+    void SetUp() override { lock.create("net.sorvane.tests.timedlock"); }
+    void TearDown() override { lock.destroy(); }
+    MoxTimedLock lock;
+};
+
+TEST_F(MoxTimedLockTest, IsRecursiveForItsHolder)
+{
+    EXPECT_EQ(lock.lock(0).outcome, MoxLockOutcome::Acquired);
+    EXPECT_EQ(lock.lock(0).outcome, MoxLockOutcome::Acquired);
+    lock.unlock();
+    lock.unlock();
+}
+
+TEST_F(MoxTimedLockTest, AnotherHolderMakesTheWaitTimeOutThenLetsGo)
+{
+    std::atomic<bool> holding{false}, release{false};
+    std::thread holder([&] {
+        lock.lock(1000);
+        holding = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        lock.unlock();
+    });
+    ASSERT_TRUE(eventually([&] { return holding.load(); }));
+
+    const struct {
+        int wait;
+        long long atLeast;
+    } waits[] = {{0, 0}, {100, 90}};
+    for (const auto& w : waits) {
+        const auto start = Clock::now();
+        EXPECT_EQ(lock.lock(w.wait).outcome, MoxLockOutcome::TimedOut) << w.wait;
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        EXPECT_GE(elapsed, w.atLeast);
+        EXPECT_LT(elapsed, w.atLeast + 1000);
+    }
+
+    release = true;
+    holder.join();
+    EXPECT_EQ(lock.lock(1000).outcome, MoxLockOutcome::Acquired);
+    lock.unlock();
+}
+
+TEST(MoxTimedLockNeverCreated, UnlockDoesNothing)
+{
+    MoxTimedLock lock;
+    lock.unlock();
+    lock.destroy();
+}
+
+}  // namespace
