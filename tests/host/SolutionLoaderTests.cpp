@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace moxhost;
 
 namespace {
@@ -77,6 +79,13 @@ TEST(SolutionLoader, MissingPathsAreReported) {
     std::u16string error;
     EXPECT_TRUE(loadSolution("no/such/solution.mxsolution", error).empty());
     EXPECT_NE(u8(error).find("Cannot open solution file"), std::string::npos) << u8(error);
+
+    const auto empty = std::filesystem::temp_directory_path() / "moxhost-empty-solution";
+    std::filesystem::create_directories(empty);
+    const std::u8string path = empty.u8string();
+    EXPECT_TRUE(loadSolution(std::string(path.begin(), path.end()), error).empty());
+    EXPECT_NE(u8(error).find("No .mxsolution files in solution folder"), std::string::npos) << u8(error);
+    std::filesystem::remove(empty);
 }
 
 TEST(SampleSolution, LoadsWithContactsInvoicesAndAContainer) {

@@ -167,12 +167,9 @@ std::filesystem::path fsPath(const std::string& utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-} // namespace
-
-std::unique_ptr<HostFile> HostFile::fromSolutionText(std::string_view utf8Text, std::u16string name, std::u16string path,
-                                                     std::u16string& errorText) {
-    errorText.clear();
-    auto file = createInMemory(std::move(name), std::move(path));
+std::unique_ptr<HostFile> fromText(std::string_view utf8Text, std::u16string name, std::u16string path,
+                                   std::u16string& errorText) {
+    auto file = HostFile::createInMemory(std::move(name), std::move(path));
     if (!file) {
         errorText = u"Could not create a database for the file";
         return nullptr;
@@ -182,8 +179,7 @@ std::unique_ptr<HostFile> HostFile::fromSolutionText(std::string_view utf8Text, 
     return file;
 }
 
-std::unique_ptr<HostFile> HostFile::openSolutionFile(const std::string& utf8Path, std::u16string& errorText) {
-    errorText.clear();
+std::unique_ptr<HostFile> fromFile(const std::string& utf8Path, std::u16string& errorText) {
     const std::filesystem::path p = fsPath(utf8Path);
     std::ifstream in(p, std::ios::binary);
     if (!in) {
@@ -195,18 +191,17 @@ std::unique_ptr<HostFile> HostFile::openSolutionFile(const std::string& utf8Path
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(p, ec);
     if (ec) absolute = p;
-    auto file = fromSolutionText(content.str(), p.stem().u16string(), absolute.u16string(), errorText);
+    auto file = fromText(content.str(), p.stem().u16string(), absolute.u16string(), errorText);
     if (!file) errorText = utf8ToUtf16(utf8Path) + u": " + errorText;
     return file;
 }
 
-std::vector<std::unique_ptr<HostFile>> loadSolution(const std::string& utf8Path, std::u16string& errorText) {
-    errorText.clear();
+std::vector<std::unique_ptr<HostFile>> fromPath(const std::string& utf8Path, std::u16string& errorText) {
     std::vector<std::unique_ptr<HostFile>> files;
     const std::filesystem::path p = fsPath(utf8Path);
     std::error_code ec;
     if (!std::filesystem::is_directory(p, ec)) {
-        auto file = HostFile::openSolutionFile(utf8Path, errorText);
+        auto file = fromFile(utf8Path, errorText);
         if (file) files.push_back(std::move(file));
         return files;
     }
@@ -224,7 +219,7 @@ std::vector<std::unique_ptr<HostFile>> loadSolution(const std::string& utf8Path,
     std::sort(sources.begin(), sources.end());
     for (const auto& source : sources) {
         const std::u8string u8 = source.u8string();
-        auto file = HostFile::openSolutionFile(std::string(u8.begin(), u8.end()), errorText);
+        auto file = fromFile(std::string(u8.begin(), u8.end()), errorText);
         if (!file) return {};
         for (const auto& other : files)
             if (hostNamesEqual(other->name(), file->name())) {
@@ -234,6 +229,42 @@ std::vector<std::unique_ptr<HostFile>> loadSolution(const std::string& utf8Path,
         files.push_back(std::move(file));
     }
     return files;
+}
+
+} // namespace
+
+// Loading runs at the host's start and in tests: a failure of the file system
+// or of memory becomes an error text here, never an exception.
+
+std::unique_ptr<HostFile> HostFile::fromSolutionText(std::string_view utf8Text, std::u16string name, std::u16string path,
+                                                     std::u16string& errorText) {
+    errorText.clear();
+    try {
+        return fromText(utf8Text, std::move(name), std::move(path), errorText);
+    } catch (const std::exception& e) {
+        errorText = u"Cannot load the solution text: " + utf8ToUtf16(e.what());
+        return nullptr;
+    }
+}
+
+std::unique_ptr<HostFile> HostFile::openSolutionFile(const std::string& utf8Path, std::u16string& errorText) {
+    errorText.clear();
+    try {
+        return fromFile(utf8Path, errorText);
+    } catch (const std::exception& e) {
+        errorText = u"Cannot open solution file " + utf8ToUtf16(utf8Path) + u": " + utf8ToUtf16(e.what());
+        return nullptr;
+    }
+}
+
+std::vector<std::unique_ptr<HostFile>> loadSolution(const std::string& utf8Path, std::u16string& errorText) {
+    errorText.clear();
+    try {
+        return fromPath(utf8Path, errorText);
+    } catch (const std::exception& e) {
+        errorText = u"Cannot load solution " + utf8ToUtf16(utf8Path) + u": " + utf8ToUtf16(e.what());
+        return {};
+    }
 }
 
 } // namespace moxhost
