@@ -206,6 +206,18 @@ TEST_F(HostFileTest, TheFindStatementsOfThePlugInRun) {
         << "an empty number value is stored empty, not as 0";
 }
 
+TEST_F(HostFileTest, RecordIDsAreNeverGivenOutTwice) {
+    run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('a'), ('b'), ('c'), ('d')");
+    run("DELETE FROM \"Contacts\" WHERE rowid >= 3");
+    run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('e'), ('f')");
+    std::u16string error;
+    ASSERT_EQ(file->addTableOccurrence(u"Billing Contacts", u"Contacts", error), 0);
+    run("DELETE FROM \"Billing Contacts\" WHERE rowid = 6");
+    run("INSERT INTO \"Billing Contacts\" (\"Name\") VALUES ('g')");
+    EXPECT_EQ(file->recordIDs(u"Contacts"), (std::vector<int64_t>{1, 2, 5, 7}));
+    EXPECT_EQ(column(run("SELECT \"Name\" FROM \"Contacts\" ORDER BY rowid")), (Strings{"a", "b", "e", "g"}));
+}
+
 TEST_F(HostFileTest, AGlobalFieldHoldsOneValueForTheTable) {
     run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('a'), ('b')");
     run("UPDATE \"Contacts\" SET \"Status\" = 'open' WHERE rowid = 1");

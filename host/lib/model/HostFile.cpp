@@ -37,6 +37,7 @@ struct BaseTable {
     std::u16string name;
     std::vector<FieldInfo> fields;
     uint32_t nextFieldID = 1;
+    int64_t highestRecordID = 0;   // record IDs are never given out twice
 };
 
 std::u16string engineText(sqlite3* db) {
@@ -635,6 +636,37 @@ struct HostFile::Impl : public DialectSchema {
         return rc;
     }
 
+    int64_t maxRecordID(const std::u16string& baseName) {
+        Statement s;
+        const std::u16string sql = u"SELECT max(rowid) FROM " + sqlQuotedName(baseName);
+        internal = true;
+        const int rc = sqlite3_prepare16_v2(db, sql.data(), static_cast<int>(sql.size() * 2), &s.st, nullptr);
+        internal = false;
+        return rc == SQLITE_OK && sqlite3_step(s.st) == SQLITE_ROW ? sqlite3_column_int64(s.st, 0) : 0;
+    }
+
+    // SQLite gives a new record the highest rowid plus one, which after the
+    // last records were deleted is an ID the host gave out before. The host
+    // never reuses record IDs (a caller may still hold one), so such new
+    // records move above the highest ID ever given, in their order; through a
+    // free range first, so no two rowids meet on the way.
+    void keepRecordIDsUnique(BaseTable& b, int64_t maxBefore) {
+        const int64_t maxAfter = maxRecordID(b.name);
+        if (maxAfter <= maxBefore) return;   // nothing inserted
+        if (maxBefore < b.highestRecordID) {
+            const std::u16string B = sqlQuotedName(b.name);
+            const int64_t park = maxAfter + b.highestRecordID;
+            const int64_t shift = b.highestRecordID - maxBefore;
+            std::u16string ignored;
+            runInternal(u"UPDATE " + B + u" SET rowid = rowid + " + decimalText(park) + u" WHERE rowid > " + decimalText(maxBefore),
+                        ignored);
+            runInternal(u"UPDATE " + B + u" SET rowid = rowid - " + decimalText(park - shift) + u" WHERE rowid > " +
+                            decimalText(park),
+                        ignored);
+        }
+        b.highestRecordID = std::max(b.highestRecordID, maxRecordID(b.name));
+    }
+
     int32_t execute(std::u16string_view sql, const std::vector<HostValue>& params, HostRows& rows, std::u16string& errorText) {
         TranslatedStatement ts;
         if (!translateSql(sql, *this, ts, errorText)) return hosterror::SQLError;
@@ -663,6 +695,8 @@ struct HostFile::Impl : public DialectSchema {
             errorText = bindValue(s.st, i, params[static_cast<size_t>(i - 1)]);
             if (!errorText.empty()) return hosterror::SQLError;
         }
+        BaseTable* insertBase = ts.kind == StatementKind::Insert ? baseOfOccurrence(ts.table) : nullptr;
+        const int64_t maxBefore = insertBase ? maxRecordID(insertBase->name) : 0;
         const int columns = sqlite3_column_count(s.st);
         internal = ddl;
         while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
@@ -685,6 +719,7 @@ struct HostFile::Impl : public DialectSchema {
             return hosterror::SQLError;
         }
         if (ddl) applyDDL(ts);
+        if (insertBase) keepRecordIDsUnique(*insertBase, maxBefore);
         return hosterror::None;
     }
 };

@@ -568,6 +568,13 @@ bool translateSql(std::u16string_view sql, const DialectSchema& schema, Translat
                  : verb == u"UPDATE" ? StatementKind::Update
                  : verb == u"DELETE" ? StatementKind::Delete
                                      : StatementKind::Query;
+        if (out.kind == StatementKind::Insert) {
+            // INSERT [OR ...] INTO name: the table whose record IDs the host looks after
+            size_t into = tr.next(k, end);
+            while (into < end && !isWord(tokens[into], u"INTO")) into = tr.next(into, end);
+            const size_t name = into < end ? tr.next(into, end) : end;
+            if (name < end && isName(tokens[name])) out.table = nameOf(tokens[name]);
+        }
         return tr.expr(0, end, out.sqlite, error);
     }
 

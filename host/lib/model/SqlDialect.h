@@ -35,7 +35,7 @@ struct ColumnDef {
 struct TranslatedStatement {
     StatementKind kind = StatementKind::Query;
     std::u16string sqlite;               // the statement to hand to SQLite
-    std::u16string table;                // DDL: the table (occurrence) named, unquoted
+    std::u16string table;                // DDL, Insert: the table (occurrence) named, unquoted
     std::vector<ColumnDef> columns;      // CreateTable: all; AlterAdd: the one added
     std::u16string column;               // AlterDrop, CreateIndex, DropIndex: the field named
 };
