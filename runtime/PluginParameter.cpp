@@ -1,0 +1,196 @@
+#include "PluginParameter.h"
+
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+#include "text/StringList.h"
+
+namespace {
+
+constexpr std::uint64_t kBufferStep = 256;
+
+unsigned short* defaultAllocator(std::size_t units)
+{
+    return new (std::nothrow) unsigned short[units];
+}
+
+std::atomic<TextBufferAllocator> gAllocator{&defaultAllocator};
+
+unsigned short* allocateUnits(std::size_t units)
+{
+    try {
+        return gAllocator.load()(units);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// The units as the form's string type (the Windows form's unit is wchar_t,
+// the same 16 bits).
+ucstring ucstringFromUnits(const unsigned short* units, std::size_t count)
+{
+    return ucstring(reinterpret_cast<const unichar*>(units), count);
+}
+
+// A host date-time part as a MoxDateTime part. A value no part can hold is
+// sent as 0xFFFF, which every part counts as out of range (so it is repaired),
+// instead of wrapping round into a plausible value.
+std::uint16_t part(std::int64_t value)
+{
+    return value < 0 || value > 0xFFFF ? std::uint16_t(0xFFFF) : static_cast<std::uint16_t>(value);
+}
+
+MoxDateTime encoded(const MoxDateTimeComponents& components)
+{
+    MoxDateTime result;
+    result.encodeDateTime(components);
+    return result;
+}
+
+}  // namespace
+
+TextBufferAllocator setTextBufferAllocator(TextBufferAllocator allocator)
+{
+    return gAllocator.exchange(allocator != nullptr ? allocator : &defaultAllocator);
+}
+
+PluginParameter::PluginParameter() : _buffer(nullptr), _bufferSize(0) {}
+
+PluginParameter::~PluginParameter()
+{
+    delete[] _buffer;
+}
+
+void PluginParameter::setBuffer(unsigned short* newValue) { _buffer = newValue; }
+unsigned short* PluginParameter::buffer() { return _buffer; }
+void PluginParameter::setBufferSize(unsigned int newValue) { _bufferSize = newValue; }
+unsigned int PluginParameter::bufferSize() const { return _bufferSize; }
+
+void PluginParameter::extract(const fmx::Data& data, MoxVariable* var)
+{
+    if (var == nullptr)
+        return;
+    var->clear(true);
+    if (!data.IsValid())
+        return;
+    switch (data.GetNativeType()) {
+    case fmx::kDTText:
+    case fmx::kDTBinary:
+        var->setStringValue(extractText(data.GetAsText()));
+        break;
+    case fmx::kDTNumber:
+        var->setFloatValue(data.GetAsNumber().AsFloat());
+        break;
+    case fmx::kDTBoolean:
+        var->setIntegerValue(static_cast<std::int64_t>(data.GetAsNumber().AsLong()));
+        break;
+    case fmx::kDTDate:
+        if (!data.IsEmpty())
+            var->setDateValue(extractDate(data.GetAsDate()));
+        break;
+    case fmx::kDTTime:
+        if (!data.IsEmpty())
+            var->setTimeValue(extractTime(data.GetAsTime()));
+        break;
+    case fmx::kDTTimeStamp:
+        if (!data.IsEmpty())
+            var->setTimestampValue(extractTimestamp(data.GetAsTimeStamp()));
+        break;
+    default:
+        break;
+    }
+}
+
+ucstring PluginParameter::extractText(const fmx::Text& text)
+{
+    const fmx::uint32 size = text.GetSize();
+    if (size >= bufferSize()) {
+        delete[] buffer();
+        setBuffer(nullptr);
+        // Counted wide, so that a size near the 32-bit limit cannot wrap the
+        // capacity round to a small number.
+        const std::uint64_t steps = (std::uint64_t(size) - bufferSize()) / kBufferStep + 1;
+        const std::uint64_t wanted = bufferSize() + steps * kBufferStep;
+        unsigned short* fresh = wanted <= std::numeric_limits<unsigned int>::max()
+                                    ? allocateUnits(static_cast<std::size_t>(wanted))
+                                    : nullptr;
+        // Without a buffer the capacity must not stay raised: every later,
+        // shorter text would then skip the allocation and come back empty.
+        setBufferSize(fresh != nullptr ? static_cast<unsigned int>(wanted) : 0);
+        setBuffer(fresh);
+    }
+    if (buffer() == nullptr)
+        return ucstring();
+    if (size > 0)
+        text.GetUnicode(buffer(), 0, size);
+    buffer()[size] = 0;
+    return ucstringFromUnits(buffer(), size);
+}
+
+MoxDateTime PluginParameter::extractDate(const fmx::DateTime& date)
+{
+    MoxDateTimeComponents c;
+    c.year = part(date.GetYear());
+    c.month = part(date.GetMonth());
+    c.day = part(date.GetDay());
+    return encoded(c);
+}
+
+MoxDateTime PluginParameter::extractTime(const fmx::DateTime& time)
+{
+    MoxDateTimeComponents c;
+    c.year = 1;  // out of range on purpose: the current year
+    c.month = 1;
+    c.day = 1;
+    c.hour = part(time.GetHour());
+    c.minute = part(time.GetMinute());
+    c.second = part(time.GetSec());
+    c.millisecond = part(time.GetUSec() / 1000);
+    return encoded(c);
+}
+
+MoxDateTime PluginParameter::extractTimestamp(const fmx::DateTime& timestamp)
+{
+    MoxDateTimeComponents c;
+    c.year = part(timestamp.GetYear());
+    c.month = part(timestamp.GetMonth());
+    c.day = part(timestamp.GetDay());
+    c.hour = part(timestamp.GetHour());
+    c.minute = part(timestamp.GetMinute());
+    c.second = part(timestamp.GetSec());
+    c.millisecond = part(timestamp.GetUSec() / 1000);
+    return encoded(c);
+}
+
+ucstring ucstringFromFMXText(const fmx::Text& text)
+{
+    const fmx::uint32 size = text.GetSize();
+    if (size == 0)
+        return ucstring();
+    std::unique_ptr<unsigned short[]> units(allocateUnits(std::size_t(size) + 1));
+    if (!units)
+        return ucstring();
+    text.GetUnicode(units.get(), 0, size);
+    units[size] = 0;
+    return ucstringFromUnits(units.get(), size);
+}
+
+void ucstringToFMXText(const ucstring& text, fmx::TextAutoPtr& outText)
+{
+    if (text.empty())
+        return;
+    // The host counts units in 32 bits; a longer text would be stored cut.
+    if (text.size() > std::numeric_limits<fmx::uint32>::max())
+        throw std::length_error("text too long for the host");
+    outText->AssignUnicodeWithLength(reinterpret_cast<const fmx::unichar16*>(text.data()),
+                                     static_cast<fmx::uint32>(text.size()));
+}
+
+void ucstringlistToFMXText(const ucstringlist& list, fmx::TextAutoPtr& outText)
+{
+    ucstringToFMXText(stringlistJoinWithLineEnding(list, StringLineEndingTypeCR), outText);
+}
