@@ -194,6 +194,7 @@ TEST_F(HostFileTest, TheFindStatementsOfThePlugInRun) {
         {"SELECT \"Name\" FROM \"Billing Contacts\" WHERE rowid = 2", {"Oakes"}},
         {"SELECT \"Billing Contacts\".\"Name\" FROM \"Billing Contacts\" WHERE \"Billing Contacts\".rowid = 3", {"Ng"}},
         {"SELECT ''+rowid FROM \"Contacts\" WHERE upper(\"City\") = 'BOSTON'", {"1", "2"}},
+        {"SELECT rowid, \"Billing Contacts\".* FROM \"Billing Contacts\" WHERE rowid = 3", {"3"}},
     };
     for (const auto& c : cases) {
         HostRows rows = run(c.sql);

@@ -33,6 +33,17 @@ constexpr uint32_t kFirstTableOccurrenceID = 1065089;   // the host's first tabl
 constexpr size_t kDefaultMaxResultRows = 1000000;
 constexpr const char16_t* kSystemTables[] = {u"FileMaker_Tables", u"FileMaker_Fields"};
 
+bool asciiNameEquals(std::string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = static_cast<unsigned char>(a[i]), y = b[i];
+        if (x >= u'a' && x <= u'z') x = char16_t(x - 32);
+        if (y >= u'a' && y <= u'z') y = char16_t(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
 struct BaseTable {
     std::u16string name;
     std::vector<FieldInfo> fields;
@@ -96,7 +107,7 @@ void castError(sqlite3_context* ctx, const std::string& text, const char* type) 
     sqlite3_result_error(ctx, msg.c_str(), static_cast<int>(msg.size()));
 }
 
-void fmNumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void fmNumericBody(sqlite3_context* ctx, sqlite3_value** argv) {
     sqlite3_value* v = argv[0];
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: sqlite3_result_null(ctx); return;
@@ -130,7 +141,7 @@ void fmNumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_double(ctx, d);
 }
 
-void fmVarchar(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void fmVarcharBody(sqlite3_context* ctx, sqlite3_value** argv) {
     sqlite3_value* v = argv[0];
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: sqlite3_result_null(ctx); return;
@@ -171,14 +182,24 @@ void dateLikeCast(sqlite3_context* ctx, sqlite3_value* v, const char* type, Pars
     sqlite3_result_text(ctx, out.c_str(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
-void fmDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void fmDateBody(sqlite3_context* ctx, sqlite3_value** argv) {
     dateLikeCast(ctx, argv[0], "DATE", parseDateLenient, [](const Date& d) { return canonicalDate(d); });
 }
-void fmTime(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void fmTimeBody(sqlite3_context* ctx, sqlite3_value** argv) {
     dateLikeCast(ctx, argv[0], "TIME", parseTimeLenient, [](const Time& t) { return canonicalTime(t); });
 }
-void fmTimestamp(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void fmTimestampBody(sqlite3_context* ctx, sqlite3_value** argv) {
     dateLikeCast(ctx, argv[0], "TIMESTAMP", parseTimestampLenient, [](const Timestamp& t) { return canonicalTimestamp(t); });
+}
+
+// SQLite calls these from C: an allocation failure must not unwind through it.
+template <void (*Body)(sqlite3_context*, sqlite3_value**)>
+void guarded(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    try {
+        Body(ctx, argv);
+    } catch (...) {
+        sqlite3_result_error_nomem(ctx);
+    }
 }
 
 // ---- result cells -------------------------------------------------------------
@@ -411,10 +432,11 @@ struct HostFile::Impl : public DialectSchema {
         case SQLITE_UPDATE:
         case SQLITE_DELETE: {
             // the system tables are the model's answer, not data to change
-            const std::u16string table = a1 ? utf8ToUtf16(a1) : u"";
+            // (compared without allocating: nothing may throw through SQLite)
+            const std::string_view table = a1 ? a1 : "";
             for (auto* sys : kSystemTables)
-                if (hostNamesEqual(table, sys)) return SQLITE_DENY;
-            if (table.size() >= 7 && hostNamesEqual(std::u16string_view(table).substr(0, 7), u"sqlite_")) return SQLITE_DENY;
+                if (asciiNameEquals(table, sys)) return SQLITE_DENY;
+            if (table.size() >= 7 && asciiNameEquals(table.substr(0, 7), u"sqlite_")) return SQLITE_DENY;
             return SQLITE_OK;
         }
         default:
@@ -485,11 +507,11 @@ struct HostFile::Impl : public DialectSchema {
         sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
         const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-        sqlite3_create_function(db, "fm_numeric", 1, flags, nullptr, fmNumeric, nullptr, nullptr);
-        sqlite3_create_function(db, "fm_varchar", 1, flags, nullptr, fmVarchar, nullptr, nullptr);
-        sqlite3_create_function(db, "fm_date", 1, flags, nullptr, fmDate, nullptr, nullptr);
-        sqlite3_create_function(db, "fm_time", 1, flags, nullptr, fmTime, nullptr, nullptr);
-        sqlite3_create_function(db, "fm_timestamp", 1, flags, nullptr, fmTimestamp, nullptr, nullptr);
+        sqlite3_create_function(db, "fm_numeric", 1, flags, nullptr, guarded<fmNumericBody>, nullptr, nullptr);
+        sqlite3_create_function(db, "fm_varchar", 1, flags, nullptr, guarded<fmVarcharBody>, nullptr, nullptr);
+        sqlite3_create_function(db, "fm_date", 1, flags, nullptr, guarded<fmDateBody>, nullptr, nullptr);
+        sqlite3_create_function(db, "fm_time", 1, flags, nullptr, guarded<fmTimeBody>, nullptr, nullptr);
+        sqlite3_create_function(db, "fm_timestamp", 1, flags, nullptr, guarded<fmTimestampBody>, nullptr, nullptr);
         for (const char16_t* setup :
              {u"PRAGMA case_sensitive_like = ON",
               u"CREATE TEMP TABLE \"FileMaker_Tables\" (\"TableName\" VARCHAR, \"TableID\" DECIMAL, \"BaseTableName\" VARCHAR, "
@@ -743,18 +765,21 @@ int32_t HostFile::executeSQL(std::u16string_view sql, const std::vector<HostValu
                              std::u16string& errorText) {
     rows.clear();
     errorText.clear();
+    int32_t rc = hosterror::Unexpected;
     try {
         std::lock_guard lock(impl_->mutex);
-        return impl_->execute(sql, params, rows, errorText);
-    } catch (const std::bad_alloc&) {
-        rows.clear();
-        errorText = u"Memory error";
-        return 2;
+        try {
+            return impl_->execute(sql, params, rows, errorText);
+        } catch (const std::bad_alloc&) {
+            rc = 2;   // the host's "Memory error"
+        } catch (const std::exception&) {
+        }
+        impl_->internal = false;   // never leave the authorizer open after a failure
     } catch (const std::exception&) {
-        rows.clear();
-        errorText = u"An unexpected error occurred";
-        return hosterror::Unexpected;
     }
+    rows.clear();
+    errorText = rc == 2 ? u"Memory error" : u"An unexpected error occurred";
+    return rc;
 }
 
 void HostFile::setMaxResultRows(size_t rows) {
