@@ -45,6 +45,11 @@ MoxThread::~MoxThread()
 
 bool MoxThread::createWorker()
 {
+    // A thread of an earlier start that was never stopped runs on by itself.
+    if (!pthread_equal(thread(), kMoxNoThread)) {
+        pthread_detach(thread());
+        setThread(kMoxNoThread);
+    }
     // Joinable, so that a stop can wait for the end instead of killing.
     pthread_t handle{};
     if (pthread_create(&handle, nullptr, &moxThreadStartCallback, this) != 0)

@@ -41,6 +41,11 @@ MoxThread::~MoxThread()
 
 bool MoxThread::createWorker()
 {
+    // A thread of an earlier start that was never stopped runs on by itself.
+    if (thread() != kMoxNoThread) {
+        CloseHandle(thread());
+        setThread(kMoxNoThread);
+    }
     HANDLE handle = CreateThread(nullptr, 16384, &moxThreadStartCallback, this, 0, nullptr);
     if (handle == nullptr)
         return false;
