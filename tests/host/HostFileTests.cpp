@@ -144,6 +144,18 @@ TEST_F(HostFileTest, ResultsAreTypedByTheFieldType) {
     EXPECT_EQ(big[0][0].number.digits.size(), 20u);
     EXPECT_EQ(big[0][1].number.digits.size(), 20u);
 
+    HostRows texts;
+    std::u16string error;
+    ASSERT_EQ(file->executeSQL(u"SELECT LEFT('Chloé', 5), RIGHT('Chloé', 2), LEFT('ab', 9), RIGHT(NULL, 1), 'a' + CHR(13) + 'b'",
+                               {}, texts, error),
+              0)
+        << u8(error);
+    EXPECT_EQ(texts[0][0].text, u"Chloé");
+    EXPECT_EQ(texts[0][1].text, u"oé");
+    EXPECT_EQ(u8(texts[0][2].text), "ab");
+    EXPECT_EQ(texts[0][3].type, ValueType::Empty);
+    EXPECT_EQ(u8(texts[0][4].text), "a\rb");
+
     HostRows expr = run("SELECT count(*), 'x' + \"Name\", rowid FROM \"Contacts\" WHERE \"Name\" = 'Ann'");
     EXPECT_EQ(expr[0][0].type, ValueType::Number);
     EXPECT_EQ(expr[0][1].type, ValueType::Text);

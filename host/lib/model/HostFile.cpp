@@ -192,6 +192,53 @@ void fmTimestampBody(sqlite3_context* ctx, sqlite3_value** argv) {
     dateLikeCast(ctx, argv[0], "TIMESTAMP", parseTimestampLenient, [](const Timestamp& t) { return canonicalTimestamp(t); });
 }
 
+// The host's text functions SQLite lacks: LEFT, RIGHT (counted in
+// characters) and CHR (a character by its code).
+size_t utf8Advance(const std::string& s, size_t i) {
+    ++i;
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    return i;
+}
+
+void leftRight(sqlite3_context* ctx, sqlite3_value** argv, bool left) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::string text = valueText(argv[0]);
+    const int64_t count = std::max<int64_t>(0, sqlite3_value_int64(argv[1]));
+    std::vector<size_t> starts;   // byte offset of each character
+    for (size_t i = 0; i < text.size(); i = utf8Advance(text, i)) starts.push_back(i);
+    const size_t n = static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(starts.size())));
+    const std::string out = left ? text.substr(0, n < starts.size() ? starts[n] : text.size())
+                                 : text.substr(n ? starts[starts.size() - n] : text.size());
+    sqlite3_result_text(ctx, out.c_str(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
+void fmLeftBody(sqlite3_context* ctx, sqlite3_value** argv) { leftRight(ctx, argv, true); }
+void fmRightBody(sqlite3_context* ctx, sqlite3_value** argv) { leftRight(ctx, argv, false); }
+
+void chrBody(sqlite3_context* ctx, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int64_t code = sqlite3_value_int64(argv[0]);
+    if (code < 1 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        sqlite3_result_error(ctx, "CHR needs a character code from 1 to 1114111", -1);
+        return;
+    }
+    std::u16string one;
+    if (code >= 0x10000) {
+        one += char16_t(0xD800 + ((code - 0x10000) >> 10));
+        one += char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+        one += char16_t(code);
+    }
+    const std::string out = utf16ToUtf8(one);
+    sqlite3_result_text(ctx, out.c_str(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
 // SQLite calls these from C: an allocation failure must not unwind through it.
 template <void (*Body)(sqlite3_context*, sqlite3_value**)>
 void guarded(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -512,6 +559,9 @@ struct HostFile::Impl : public DialectSchema {
         sqlite3_create_function(db, "fm_date", 1, flags, nullptr, guarded<fmDateBody>, nullptr, nullptr);
         sqlite3_create_function(db, "fm_time", 1, flags, nullptr, guarded<fmTimeBody>, nullptr, nullptr);
         sqlite3_create_function(db, "fm_timestamp", 1, flags, nullptr, guarded<fmTimestampBody>, nullptr, nullptr);
+        sqlite3_create_function(db, "fm_left", 2, flags, nullptr, guarded<fmLeftBody>, nullptr, nullptr);
+        sqlite3_create_function(db, "fm_right", 2, flags, nullptr, guarded<fmRightBody>, nullptr, nullptr);
+        sqlite3_create_function(db, "chr", 1, flags, nullptr, guarded<chrBody>, nullptr, nullptr);
         for (const char16_t* setup :
              {u"PRAGMA case_sensitive_like = ON",
               u"CREATE TEMP TABLE \"FileMaker_Tables\" (\"TableName\" VARCHAR, \"TableID\" DECIMAL, \"BaseTableName\" VARCHAR, "

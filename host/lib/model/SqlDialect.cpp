@@ -143,6 +143,11 @@ public:
                     i = n;
                     continue;
                 }
+                if ((w == u"LEFT" || w == u"RIGHT") && n < end && isSym(t_[n], u"(")) {
+                    // the host's LEFT(text, n) and RIGHT(text, n); SQLite keeps both words for joins
+                    out += w == u"LEFT" ? u"fm_left" : u"fm_right";
+                    continue;
+                }
                 if (w == u"CAST" && n < end && isSym(t_[n], u"(")) {
                     if (!cast(n, out, error)) return false;
                     i = match_[n];
