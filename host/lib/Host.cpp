@@ -39,15 +39,20 @@ struct Registration {
     fmx::ExtPluginType callback = nullptr;
 };
 
-// The environments the calling thread is currently serving, innermost last:
-// what the current-environment call-back answers.
-thread_local std::vector<ExprEnvObj> tCurrentEnv;
+// The environments the calling thread is currently serving, innermost on
+// top: what the current-environment call-back answers. A chain of scopes on
+// the thread's own stack, so the thread-local is a plain pointer with nothing
+// to destroy when the thread ends.
+struct CurrentEnvScope;
+thread_local CurrentEnvScope* tCurrentEnv = nullptr;
 
 struct CurrentEnvScope {
-    explicit CurrentEnvScope(const ExprEnvObj& env) { tCurrentEnv.push_back(env); }
-    ~CurrentEnvScope() { tCurrentEnv.pop_back(); }
+    explicit CurrentEnvScope(const ExprEnvObj& e) : env(e), outer(tCurrentEnv) { tCurrentEnv = this; }
+    ~CurrentEnvScope() { tCurrentEnv = outer; }
     CurrentEnvScope(const CurrentEnvScope&) = delete;
     CurrentEnvScope& operator=(const CurrentEnvScope&) = delete;
+    ExprEnvObj env;
+    CurrentEnvScope* outer;
 };
 
 std::u16string u16(const std::string& s) { return model::utf8ToUtf16(s); }
@@ -297,8 +302,8 @@ namespace {
 
 fmx::errcode currentEnvCallback(fmx::ExprEnv* env) {
     try {
-        if (env == nullptr || tCurrentEnv.empty()) return kNoCurrentEnvironment;
-        objectOf<ExprEnvObj>(env) = tCurrentEnv.back();
+        if (env == nullptr || tCurrentEnv == nullptr) return kNoCurrentEnvironment;
+        objectOf<ExprEnvObj>(env) = tCurrentEnv->env;
         return 0;
     } catch (...) {
         return kNoCurrentEnvironment;
@@ -311,7 +316,7 @@ fmx::errcode startScriptCallback(const fmx::Text* fileName, const fmx::Text* scr
         auto& impl = Host::instance().impl();
         RecordEntry e;
         e.kind = RecordEntry::Kind::StartScript;
-        e.sessionId = tCurrentEnv.empty() ? 0 : tCurrentEnv.back().sessionId;
+        e.sessionId = tCurrentEnv == nullptr ? 0 : tCurrentEnv->env.sessionId;
         e.text = scriptName ? objectOf<TextObj>(scriptName).s : std::u16string();
         e.fileName = fileName ? objectOf<TextObj>(fileName).s : std::u16string();
         if (parameter != nullptr) e.text += u" (" + valueAsText(objectOf<DataObj>(parameter).value) + u")";
