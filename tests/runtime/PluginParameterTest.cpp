@@ -190,9 +190,14 @@ TEST_F(PluginParameterTest, TheBufferGrowsInStepsOf256AndNeverShrinks)
             text[i] = static_cast<char16_t>(u'a' + i % 26);
         fmx::TextAutoPtr host;
         assign(*host, text);
+        const unsigned int capacityBefore = parameter.bufferSize();
+        const unsigned short* bufferBefore = parameter.buffer();
         EXPECT_EQ(u16(parameter.extractText(*host)), text);
         EXPECT_EQ(parameter.bufferSize(), s.capacityAfter);
         EXPECT_NE(parameter.buffer(), nullptr);
+        if (capacityBefore == s.capacityAfter) {
+            EXPECT_EQ(parameter.buffer(), bufferBefore);  // a text that fits allocates nothing
+        }
     }
 }
 
