@@ -22,6 +22,21 @@ enum MoxFileRefPathStyle : int {
     MoxFileRefPathStyleFileMaker = 3   // host path: protocol, ":" and a "/"-separated path
 };
 
+// The operating system's well-known folders that a reference can be pointed at.
+enum MoxFileRefSystemFolder : int {
+    MoxFileRefSystemFolderSystem = 0,
+    MoxFileRefSystemFolderDesktop = 1,
+    MoxFileRefSystemFolderSharedDesktop = 2,
+    MoxFileRefSystemFolderTrash = 3,
+    MoxFileRefSystemFolderStartupItems = 4,
+    MoxFileRefSystemFolderPreferences = 5,
+    MoxFileRefSystemFolderApplicationSupport = 6,
+    MoxFileRefSystemFolderTemporary = 7,
+    MoxFileRefSystemFolderApplications = 8,
+    MoxFileRefSystemFolderDocuments = 9,
+    MoxFileRefSystemFolderCleanupAtStartup = 10
+};
+
 class MoxFileRef {
 public:
     MoxFileRef();
@@ -108,6 +123,12 @@ public:
     // macOS form: the native reference of the item, or of its folder.
     bool pathAsFSRef(FSRef* outRef, bool includeLastItem) const;
 
+    // --- System folders ---------------------------------------------------
+    // True when the reference now names that folder (macOS: made first when
+    // it is missing). On failure errorString() holds the reason and the
+    // reference is unchanged.
+    bool setToSystemFolder(MoxFileRefSystemFolder inFolder);
+
 protected:
     bool mDefined;
     ucstringlist mPathList;
@@ -121,4 +142,10 @@ public:
     using MoxFileRef::MoxFileRef;
     MoxFileRefEx() = default;
     ~MoxFileRefEx() override;
+
+    // Replaces the list by the names of everything in the folder the
+    // reference names, in the file system's order, decoded for the style.
+    // True when the whole folder was listed; after an error while iterating
+    // the names found before it stay in the list.
+    bool listItems(ucstringlist* outList, MoxFileRefPathStyle inStyle);
 };

@@ -1,6 +1,8 @@
 #include "standin/apple/CarbonVolumes.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 #include <mutex>
 
 #include <pwd.h>
@@ -14,6 +16,7 @@ namespace {
 std::mutex gMutex;
 std::vector<standin::VolumeTableEntry> gTable;
 std::string gHomeFolder;
+std::string gTemporaryRoot;
 
 std::vector<standin::VolumeTableEntry> currentTable()
 {
@@ -47,6 +50,96 @@ std::string accountHomeFolder()
     return found->pw_dir ? std::string(found->pw_dir) : std::string();
 }
 
+std::string homeFolder()
+{
+    std::string path;
+    {
+        std::lock_guard<std::mutex> guard(gMutex);
+        path = gHomeFolder;
+    }
+    if (path.empty())
+        path = accountHomeFolder();
+    return path;
+}
+
+std::string temporaryRoot()
+{
+    std::lock_guard<std::mutex> guard(gMutex);
+    return gTemporaryRoot.empty() ? std::string("/tmp") : gTemporaryRoot;
+}
+
+// Where a folder type lives, and whether the Folder Manager may make it.
+struct FolderPlace {
+    std::string path;
+    bool mayCreate = false;
+};
+
+bool placeOf(SInt16 domain, FolderType folderType, FolderPlace* out)
+{
+    const std::string uid = std::to_string(static_cast<unsigned long>(getuid()));
+    switch (folderType) {
+    case kSystemFolderType:
+        // The start-up volume's System folder; a Linux root has none, and the
+        // root itself stands for it.
+        out->path = isFolder("/System") ? "/System" : "/";
+        return true;
+    case kSystemDesktopFolderType:
+        out->path = "/Desktop Folder";
+        return true;
+    case kStartupFolderType:
+        out->path = "/Library/StartupItems";
+        return true;
+    case kApplicationsFolderType:
+        out->path = "/Applications";
+        return true;
+    case kTemporaryFolderType:
+        out->path = temporaryRoot() + "/TemporaryItems-" + uid;
+        out->mayCreate = true;
+        return true;
+    case kChewableItemsFolderType:
+        out->path = temporaryRoot() + "/Cleanup At Startup-" + uid;
+        out->mayCreate = true;
+        return true;
+    default:
+        break;
+    }
+    const std::string home = homeFolder();
+    if (home.empty())
+        return false;
+    out->mayCreate = true;
+    switch (folderType) {
+    case kDesktopFolderType:
+        out->path = home + "/Desktop";
+        return true;
+    case kTrashFolderType:
+        out->path = home + "/.Trash";
+        return true;
+    case kPreferencesFolderType:
+        out->path = home + "/Library/Preferences";
+        return true;
+    case kApplicationSupportFolderType:
+        out->path = home + "/Library/Application Support";
+        return true;
+    case kDocumentsFolderType:
+        out->path = home + "/Documents";
+        return true;
+    default:
+        (void)domain;
+        return false;
+    }
+}
+
+// Makes the folder and the missing folders above it, owner-only.
+bool makeFolders(const std::string& path)
+{
+    if (isFolder(path))
+        return true;
+    const std::string::size_type slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash)))
+        return false;
+    return ::mkdir(path.c_str(), 0700) == 0 || isFolder(path);
+}
+
 }  // namespace
 
 namespace standin {
@@ -61,6 +154,12 @@ void setHomeFolderForTesting(std::string path)
 {
     std::lock_guard<std::mutex> guard(gMutex);
     gHomeFolder = std::move(path);
+}
+
+void setTemporaryRootForTesting(std::string path)
+{
+    std::lock_guard<std::mutex> guard(gMutex);
+    gTemporaryRoot = std::move(path);
 }
 
 }  // namespace standin
@@ -114,12 +213,17 @@ OSErr FSFindFolder(SInt16 vRefNum, FolderType folderType, Boolean createFolder, 
             if (path.empty() || !isFolder(path))
                 return fnfErr;
         }
-    } else if (folderType == kSystemFolderType) {
-        // The start-up volume's System folder; a Linux root has none, and the
-        // root itself stands for it (never created here).
-        path = isFolder("/System") ? "/System" : "/";
     } else {
-        return fnfErr;
+        FolderPlace place;
+        if (!placeOf(vRefNum, folderType, &place))
+            return fnfErr;
+        if (!isFolder(place.path)) {
+            if (!createFolder || !place.mayCreate)
+                return fnfErr;
+            if (!makeFolders(place.path))
+                return macErrorFromErrno(errno);
+        }
+        path = place.path;
     }
     return fillRef(path, foundRef) ? static_cast<OSErr>(noErr) : static_cast<OSErr>(bdNamErr);
 }

@@ -45,12 +45,26 @@ OSErr PBGetVolumeInfoSync(FSVolumeInfoParam* paramBlock);
 typedef OSType FolderType;
 enum { kOnAppropriateDisk = -32767, kSystemDomain = -32766, kLocalDomain = -32765, kUserDomain = -32763 };
 enum {
-    kSystemFolderType = 0x6D616373,       // 'macs'
-    kCurrentUserFolderType = 0x63757372   // 'cusr'
+    kSystemFolderType = 0x6D616373,          // 'macs'
+    kCurrentUserFolderType = 0x63757372,     // 'cusr'
+    kDesktopFolderType = 0x6465736B,         // 'desk'
+    kSystemDesktopFolderType = 0x7364736B,   // 'sdsk'
+    kTrashFolderType = 0x74727368,           // 'trsh'
+    kStartupFolderType = 0x73747274,         // 'strt'
+    kPreferencesFolderType = 0x70726566,     // 'pref'
+    kApplicationSupportFolderType = 0x61737570,  // 'asup'
+    kTemporaryFolderType = 0x74656D70,       // 'temp'
+    kApplicationsFolderType = 0x61707073,    // 'apps'
+    kDocumentsFolderType = 0x646F6373,       // 'docs'
+    kChewableItemsFolderType = 0x666C6E74    // 'flnt'
 };
 enum { kDontCreateFolder = 0, kCreateFolder = 1 };
 
-// The folder of that type in that domain; fnfErr when there is none.
+// The folder of that type in that domain; fnfErr when there is none. The
+// user's own folders (below the home folder, and the per-user temporary and
+// clean-up folders) are made when createFolder asks for it; folders of the
+// system or of the disk are only found, never made, as a plug-in could not
+// make them on a Mac either.
 OSErr FSFindFolder(SInt16 vRefNum, FolderType folderType, Boolean createFolder, FSRef* foundRef);
 
 }  // extern "C"
@@ -68,5 +82,8 @@ void setVolumeTableForTesting(std::vector<VolumeTableEntry> table);
 // Replaces the current user's home folder; an empty path restores the
 // account's own (from the user database, not the environment).
 void setHomeFolderForTesting(std::string path);
+// Replaces the folder that holds the per-user temporary-items and clean-up
+// folders (normally /tmp); an empty path restores it.
+void setTemporaryRootForTesting(std::string path);
 
 }  // namespace standin

@@ -25,6 +25,7 @@ enum {
     permErr = -54,       // permission error
     nsDrvErr = -56,      // no such drive
     wrPermErr = -61,     // write permission error
+    memFullErr = -108,   // out of memory
     dirNFErr = -120,     // directory not found
     volGoneErr = -124    // server volume disconnected
 };

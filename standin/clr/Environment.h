@@ -14,6 +14,7 @@ public:
     enum class SpecialFolder {
         Desktop = 0,
         Personal = 5,
+        Startup = 7,
         ApplicationData = 26,
         LocalApplicationData = 28,
         CommonApplicationData = 35,
