@@ -255,6 +255,18 @@ TEST_F(HostFileTest, OffsetAndFetchFirstPageTheRows) {
               Strings{"c"});
 }
 
+TEST_F(HostFileTest, NamesWithQuotesAndBlanksRoundTrip) {
+    run(R"(CREATE TABLE "Odd ""Name""" ("It's" varchar, "Sum Of" numeric))");
+    std::u16string error;
+    ASSERT_EQ(file->addTableOccurrence(u"O'Neil's \"View\"", u"Odd \"Name\"", error), 0) << u8(error);
+    run(R"(INSERT INTO "O'Neil's ""View""" ("It's", "Sum Of") VALUES ('x', 2))");
+    EXPECT_EQ(column(run(R"(SELECT "O'Neil's ""View"""."It's" + '!' FROM "O'Neil's ""View""")")), Strings{"x!"});
+    EXPECT_EQ(column(run(R"(SELECT "TableID" FROM "FileMaker_Tables" WHERE upper("TableName") = 'O''NEIL''S "VIEW"')")),
+              Strings{"1065091"});
+    EXPECT_EQ(column(run(R"(SELECT "FieldName" FROM "FileMaker_Fields" WHERE upper("TableName") = 'ODD "NAME"')")),
+              (Strings{"It's", "Sum Of"}));
+}
+
 TEST_F(HostFileTest, ALongOrChainRuns) {
     run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('a'), ('b')");
     std::string sql = "SELECT count(*) FROM \"Contacts\" WHERE rowid = 1";
