@@ -89,9 +89,11 @@ public:
     // Runs one statement in the host's SQL dialect with `?` markers bound from
     // params in order (containers as blobs). rows is emptied first, then holds
     // the result rows, each cell typed by its field's type (expressions by
-    // their value). Answers 0, or a host error number with the engine's text
-    // in errorText (rows then stays empty). DDL keeps the model and the
-    // system tables in step.
+    // their value); an empty cell is empty text in a text field and Empty in
+    // any other. Containers come back with the file name they were stored
+    // with. Answers 0, or a host error number with the engine's text in
+    // errorText (rows then stays empty). DDL keeps the model and the system
+    // tables in step. A new record never gets a record ID given out before.
     int32_t executeSQL(std::u16string_view sql, const std::vector<HostValue>& params, HostRows& rows,
                        std::u16string& errorText);
 
