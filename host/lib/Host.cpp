@@ -644,7 +644,11 @@ namespace {
 
 std::vector<HostValue> valuesOf(const fmx::DataVect& parameters) {
     std::vector<HostValue> out;
-    for (const auto& d : objectOf<DataVectObj>(parameters).items) out.push_back(d->value);
+    for (const auto& d : objectOf<DataVectObj>(parameters).items) {
+        // An empty number (one that could not be read from its text) binds as NULL.
+        if (d->value.type == ValueType::Number && d->value.number.digits.empty()) out.emplace_back();
+        else out.push_back(d->value);
+    }
     return out;
 }
 

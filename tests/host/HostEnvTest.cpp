@@ -85,6 +85,17 @@ TEST_F(HostSqlTest, ParametersBindInOrderAndAMissingFileIsAnError) {
     ASSERT_EQ(s.textOf(u"SELECT Name FROM People WHERE Age > ?"), 0);
     EXPECT_EQ(textOf(s.text->GetAsText()), u"Ann");
 
+    // A number that could not be read from its text binds as NULL.
+    Sql empty;
+    fmx::TextAutoPtr t;
+    fmx::LocaleAutoPtr l;
+    assign(*t, u"no digits");
+    fmx::DataAutoPtr e;
+    e->SetAsText(*t, *l, fmx::kDTNumber);
+    empty.params->PushBack(*e);
+    ASSERT_EQ(empty.textOf(u"SELECT COUNT(*) FROM People WHERE ? IS NULL"), 0);
+    EXPECT_EQ(textOf(empty.text->GetAsText()), u"2");
+
     Sql missing;
     EXPECT_EQ(missing.rowsOf(u"SELECT 1", u"Nowhere"), moxhost::hosterror::FileMissing);
     EXPECT_EQ(textOf(missing.rows->At(0).AtAsText(0)), u"File \"Nowhere\" is not open.");
