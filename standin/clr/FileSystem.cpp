@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "standin/clr/FileSystem.h"
+#include "standin/clr/FileSystemInternal.h"
 #include "standin/clr/WinError.h"
 
 #include <string>
@@ -242,3 +243,18 @@ FileInfo::FileInfo(String path) : _path(std::move(path)) {}
 DirectoryInfo::DirectoryInfo(String path) : _path(std::move(path)) {}
 
 }  // namespace clr
+
+namespace clr::detail {
+
+// The file stream (FileStream.cpp) checks and fails as the classes above do.
+void requireUsablePath(const std::wstring& path)
+{
+    clr::requireUsablePath(path);
+}
+
+void throwWin32(unsigned long code, const std::wstring& path)
+{
+    clr::throwWin32(code, path);
+}
+
+}  // namespace clr::detail

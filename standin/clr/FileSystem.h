@@ -9,6 +9,7 @@
 #include "standin/clr/DateTime.h"
 #include "standin/clr/DriveInfo.h"  // clr::IOException, shared with the drive list
 
+#include <cstdint>
 #include <stdexcept>
 
 // <windows.h> maps CreateDirectory to its A/W forms; the runtime's name wins here.
@@ -19,6 +20,11 @@
 
 namespace clr {
 
+// A call on a stream that has been closed.
+class ObjectDisposedException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 class FileNotFoundException : public IOException {
 public:
     using IOException::IOException;
@@ -43,11 +49,16 @@ public:
 };
 
 enum class FileMode { CreateNew = 1, Create = 2, Open = 3, OpenOrCreate = 4 };
+enum class FileAccess { Read = 1, Write = 2, ReadWrite = 3 };
+enum class FileShare { None = 0, Read = 1, Write = 2, ReadWrite = 3 };
+enum class SeekOrigin { Begin = 0, Current = 1, End = 2 };
 
-// An open file; closed by Close() or when destroyed. Reading and writing come
-// with the buffered file stream.
+// An open file; closed by Close() or when destroyed. The calls after the
+// constructor throw IOException (ObjectDisposedException once closed), as the
+// runtime's stream does; reads and writes go straight to the file.
 class FileStream {
 public:
+    FileStream(const String& path, FileMode mode, FileAccess access, FileShare share);
     FileStream(FileStream&& other) noexcept;
     FileStream& operator=(FileStream&& other) noexcept;
     FileStream(const FileStream&) = delete;
@@ -56,6 +67,17 @@ public:
 
     void Close();
     void* handle() const { return _handle; }
+
+    std::int64_t Length() const;
+    std::int64_t Position() const;
+    void SetPosition(std::int64_t value);
+    // Answers the new position; one before the start is an IOException.
+    std::int64_t Seek(std::int64_t offset, SeekOrigin origin);
+    // Up to count bytes into buffer[offset...]; 0 at the end.
+    int Read(std::uint8_t* buffer, int offset, int count);
+    void Write(const std::uint8_t* buffer, int offset, int count);
+    // A position past the new end moves to it.
+    void SetLength(std::int64_t value);
 
 private:
     friend class File;
