@@ -229,6 +229,26 @@ TEST_F(FileStreamTest, LinesAcrossWindowBoundaries)
     EXPECT_EQ(lines, (std::vector<std::string>{"line one", "abcd", "third line is long", "last"}));
 }
 
+// With an odd window size, UTF-16 units and CR LF pairs straddle windows.
+TEST_F(FileStreamTest, UTF16LinesAcrossOddWindows)
+{
+    std::string content;
+    for (char ch : std::string("first\r\nsecond line\r\n\r\nlast"))
+        content += std::string{'\0', ch};
+    writeFile(at("wide.txt"), content);
+    for (int bufferSize : {15, 7, 3}) {
+        auto stream = open("wide.txt", MoxFileStreamModeRead, bufferSize);
+        std::vector<std::string> lines;
+        while (!stream->atEnd()) {
+            ucstring line;
+            stream->readLine(&line, StringLineEndingTypeAny, kCharSetUTF16, false, true);
+            ASSERT_EQ(utf8(stream->errorString()), "");
+            lines.push_back(utf8(line));
+        }
+        EXPECT_EQ(lines, (std::vector<std::string>{"first", "second line", "", "last"})) << bufferSize;
+    }
+}
+
 TEST_F(FileStreamTest, ModesRefuseWhatTheyDoNotAllow)
 {
     writeFile(at("m.txt"), "abc");
