@@ -29,7 +29,8 @@ public:
 // "?" markers, into outResult's row set. Answers the error text, empty on
 // success. Every run starts from an empty row set and leaves it empty when
 // the statement fails, so old rows are never read as the new result nor an
-// old cell as the error text. Host interface failures (std::bad_alloc,
+// old cell as the error text; a refused call (empty sql ...) empties it too.
+// Host interface failures (std::bad_alloc,
 // std::exception) pass to the caller.
 ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& sql,
                        const fmx::DataVect& parameters, RowVectWrapper* outResult);

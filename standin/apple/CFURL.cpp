@@ -34,4 +34,11 @@ CFStringRef CFURLCopyFileSystemPath(CFURLRef anURL, CFURLPathStyle pathStyle)
     return static_cast<CFStringRef>(CFRetain(reinterpret_cast<CFStringRef>(anURL)));
 }
 
+CFURLRef CFURLCopyAbsoluteURL(CFURLRef relativeURL)
+{
+    if (relativeURL == nullptr)
+        return nullptr;
+    return static_cast<CFURLRef>(CFRetain(relativeURL));
+}
+
 }  // extern "C"

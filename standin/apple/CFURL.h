@@ -17,5 +17,7 @@ CFURLRef CFURLCreateFromFSRef(CFAllocatorRef allocator, const FSRef* fsRef);
 // The URL's path in the style asked for (POSIX only here; null otherwise).
 // A folder's path has no trailing "/" except for the root.
 CFStringRef CFURLCopyFileSystemPath(CFURLRef anURL, CFURLPathStyle pathStyle);
+// Every URL here is absolute already: another reference to the same URL.
+CFURLRef CFURLCopyAbsoluteURL(CFURLRef relativeURL);
 
 }  // extern "C"

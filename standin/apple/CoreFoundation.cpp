@@ -14,6 +14,7 @@ struct __CFAllocator {};
 struct __CFString {
     std::atomic<long> retainCount{1};
     bool isMutable = false;
+    CFIndex maxLength = 0;
     std::u16string units;
 };
 
@@ -100,6 +101,39 @@ CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef, CFIndex maxLength, 
         return nullptr;
     }
     return s;
+}
+
+CFMutableStringRef CFStringCreateMutable(CFAllocatorRef, CFIndex maxLength)
+{
+    auto* s = new (std::nothrow) __CFString;
+    if (s == nullptr)
+        return nullptr;
+    s->isMutable = true;
+    s->maxLength = maxLength > 0 ? maxLength : 0;
+    return s;
+}
+
+void CFStringAppendCString(CFMutableStringRef theString, const char* cStr, CFStringEncoding encoding)
+{
+    if (theString == nullptr || cStr == nullptr || encoding != kCFStringEncodingUTF8)
+        return;
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8(nullptr, 0, &length, cStr, -1, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+        return;
+    if (theString->maxLength > 0 &&
+        theString->units.size() + static_cast<std::size_t>(length) > static_cast<std::size_t>(theString->maxLength))
+        return;
+    try {
+        std::u16string added(static_cast<std::size_t>(length), u'\0');
+        status = U_ZERO_ERROR;
+        u_strFromUTF8(reinterpret_cast<UChar*>(added.data()), length, nullptr, cStr, -1, &status);
+        if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
+            return;
+        theString->units += added;
+    } catch (...) {
+    }
 }
 
 void CFStringNormalize(CFMutableStringRef theString, CFStringNormalizationForm theForm)

@@ -46,6 +46,13 @@ CFIndex CFStringGetLength(CFStringRef theString);
 // for mutable strings here); callers then copy with CFStringGetCharacters.
 const UniChar* CFStringGetCharactersPtr(CFStringRef theString);
 void CFStringGetCharacters(CFStringRef theString, CFRange range, UniChar* buffer);
+typedef unsigned int CFStringEncoding;
+enum { kCFStringEncodingUTF8 = 0x08000100 };
+
+// maxLength 0 means unlimited; an append past it is refused.
+CFMutableStringRef CFStringCreateMutable(CFAllocatorRef alloc, CFIndex maxLength);
+// Only UTF-8 is taken here; text that is not valid UTF-8 is refused.
+void CFStringAppendCString(CFMutableStringRef theString, const char* cStr, CFStringEncoding encoding);
 // maxLength 0 means unlimited.
 CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef alloc, CFIndex maxLength, CFStringRef theString);
 void CFStringNormalize(CFMutableStringRef theString, CFStringNormalizationForm theForm);
