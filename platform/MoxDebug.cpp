@@ -1,5 +1,7 @@
 #include "MoxDebug.h"
 
+#include "MoxDebugLog.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -9,7 +11,8 @@ namespace {
 std::atomic<int> gDebugMode{DebugModeTypeOff};
 std::atomic<bool> gExtraDebugInfo{false};
 std::atomic<bool> gUseSystemLog{false};
-std::atomic<DebugLineWriter> gWriter{nullptr};
+// The debug log's files unless a test puts another writer in.
+std::atomic<DebugLineWriter> gWriter{&debugLogWriteLine};
 
 const char kIndentMarker[] = "<<INDENT>>";
 
@@ -56,6 +59,8 @@ DebugLineWriter setDebugLineWriter(DebugLineWriter writer)
     return gWriter.exchange(writer);
 }
 
+// Logging never lets an exception out: these are called from last-resort
+// handlers too. A line that cannot be composed is dropped.
 void debugOutput(const std::string& fileName, unsigned int lineNumber, const std::string& message,
                  std::int8_t indentChange)
 {
@@ -65,7 +70,10 @@ void debugOutput(const std::string& fileName, unsigned int lineNumber, const std
     if (writer == nullptr)
         return;
     const std::int8_t change = indentChange > 0 ? 1 : (indentChange < 0 ? -1 : 0);
-    writer(fileName, lineNumber, message, change);
+    try {
+        writer(fileName, lineNumber, message, change);
+    } catch (...) {
+    }
 }
 
 void debugOutput(const std::string& fileName, unsigned int lineNumber, const ucstring& message,
@@ -73,15 +81,21 @@ void debugOutput(const std::string& fileName, unsigned int lineNumber, const ucs
 {
     if (debugMode() == DebugModeTypeOff)
         return;
-    debugOutput(fileName, lineNumber, ucstringToUTF8String(message), indentChange);
+    try {
+        debugOutput(fileName, lineNumber, ucstringToUTF8String(message), indentChange);
+    } catch (...) {
+    }
 }
 
 FunctionDebug::FunctionDebug(const std::string& fileName, unsigned int lineNumber,
                              const std::string& functionName)
     : _fileName(fileName), _functionName(functionName)
 {
-    if (debugMode() != DebugModeTypeOff)
-        debugOutput(_fileName, lineNumber, _functionName + ":" + kIndentMarker + "==>>", 1);
+    try {
+        if (debugMode() != DebugModeTypeOff)
+            debugOutput(_fileName, lineNumber, _functionName + ":" + kIndentMarker + "==>>", 1);
+    } catch (...) {
+    }
 }
 
 FunctionDebug::~FunctionDebug()
@@ -118,16 +132,22 @@ void FunctionDebug::output(unsigned int lineNumber, const std::string& message) 
 {
     if (debugMode() == DebugModeTypeOff)
         return;
-    debugOutput(_fileName, lineNumber, _functionName + ": " + kIndentMarker + withoutNULs(message), 0);
+    try {
+        debugOutput(_fileName, lineNumber, _functionName + ": " + kIndentMarker + withoutNULs(message), 0);
+    } catch (...) {
+    }
 }
 
 void FunctionDebug::output(unsigned int lineNumber, const ucstring& message) const
 {
     if (debugMode() == DebugModeTypeOff)
         return;
-    ucstring cleaned = message;
-    std::replace(cleaned.begin(), cleaned.end(), static_cast<unichar>(0), static_cast<unichar>('.'));
-    output(lineNumber, ucstringToUTF8String(cleaned));
+    try {
+        ucstring cleaned = message;
+        std::replace(cleaned.begin(), cleaned.end(), static_cast<unichar>(0), static_cast<unichar>('.'));
+        output(lineNumber, ucstringToUTF8String(cleaned));
+    } catch (...) {
+    }
 }
 
 std::unique_ptr<FunctionDebug> functionDebugScope(const std::string& fileName, unsigned int lineNumber,

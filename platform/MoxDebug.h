@@ -1,7 +1,8 @@
 // The calling side of the debug log: the three process-wide settings, the
 // single-line call debugOutput and the scope logger FunctionDebug. While debug
 // mode is off nothing is written and callers compose no text; the writer
-// behind the calls is installed by the debug log through setDebugLineWriter.
+// behind the calls is the debug log (MoxDebugLog.h), which tests may replace
+// through setDebugLineWriter. None of these calls lets an exception out.
 #pragma once
 
 #include <cstdint>

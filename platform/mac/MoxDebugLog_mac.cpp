@@ -1,0 +1,102 @@
+// The macOS form of the debug log: POSIX thread identities, CR line ends,
+// the Apple System Log and call-stack capture.
+#include "MoxDebugLogForm.h"
+
+#include "standin/apple/SystemLog.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <execinfo.h>
+#include <pthread.h>
+
+namespace debuglogform {
+
+namespace {
+
+pthread_key_t gExitKey;
+pthread_once_t gExitKeyOnce = PTHREAD_ONCE_INIT;
+bool gExitKeyMade = false;
+
+void exitKeyDestructor(void* entry)
+{
+    threadEnded(static_cast<DebugVariables*>(entry));
+}
+
+void makeExitKey()
+{
+    gExitKeyMade = pthread_key_create(&gExitKey, &exitKeyDestructor) == 0;
+}
+
+}  // namespace
+
+void watchThreadExit(DebugVariables* entry)
+{
+    pthread_once(&gExitKeyOnce, &makeExitKey);
+    if (gExitKeyMade)
+        pthread_setspecific(gExitKey, entry);
+}
+
+std::uint64_t currentThreadIdentity()
+{
+    const pthread_t self = pthread_self();
+    std::uint64_t identity = 0;
+    std::memcpy(&identity, &self, sizeof self < sizeof identity ? sizeof self : sizeof identity);
+    return identity;
+}
+
+StringLineEndingType lineEnding()
+{
+    return StringLineEndingTypeCR;
+}
+
+void sendToSystemLog(const ucstring& sender, const std::string& text)
+{
+    // The sender is taken unit by unit as bytes, as the system log is given it.
+    std::string senderBytes;
+    senderBytes.reserve(sender.size());
+    for (unichar u : sender)
+        senderBytes.push_back(static_cast<char>(u & 0xFF));
+    aslclient client = asl_open(senderBytes.c_str(), "DebugLog", ASL_OPT_STDERR);
+    if (client == nullptr)
+        return;
+    asl_log(client, nullptr, ASL_LEVEL_NOTICE, "%s", text.c_str());
+    asl_close(client);
+}
+
+std::vector<std::string> callStackFrames()
+{
+    void* frames[128];
+    const int count = backtrace(frames, 128);
+    if (count <= 0)
+        return {};
+    char** descriptions = backtrace_symbols(frames, count);
+    if (descriptions == nullptr)
+        return {};
+    std::vector<std::string> out;
+    try {
+        for (int i = 0; i < count; ++i)
+            out.push_back(descriptions[i] ? descriptions[i] : "");
+    } catch (...) {
+        std::free(descriptions);
+        throw;
+    }
+    std::free(descriptions);
+    return out;
+}
+
+MoxFileRefPathStyle folderStyle()
+{
+    return MoxFileRefPathStylePOSIX;
+}
+
+std::string lockName(const ucstring&)
+{
+    // A process-local recursive mutex has no name.
+    return std::string();
+}
+
+}  // namespace debuglogform
