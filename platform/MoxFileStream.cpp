@@ -467,9 +467,18 @@ int MoxFileStream::readBytes(std::uint8_t* outBytes, int count)
     }
     if (count < 1)
         return 0;
-    const std::int64_t left = std::max<std::int64_t>(size() - position(), 0);
+    const std::int64_t at = position();
+    const std::int64_t left = std::max<std::int64_t>(size() - at, 0);
     if (count > left)
         count = static_cast<int>(left);
+
+    // The byte-by-byte reads of readLine end here, inside the window.
+    if (_buffer && _bufferSize > 0 && _bufferPosition + static_cast<std::int64_t>(count) < _bufferActualDataSize) {
+        std::memcpy(outBytes, _buffer + _bufferPosition, static_cast<std::size_t>(count));
+        setPosition(at + count);
+        _bufferPosition += count;
+        return count;
+    }
 
     std::uint8_t* window = _bufferSize > 0 ? buffer() : nullptr;
     if (!window) {

@@ -19,7 +19,7 @@ enum MoxFileStreamMode : int {
 
 #include "MoxFileStream_form.h"
 
-class MoxFileStream : public MoxStream, public MoxFileStreamForm {
+class MoxFileStream final : public MoxStream, public MoxFileStreamForm {
 public:
     // newBufferSize in bytes; 0 for no buffer.
     explicit MoxFileStream(int newBufferSize);

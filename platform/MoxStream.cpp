@@ -185,71 +185,6 @@ MoxStream::~MoxStream()
     std::free(_readLineBuffer);
 }
 
-std::string& MoxStream::mutableWriteLineBuffer()
-{
-    return _writeLineBuffer;
-}
-
-const std::string& MoxStream::writeLineBuffer() const
-{
-    return _writeLineBuffer;
-}
-
-void MoxStream::setSize(std::int64_t newValue)
-{
-    _size = newValue;
-}
-
-std::int64_t MoxStream::size() const
-{
-    return _size;
-}
-
-void MoxStream::setPosition(std::int64_t newValue)
-{
-    _position = newValue;
-}
-
-std::int64_t MoxStream::position() const
-{
-    return _position;
-}
-
-ucstring& MoxStream::mutableErrorString()
-{
-    return _errorString;
-}
-
-const ucstring& MoxStream::errorString() const
-{
-    return _errorString;
-}
-
-ucstring& MoxStream::mutableWarningString()
-{
-    return _warningString;
-}
-
-const ucstring& MoxStream::warningString() const
-{
-    return _warningString;
-}
-
-void MoxStream::setStreamEndedWithLineEnding(bool newValue)
-{
-    _streamEndedWithLineEnding = newValue;
-}
-
-bool MoxStream::streamEndedWithLineEnding() const
-{
-    return _streamEndedWithLineEnding;
-}
-
-void MoxStream::setReadLineBuffer(std::uint8_t* newValue)
-{
-    _readLineBuffer = newValue;
-}
-
 std::uint8_t* MoxStream::readLineBuffer()
 {
     if (!_readLineBuffer)
@@ -257,10 +192,11 @@ std::uint8_t* MoxStream::readLineBuffer()
     return _readLineBuffer;
 }
 
+// Straight on the fields: the byte operations call this once per byte.
 void MoxStream::clearTexts()
 {
-    mutableErrorString().clear();
-    mutableWarningString().clear();
+    _errorString.clear();
+    _warningString.clear();
 }
 
 bool MoxStream::resize(std::int64_t newSize, MoxStreamDirection /*direction*/)

@@ -23,21 +23,22 @@ public:
     MoxStream(const MoxStream&) = delete;
     MoxStream& operator=(const MoxStream&) = delete;
 
-    // Accessors: plain stores, except readLineBuffer, which allocates.
-    virtual std::string& mutableWriteLineBuffer();
-    virtual const std::string& writeLineBuffer() const;
-    virtual void setSize(std::int64_t newValue);
-    virtual std::int64_t size() const;
-    virtual void setPosition(std::int64_t newValue);
-    virtual std::int64_t position() const;
-    virtual ucstring& mutableErrorString();
-    virtual const ucstring& errorString() const;
-    virtual ucstring& mutableWarningString();
-    virtual const ucstring& warningString() const;
-    virtual void setStreamEndedWithLineEnding(bool newValue);
-    virtual bool streamEndedWithLineEnding() const;
+    // Accessors: plain stores (inline, so that the byte-by-byte paths of a
+    // final stream class need no calls), except readLineBuffer, which allocates.
+    virtual std::string& mutableWriteLineBuffer() { return _writeLineBuffer; }
+    virtual const std::string& writeLineBuffer() const { return _writeLineBuffer; }
+    virtual void setSize(std::int64_t newValue) { _size = newValue; }
+    virtual std::int64_t size() const { return _size; }
+    virtual void setPosition(std::int64_t newValue) { _position = newValue; }
+    virtual std::int64_t position() const { return _position; }
+    virtual ucstring& mutableErrorString() { return _errorString; }
+    virtual const ucstring& errorString() const { return _errorString; }
+    virtual ucstring& mutableWarningString() { return _warningString; }
+    virtual const ucstring& warningString() const { return _warningString; }
+    virtual void setStreamEndedWithLineEnding(bool newValue) { _streamEndedWithLineEnding = newValue; }
+    virtual bool streamEndedWithLineEnding() const { return _streamEndedWithLineEnding; }
     // Replaces the pointer and frees nothing.
-    virtual void setReadLineBuffer(std::uint8_t* newValue);
+    virtual void setReadLineBuffer(std::uint8_t* newValue) { _readLineBuffer = newValue; }
     // The work area of readLine, allocated on first use; null when that fails.
     virtual std::uint8_t* readLineBuffer();
 
