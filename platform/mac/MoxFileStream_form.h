@@ -14,6 +14,9 @@ inline constexpr MoxFileRefPathStyle kMoxFileStreamPathStyle = MoxFileRefPathSty
 
 class MoxFileStreamForm {
 public:
+    MoxFileStreamForm() = default;
+    MoxFileStreamForm(const MoxFileStreamForm&) = delete;
+    MoxFileStreamForm& operator=(const MoxFileStreamForm&) = delete;
     virtual ~MoxFileStreamForm();
     virtual void setForkRefNum(int newValue);
     virtual int forkRefNum() const;

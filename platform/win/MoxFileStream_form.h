@@ -18,6 +18,9 @@ inline constexpr MoxFileRefPathStyle kMoxFileStreamPathStyle = MoxFileRefPathSty
 
 class MoxFileStreamForm {
 public:
+    MoxFileStreamForm() = default;
+    MoxFileStreamForm(const MoxFileStreamForm&) = delete;
+    MoxFileStreamForm& operator=(const MoxFileStreamForm&) = delete;
     virtual ~MoxFileStreamForm();
     // A plain store; the stream closes and frees what it holds when detached.
     virtual void setFileStream(clr::FileStream* newValue);
