@@ -242,21 +242,27 @@ TEST_F(DebugLogTest, FolderFallsBackToTheStartupVolumeThenTheTemporaryItems)
 TEST_F(DebugLogTest, AnEndedThreadsEntryIsFreedForTheNextThread)
 {
     DebugVariables* ended = nullptr;
+    std::string endedFile;
     onNewThread([&] {
         debugOutput("f.cpp", 1, std::string("opened, never closed"), 1);
         ASSERT_TRUE(debugVariablesForThread(&ended));
         EXPECT_EQ(ended->indentLevel, 1);
-        EXPECT_FALSE(ended->fileName.empty());
+        endedFile = utf8(ended->fileName);
     });
+    ASSERT_FALSE(endedFile.empty());
     ASSERT_NE(ended, nullptr);
     EXPECT_EQ(ended->threadIdentity.load(), 0u);
     EXPECT_TRUE(ended->fileName.empty());
     EXPECT_EQ(ended->indentLevel, 0);
 
-    // A new thread (whatever identity the system gives it) starts at level 0.
+    // A new thread (the system may give it the same identity at once) starts
+    // at level 0 in a file of its own.
     const auto lines = linesWrittenBy([] { debugOutput("f.cpp", 2, std::string("plain"), 0); }, besidePlugin());
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(messageOf(lines[1]), "plain");
+    const auto endedLines = linesOf(besidePlugin() / endedFile);
+    ASSERT_EQ(endedLines.size(), 2u);
+    EXPECT_EQ(messageOf(endedLines[1]), " opened, never closed");
 }
 
 TEST_F(DebugLogTest, AFailureWhileLoggingIsDroppedAndNeverThrown)
