@@ -232,4 +232,30 @@ CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle)
     return bundle ? urlOfPath(bundle->executable) : nullptr;
 }
 
+CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName, CFStringRef resourceType,
+                                 CFStringRef subDirName)
+{
+    if (bundle == nullptr || resourceName == nullptr)
+        return nullptr;
+    std::string name = utf8Of(resourceName);
+    if (name.empty() || name.find('/') != std::string::npos)
+        return nullptr;
+    if (resourceType != nullptr) {
+        const std::string type = utf8Of(resourceType);
+        if (!type.empty())
+            name += '.' + type;
+    }
+    std::string folder = bundle->folder + "/Contents/Resources";
+    if (subDirName != nullptr) {
+        const std::string sub = utf8Of(subDirName);
+        if (!sub.empty())
+            folder += '/' + sub;
+    }
+    const std::string path = folder + '/' + name;
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return nullptr;
+    return urlOfPath(path);
+}
+
 }  // extern "C"

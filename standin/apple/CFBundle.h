@@ -23,6 +23,10 @@ CFBundleRef CFBundleGetMainBundle(void);
 CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef bundleID);
 CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle);
 CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle);
+// The file of that name (with the type as its extension when given) in the
+// bundle's Contents/Resources, or in its sub-folder; null when there is none.
+CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName, CFStringRef resourceType,
+                                 CFStringRef subDirName);
 
 }  // extern "C"
 

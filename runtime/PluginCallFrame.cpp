@@ -1,0 +1,204 @@
+#include "PluginCallFrame.h"
+
+#include <memory>
+
+#include "PluginConfig.h"
+#include "PluginParameter.h"
+#include "PluginPrefsEx.h"
+#include "platform/MoxDebugLog.h"
+
+namespace {
+
+const char* const kSource = "Plugin_Main";
+
+ucstring text(const char* utf8)
+{
+    return ucstringFromUTF8CStr(utf8);
+}
+
+void writeText(const ucstring& value, fmx::Data& outResult, const fmx::Locale& locale)
+{
+    fmx::TextAutoPtr hostText;
+    ucstringToFMXText(value, hostText);
+    outResult.SetAsText(*hostText, locale);
+}
+
+void writeNoResult(fmx::Data& outResult, const fmx::Locale& locale)
+{
+    if (debugMode())
+        debugOutput(kSource, __LINE__, std::string(kPluginNoResultText), 0);
+    writeText(text(kPluginNoResultText), outResult, locale);
+}
+
+}  // namespace
+
+ucstring functionBegin(PluginVariables** outPluginVars, const fmx::ExprEnv& fmEnv, const fmx::DataVect& inParams,
+                       MoxVariableArray* outParams)
+{
+    PluginVariables* entry = nullptr;
+    const ucstring sessionError = pluginVariablesForSession(&fmEnv, &entry, true);
+    if (!sessionError.empty())
+        return sessionError;
+    if (outPluginVars != nullptr)
+        *outPluginVars = entry;
+
+    PluginConfigLockHold hold;
+    if (!hold.held())
+        return text("Could not get Plugin Config Lock: ") + hold.error();
+
+    MoxVariableArray::const_iterator position;
+    const ucstring lookupError = getPluginConfigVar(text("PluginPrefs"), &position);
+    if (!lookupError.empty())
+        return text("Could not get PluginPrefs Config Var: ") + lookupError;
+    auto* prefs = static_cast<PluginPrefsEx*>(position->pointerValue());
+    if (prefs == nullptr)
+        return text("PluginPrefs Config Var is NULL.");
+    prefs->load(false);
+
+    if (outParams != nullptr) {
+        MoxVariable scratch;
+        const fmx::uint32 count = inParams.Size();
+        for (fmx::uint32 i = 0; i < count; ++i) {
+            entry->parameter.extract(inParams.At(i), &scratch);
+            outParams->addVariable(scratch, true);
+        }
+    }
+    return ucstring();
+}
+
+void functionEnd(const MoxVariable& inResult, fmx::Data& outResult, const fmx::DataVect& inParams)
+{
+    std::unique_ptr<fmx::LocaleAutoPtr> locale;
+    if (inParams.Size() > 0)
+        locale = std::make_unique<fmx::LocaleAutoPtr>(inParams.At(0).GetLocale());
+    else
+        locale = std::make_unique<fmx::LocaleAutoPtr>(fmx::kLocaleSystem);
+
+    switch (inResult.type()) {
+    case MoxVariableTypeString:
+    case MoxVariableTypeArray: {
+        const ucstring value = inResult.variableAsString();
+        if (!value.empty())
+            writeText(value, outResult, **locale);
+        break;
+    }
+    case MoxVariableTypeInteger: {
+        // All 64 bits: record and table IDs above 2^31 must not turn negative.
+        fmx::FixPtAutoPtr number(0, 16);
+        number->AssignInt64(inResult.integerValue());
+        outResult.SetAsNumber(*number);
+        break;
+    }
+    case MoxVariableTypeFloat: {
+        fmx::FixPtAutoPtr number(0, 16);
+        number->AssignDouble(inResult.floatValue());
+        outResult.SetAsNumber(*number);
+        break;
+    }
+    case MoxVariableTypeFloatString: {
+        const ucstring value = inResult.stringValue().empty() ? text("0") : inResult.stringValue();
+        fmx::TextAutoPtr hostText;
+        ucstringToFMXText(value, hostText);
+        outResult.SetAsText(*hostText, **locale, fmx::kDTText);
+        outResult.ConvertData(fmx::kDTNumber);
+        break;
+    }
+    case MoxVariableTypeList: {
+        fmx::TextAutoPtr hostText;
+        ucstringlistToFMXText(inResult.listValue(), hostText);
+        outResult.SetAsText(*hostText, **locale);
+        break;
+    }
+    case MoxVariableTypeDate: {
+        const MoxDateTimeComponents date = inResult.timestampValue().decodeDate();
+        fmx::DateTimeAutoPtr value;
+        value->SetNormalizedDate(static_cast<fmx::int16>(date.month), static_cast<fmx::int16>(date.day),
+                                 static_cast<fmx::int16>(date.year));
+        outResult.SetAsDate(*value);
+        break;
+    }
+    case MoxVariableTypeTime: {
+        const MoxDateTimeComponents time = inResult.timestampValue().decodeTime();
+        fmx::DateTimeAutoPtr value;
+        value->SetNormalizedTime(time.hour, static_cast<fmx::int16>(time.minute), static_cast<fmx::int16>(time.second),
+                                 static_cast<fmx::int32>(time.millisecond) * 1000);
+        outResult.SetAsTime(*value);
+        break;
+    }
+    case MoxVariableTypeTimestamp: {
+        const MoxDateTimeComponents parts = inResult.timestampValue().decodeDateTime();
+        fmx::DateTimeAutoPtr value;
+        value->SetNormalizedDate(static_cast<fmx::int16>(parts.month), static_cast<fmx::int16>(parts.day),
+                                 static_cast<fmx::int16>(parts.year));
+        value->SetNormalizedTime(parts.hour, static_cast<fmx::int16>(parts.minute), static_cast<fmx::int16>(parts.second),
+                                 static_cast<fmx::int32>(parts.millisecond) * 1000);
+        outResult.SetAsTimeStamp(*value);
+        break;
+    }
+    default:
+        writeNoResult(outResult, **locale);
+        break;
+    }
+}
+
+PluginFunctionCall::PluginFunctionCall(const char* functionName, const fmx::ExprEnv& environment_,
+                                       const fmx::DataVect& inParams_, fmx::Data& outResult_, FunctionDebug* scope_)
+    : environment(environment_), inParams(inParams_), outResult(outResult_), scope(scope_), _functionName(functionName)
+{
+}
+
+void PluginFunctionCall::setError(const ucstring& reason)
+{
+    result.setStringValue(text("ERROR: ") + ucstringFromUTF8String(_functionName) + text(": ") + reason);
+}
+
+void PluginFunctionCall::setError(const char* reason)
+{
+    setError(text(reason));
+}
+
+namespace plugincallframe {
+
+fmx::errcode run(const char* functionName, unsigned int line, const fmx::ExprEnv& environment,
+                 const fmx::DataVect& inParams, fmx::Data& outResult, Body body, void* context) noexcept
+{
+    std::string sourceFile;
+    std::unique_ptr<FunctionDebug> scope;
+    try {
+        if (debugMode()) {
+            sourceFile = std::string("Function_") + functionName;
+            scope = functionDebugScope(sourceFile, line, std::string(functionName) + "FunctionCallback");
+        }
+    } catch (...) {
+        scope.reset();
+    }
+
+    try {
+        PluginFunctionCall call(functionName, environment, inParams, outResult, scope.get());
+        const ucstring beginError = functionBegin(&call.pluginVars, environment, inParams, &call.params);
+        if (!beginError.empty())
+            call.setError(beginError);
+        else
+            body(context, call);
+        if (!call.wroteHostResult) {
+            functionEnd(call.result, outResult, inParams);
+            if (scope && call.result.type() != MoxVariableTypeList)
+                scope->output(__LINE__, call.result.variableAsString());
+        }
+    } catch (...) {
+        try {
+            if (debugMode())
+                debugOutput(sourceFile.empty() ? std::string(kSource) : sourceFile, __LINE__,
+                            std::string(kPluginUnhandledExceptionText), 0);
+            logCallStack();
+            fmx::LocaleAutoPtr locale(fmx::kLocaleSystem);
+            writeText(text(kPluginUnhandledExceptionText), outResult, *locale);
+        } catch (...) {
+            // The host is unreachable even for the failure text: nothing more
+            // can be told.
+        }
+    }
+    return 0;
+}
+
+}  // namespace plugincallframe

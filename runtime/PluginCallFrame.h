@@ -1,0 +1,85 @@
+// The frame every calculation function runs in: find the caller's session
+// entry, take the configuration lock, let the preferences reload when their
+// file changed, turn the host's arguments into variables, release the lock,
+// do the work, and write one typed result back into the host's value. No
+// exception leaves the frame, and the host always gets error code 0.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "PluginVariables.h"
+#include "fmx/fmx.h"
+#include "platform/MoxDebug.h"
+#include "text/MoxVariable.h"
+#include "text/MoxVariableArray.h"
+#include "text/ucstring.h"
+
+// The two texts of the frame itself; they carry no function name.
+inline constexpr char kPluginNoResultText[] = "ERROR: Plugin Function did not set a result.";
+inline constexpr char kPluginUnhandledExceptionText[] = "ERROR: Plug-in Function caught an unhandled exception.";
+
+// The first half of the frame. Error text, empty on success. The lock is
+// released on every way out, an exception from a host call included (which
+// then travels on to the caller).
+ucstring functionBegin(PluginVariables** outPluginVars, const fmx::ExprEnv& fmEnv, const fmx::DataVect& inParams,
+                       MoxVariableArray* outParams);
+// Writes the result by its type into the host value, host text in the first
+// argument's locale (the system locale when there is none). Whole numbers are
+// written exactly, whatever their size.
+void functionEnd(const MoxVariable& inResult, fmx::Data& outResult, const fmx::DataVect& inParams);
+
+// What a function's body sees and sets.
+class PluginFunctionCall {
+public:
+    PluginFunctionCall(const char* functionName, const fmx::ExprEnv& environment, const fmx::DataVect& inParams,
+                       fmx::Data& outResult, FunctionDebug* scope);
+
+    const fmx::ExprEnv& environment;
+    const fmx::DataVect& inParams;
+    fmx::Data& outResult;
+    // The caller's session entry.
+    PluginVariables* pluginVars = nullptr;
+    // The arguments, unnamed, in order.
+    MoxVariableArray params;
+    // The result; type none until the body sets it.
+    MoxVariable result;
+    // The body wrote outResult itself (the record-data and container reads):
+    // the frame then leaves it alone.
+    bool wroteHostResult = false;
+    // Null while debug logging is off.
+    FunctionDebug* scope;
+
+    // The result becomes "ERROR: <function>: <reason>".
+    void setError(const ucstring& reason);
+    void setError(const char* reason);
+    const std::string& functionName() const { return _functionName; }
+
+private:
+    std::string _functionName;
+};
+
+namespace plugincallframe {
+// The frame proper, with the body reached through a plain function pointer
+// so that nothing here can throw before the protected part.
+using Body = void (*)(void* context, PluginFunctionCall& call);
+fmx::errcode run(const char* functionName, unsigned int line, const fmx::ExprEnv& environment,
+                 const fmx::DataVect& inParams, fmx::Data& outResult, Body body, void* context) noexcept;
+}  // namespace plugincallframe
+
+// The callback of the function named `functionName` (as registered, without
+// the prefix) runs `body(call)` inside the frame:
+//   return pluginFunctionFrame("GetFMErrorText", __LINE__, environment, inParams, outResult,
+//                              [](PluginFunctionCall& call) { ... });
+// Its debug scope is named "<functionName>FunctionCallback" in the source
+// "Function_<functionName>".
+template <class Body>
+fmx::errcode pluginFunctionFrame(const char* functionName, unsigned int line, const fmx::ExprEnv& environment,
+                                 const fmx::DataVect& inParams, fmx::Data& outResult, Body&& body) noexcept
+{
+    auto invoke = [](void* context, PluginFunctionCall& call) { (*static_cast<std::remove_reference_t<Body>*>(context))(call); };
+    return plugincallframe::run(functionName, line, environment, inParams, outResult, invoke,
+                                const_cast<void*>(static_cast<const void*>(std::addressof(body))));
+}

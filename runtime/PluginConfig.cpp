@@ -1,0 +1,221 @@
+#include "PluginConfig.h"
+
+#include <atomic>
+#include <new>
+#include <string>
+
+#include "FMPScript.h"
+#include "HostConstants.h"
+#include "PluginCertBundle.h"
+#include "PluginPrefsEx.h"
+#include "PluginVariables.h"
+#include "platform/MoxConfig.h"
+#include "platform/MoxDebug.h"
+#include "platform/MoxIdentity.h"
+#include "text/StringUtils.h"
+
+namespace {
+
+constexpr int kDefaultLockWait = 30000;
+const char* const kSource = "Plugin_Config";
+
+std::atomic<bool> gLockCreated{false};
+std::atomic<MoxVariableArray*> gStore{nullptr};
+std::atomic<int> gLockWait{kDefaultLockWait};
+
+// Never destroyed at exit: a host thread may still be unlocking.
+MoxTimedLock& pluginLock()
+{
+    static MoxTimedLock* lock = new MoxTimedLock;
+    return *lock;
+}
+
+ucstring text(const char* utf8)
+{
+    return ucstringFromUTF8CStr(utf8);
+}
+
+std::string pluginLockName()
+{
+    return std::string(kMoxReverseDomainPrefix) + kMoxProductIdentifier + ".pluginconfiglock";
+}
+
+void logLine(unsigned int line, const std::string& message)
+{
+    if (debugMode())
+        debugOutput(kSource, line, message, 0);
+}
+
+void* pointerOf(MoxVariableArray* store, const char* name)
+{
+    MoxVariableArray::const_iterator position;
+    if (!store->variableWithName(text(name), &position))
+        return nullptr;
+    return position->pointerValue();
+}
+
+}  // namespace
+
+void createPluginConfigLock()
+{
+    if (gLockCreated.load())
+        return;
+    pluginLock().create(pluginLockName());
+    gLockCreated.store(true);
+}
+
+ucstring pluginConfigLockAnswer(const MoxLockResult& result)
+{
+    switch (result.outcome) {
+    case MoxLockOutcome::Acquired:
+        return ucstring();
+    case MoxLockOutcome::Abandoned:
+        // The wait handed us the lock; a previous owner that died holding it is
+        // no reason to refuse the store to everybody from now on.
+        logLine(__LINE__, "Plugin Config Lock was abandoned by its previous owner; taken over.");
+        return ucstring();
+    case MoxLockOutcome::TimedOut:
+        return text("Timed out trying to get Plugin Config Lock.");
+    case MoxLockOutcome::Failed:
+        break;
+    }
+    return text("Couldn't get Plugin Config Lock; Unknown Error: ") +
+           ucstringFromUTF8String(stringFromInteger(result.code));
+}
+
+ucstring lockPluginConfigLock(int milliseconds)
+{
+    if (!moxMultiThreaded())
+        return ucstring();
+    if (!gLockCreated.load())
+        return text("Plugin Config Lock not created.");
+    return pluginConfigLockAnswer(pluginLock().lock(milliseconds));
+}
+
+void unlockPluginConfigLock()
+{
+    if (moxMultiThreaded())
+        pluginLock().unlock();
+}
+
+int pluginConfigLockWait()
+{
+    return gLockWait.load();
+}
+
+void setPluginConfigLockWait(int milliseconds)
+{
+    gLockWait.store(milliseconds > 0 ? milliseconds : kDefaultLockWait);
+}
+
+ucstring getPluginConfigVar(const ucstring& name, MoxVariableArray::const_iterator* outVar)
+{
+    if (outVar == nullptr)
+        return text("Out Variable is NULL.");
+    const MoxVariableArray* store = gStore.load();
+    if (store == nullptr)
+        return text("Plugin Config Variables are NULL.");
+    if (!store->variableWithName(name, outVar))
+        return text("Plugin Config Variable not found.");
+    return ucstring();
+}
+
+ucstring getMutablePluginConfigVar(const ucstring& name, MoxVariableArray::iterator* outVar)
+{
+    if (outVar == nullptr)
+        return text("Out Variable is NULL.");
+    MoxVariableArray* store = gStore.load();
+    if (store == nullptr)
+        return text("Plugin Config Variables are NULL.");
+    if (!store->mutableVariableWithName(name, outVar))
+        return text("Plugin Config Variable not found.");
+    return ucstring();
+}
+
+void pluginConfigInit(std::int16_t fmAPIVersion, std::uint8_t fmProduct, const ucstring& fmVersionStr)
+{
+    setFMHostConstants(fmAPIVersion, fmProduct, fmVersionStr);
+    if (!moxMultiThreaded())
+        logLine(__LINE__, "pluginConfigInit called, but moxMultiThreaded is false; this is an error!");
+
+    // A store left over from an earlier start is torn down, not leaked.
+    if (gStore.load() != nullptr)
+        pluginConfigShutdown();
+    createPluginConfigLock();
+
+    MoxVariableArray* store = new (std::nothrow) MoxVariableArray;
+    if (store == nullptr) {
+        logLine(__LINE__, "Couldn't create Plugin Config Array!");
+        return;
+    }
+
+    // The store is published only once it is complete, so no host thread can
+    // meet it half-built; an exception part-way keeps what was added.
+    try {
+        PluginVariablesList* sessions = new (std::nothrow) PluginVariablesList;
+        store->addPointerVariable(text("PluginVarsCache"), sessions);
+
+        PluginPrefsEx* prefs = nullptr;
+        try {
+            prefs = new PluginPrefsEx;
+        } catch (...) {
+            prefs = nullptr;
+        }
+        if (prefs != nullptr) {
+            prefs->load(true);
+            MoxFileRef productFolder;
+            if (prefs->getSystemPrefsPath(&productFolder, false)) {
+                std::string written;
+                const ucstring error = exportCURLCAFile(productFolder, &written);
+                if (error.empty())
+                    store->addStringVariable(text("CURLCAPath"), ucstringFromUTF8String(written));
+                else if (debugMode())
+                    debugOutput(kSource, __LINE__, text("Could not export cURL CA file: ") + error, 0);
+            }
+        }
+        store->addPointerVariable(text("PluginPrefs"), prefs);
+
+        FMPScriptList* scripts = new (std::nothrow) FMPScriptList;
+        store->addPointerVariable(text("FMPScripts"), scripts);
+        store->addStringVariable(text("FMPScriptLastUserName"), ucstring());
+        store->addStringVariable(text("FMPScriptLastUserData"), ucstring());
+        store->addArrayVariable(text("SQLQueue"), ucstring());
+    } catch (...) {
+        logLine(__LINE__, "pluginConfigInit: set-up ended early by an exception.");
+    }
+    gStore.store(store);
+}
+
+void pluginConfigShutdown()
+{
+    MoxVariableArray* store = gStore.exchange(nullptr);
+    if (store == nullptr)
+        return;
+    delete static_cast<PluginVariablesList*>(pointerOf(store, "PluginVarsCache"));
+    delete static_cast<PluginPrefsEx*>(pointerOf(store, "PluginPrefs"));
+    delete static_cast<FMPScriptList*>(pointerOf(store, "FMPScripts"));
+    delete store;
+    if (gLockCreated.load())
+        pluginLock().destroy();
+    gLockCreated.store(false);
+}
+
+PluginConfigLockHold::PluginConfigLockHold() : PluginConfigLockHold(pluginConfigLockWait()) {}
+
+PluginConfigLockHold::PluginConfigLockHold(int milliseconds)
+{
+    _error = lockPluginConfigLock(milliseconds);
+    _held = _error.empty();
+}
+
+PluginConfigLockHold::~PluginConfigLockHold()
+{
+    release();
+}
+
+void PluginConfigLockHold::release()
+{
+    if (_held)
+        unlockPluginConfigLock();
+    _held = false;
+}

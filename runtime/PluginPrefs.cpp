@@ -1,0 +1,399 @@
+#include "PluginPrefs.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+
+#include "PluginDebugSettings.h"
+#include "PluginLocations.h"
+#include "platform/MoxDebug.h"
+#include "platform/MoxStringListFile.h"
+#include "text/StringList.h"
+#include "text/StringUtils.h"
+
+namespace {
+
+const char* const kSource = "_Common/FMPlugin/Plugin_Prefs";
+
+ucstring text(const char* utf8)
+{
+    return ucstringFromUTF8CStr(utf8);
+}
+
+// The seams. Read under their own mutex: tests swap them between calls only,
+// but a host thread may be inside a load meanwhile.
+std::mutex gSeamMutex;
+PluginPrefsClock gClock;
+PluginPrefsAppLocation gAppLocation;
+
+bool findAppLocation(MoxFileRef* outLocation)
+{
+    PluginPrefsAppLocation finder;
+    {
+        std::lock_guard<std::mutex> guard(gSeamMutex);
+        finder = gAppLocation;
+    }
+    return finder ? finder(outLocation) : fmAppLocation(outLocation);
+}
+
+MoxDateTime floorDate(int day)
+{
+    MoxDateTime date;
+    MoxDateTimeComponents parts;
+    parts.year = 2000;
+    parts.month = 1;
+    parts.day = static_cast<uint16_t>(day);
+    date.encodeDateTime(parts);
+    return date;
+}
+
+// Makes the level below the reference's folder when allowed; false when it is
+// missing afterwards. The reference ends in that level either way.
+bool enterLevel(MoxFileRef* ref, const char* name, bool create)
+{
+    ref->addItem(text(name));
+    if (ref->dirExists())
+        return true;
+    return create && ref->createDir();
+}
+
+void log(unsigned int line, const std::string& message)
+{
+    if (debugMode())
+        debugOutput(kSource, line, message, 0);
+}
+
+// A name no other writer picks at the same moment, beside the target.
+ucstring temporaryName()
+{
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    const unsigned long long tag = (static_cast<unsigned long long>(random()) << 16) ^ counter.fetch_add(1);
+    return text(kPluginPrefsFileName) + text(".") + ucstringFromUTF8String(stringFromInteger(static_cast<int64_t>(tag & 0x7FFFFFFFFFFFull))) +
+           text(".tmp");
+}
+
+}  // namespace
+
+void setPluginPrefsClock(PluginPrefsClock clock)
+{
+    std::lock_guard<std::mutex> guard(gSeamMutex);
+    gClock = std::move(clock);
+}
+
+MoxDateTime pluginPrefsNow()
+{
+    PluginPrefsClock clock;
+    {
+        std::lock_guard<std::mutex> guard(gSeamMutex);
+        clock = gClock;
+    }
+    if (clock)
+        return clock();
+    MoxDateTime now;
+    now.setToCurrent();
+    return now;
+}
+
+void setPluginPrefsAppLocation(PluginPrefsAppLocation finder)
+{
+    std::lock_guard<std::mutex> guard(gSeamMutex);
+    gAppLocation = std::move(finder);
+}
+
+PluginPrefs::PluginPrefs()
+    : _loadTime(floorDate(1)), _lastCheckTime(0), _foundLocalPrefsLastTime(false), _foundSystemPrefsLastTime(false)
+{
+    std::unique_ptr<FunctionDebug> scope;
+    if (debugMode())
+        scope = functionDebugScope(kSource, __LINE__, "PluginPrefs Constructor");
+}
+
+MoxVariableArray& PluginPrefs::mutableLocalPrefs() { return _localPrefs; }
+const MoxVariableArray& PluginPrefs::localPrefs() const { return _localPrefs; }
+MoxVariableArray& PluginPrefs::mutableSystemPrefs() { return _systemPrefs; }
+const MoxVariableArray& PluginPrefs::systemPrefs() const { return _systemPrefs; }
+ucstring& PluginPrefs::mutableLocalPath() { return _localPath; }
+const ucstring& PluginPrefs::localPath() const { return _localPath; }
+ucstring& PluginPrefs::mutableSystemPath() { return _systemPath; }
+const ucstring& PluginPrefs::systemPath() const { return _systemPath; }
+MoxFileRef& PluginPrefs::mutableLocalPathRef() { return _localPathRef; }
+const MoxFileRef& PluginPrefs::localPathRef() const { return _localPathRef; }
+MoxFileRef& PluginPrefs::mutableSystemPathRef() { return _systemPathRef; }
+const MoxFileRef& PluginPrefs::systemPathRef() const { return _systemPathRef; }
+MoxDateTime& PluginPrefs::mutableLoadTime() { return _loadTime; }
+const MoxDateTime& PluginPrefs::loadTime() const { return _loadTime; }
+void PluginPrefs::setLastCheckTime(std::uint32_t newValue) { _lastCheckTime = newValue; }
+std::uint32_t PluginPrefs::lastCheckTime() const { return _lastCheckTime; }
+void PluginPrefs::setFoundLocalPrefsLastTime(bool newValue) { _foundLocalPrefsLastTime = newValue; }
+bool PluginPrefs::foundLocalPrefsLastTime() const { return _foundLocalPrefsLastTime; }
+void PluginPrefs::setFoundSystemPrefsLastTime(bool newValue) { _foundSystemPrefsLastTime = newValue; }
+bool PluginPrefs::foundSystemPrefsLastTime() const { return _foundSystemPrefsLastTime; }
+
+PluginPrefs::~PluginPrefs() = default;
+
+bool PluginPrefs::generateSystemPath(bool create)
+{
+    if (!_systemPath.empty()) {
+        if (_systemPathRef.pathAsString(MoxFileRefPathStyleCanonical, true) != _systemPath)
+            _systemPathRef.parsePath(_systemPath);
+        if (_systemPathRef.dirExists())
+            return true;
+        _systemPath.clear();
+        _systemPathRef.clear();
+    }
+
+    MoxFileRef working;
+    if (!findAppLocation(&working))
+        return false;
+    ucstringlist items = working.pathList();
+    pluginPrefsDropHostLevels(&items);
+
+    _systemPathRef.clear();
+    _systemPathRef.setDefined(true);
+    _systemPathRef.mutablePathList() = items;
+
+    if (!enterLevel(&_systemPathRef, "Data", create) || !enterLevel(&_systemPathRef, "Preferences", create) ||
+        !enterLevel(&_systemPathRef, "Mox", create))
+        return false;
+
+    const ucstring spaced = text(kPluginPrefsProductFolder);
+    const ucstring underscore = text(kPluginPrefsUnderscoreProductFolder);
+    if (_systemPathRef.dirExists(&spaced)) {
+        _systemPathRef.addItem(spaced);
+    } else if (_systemPathRef.dirExists(&underscore)) {
+        _systemPathRef.addItem(underscore);
+    } else {
+        if (!create)
+            return false;
+        if (!enterLevel(&_systemPathRef, kPluginPrefsProductFolder, true))
+            return false;
+    }
+
+    if (!enterLevel(&_systemPathRef, kPluginPrefsVersionFolder, create))
+        return false;
+    if (!_systemPathRef.dirExists())
+        return false;
+    _systemPath = _systemPathRef.pathAsString(MoxFileRefPathStyleCanonical, true);
+    return true;
+}
+
+bool PluginPrefs::findPrefsFile(MoxFileRef* path)
+{
+    if (path == nullptr)
+        return false;
+    const ucstring spaced = text(kPluginPrefsFileName);
+    const ucstring underscore = text(kPluginPrefsUnderscoreFileName);
+    if (path->fileExists(&spaced)) {
+        path->addItem(spaced);
+        return true;
+    }
+    if (path->fileExists(&underscore)) {
+        path->addItem(underscore);
+        return true;
+    }
+    return false;
+}
+
+bool PluginPrefs::needToLoad(bool createPaths, MoxDateTime* mostRecentFileTime)
+{
+    const MoxDateTime now = pluginPrefsNow();
+    MoxDateTime newest = now;
+    bool answer = false;
+    if (now.seconds() < static_cast<std::uint32_t>(_lastCheckTime + 60u)) {
+        log(__LINE__, "PluginPrefs::needToLoad: no (< 60)");
+    } else {
+        newest = floorDate(2);
+        if (generateSystemPath(createPaths)) {
+            MoxFileRef working;
+            working.assign(_systemPathRef);
+            if (findPrefsFile(&working)) {
+                const MoxDateTime modified = working.modificationDate();
+                if (modified.seconds() > newest.seconds())
+                    newest = modified;
+                _foundSystemPrefsLastTime = true;
+            } else if (_foundSystemPrefsLastTime) {
+                newest = now;
+                _foundSystemPrefsLastTime = false;
+                _systemPrefs.clear();
+            }
+        }
+        answer = _loadTime.seconds() < newest.seconds();
+        if (!answer)
+            log(__LINE__, "PluginPrefs::needToLoad: no (unchanged)");
+    }
+    if (mostRecentFileTime != nullptr)
+        *mostRecentFileTime = newest;
+    return answer;
+}
+
+bool PluginPrefs::load(bool forceLoad)
+{
+    MoxDateTime newest;
+    if (!needToLoad(forceLoad, &newest) && !forceLoad)
+        return true;
+    if (!generateSystemPath(false))
+        return false;
+    MoxFileRef working;
+    working.assign(_systemPathRef);
+    if (!findPrefsFile(&working))
+        return false;
+
+    ucstringlist lines;
+    stringlistLoadFromFile(&lines, working, kCharSetUTF8);
+    if (!lines.empty()) {
+        _systemPrefs.clear();
+        const ucstring error = _systemPrefs.parseVariables(lines, true, false, true);
+        if (!error.empty() && debugMode())
+            debugOutput(kSource, __LINE__, text("PluginPrefs::load: Error Parsing Prefs: ") + error, 0);
+    }
+
+    auto setting = [this](const char* name) {
+        MoxVariableArray::const_iterator position;
+        if (_localPrefs.variableWithName(text(name), &position) || _systemPrefs.variableWithName(text(name), &position))
+            return position->variableAsBoolean();
+        return false;
+    };
+    const bool debugOn = setting("DebugMode");
+    const bool extra = setting("ExtraDebugInfo");
+    const bool systemLog = setting("UseSystemLog");
+    pluginApplyDebugSettings(debugOn, extra, systemLog);
+
+    _loadTime = newest;
+    _lastCheckTime = newest.seconds();
+    return true;
+}
+
+bool PluginPrefs::save(ucstring* outError)
+{
+    std::unique_ptr<FunctionDebug> scope;
+    if (debugMode())
+        scope = functionDebugScope(kSource, __LINE__, "PluginPrefs::save");
+    auto fail = [&](const ucstring& reason) {
+        if (scope)
+            scope->output(__LINE__, reason);
+        if (outError != nullptr)
+            *outError = reason;
+        return false;
+    };
+    if (outError != nullptr)
+        outError->clear();
+
+    if (!generateSystemPath(true))
+        return fail(text("Could not Save Prefs: Neither the System nor Local Prefs Paths are valid."));
+
+    const struct {
+        const char* name;
+        bool on;
+    } keys[] = {
+        {"DebugMode", debugMode() != DebugModeTypeOff},
+        {"ExtraDebugInfo", extraDebugInfo()},
+        {"UseSystemLog", useSystemLog()},
+    };
+    for (const auto& key : keys) {
+        const ucstring name = text(key.name);
+        MoxVariableArray::iterator position;
+        if (key.on) {
+            if (_localPrefs.mutableVariableWithName(name, &position) ||
+                _systemPrefs.mutableVariableWithName(name, &position))
+                position->setStringValue(text("On"));
+            else
+                _systemPrefs.addStringVariable(name, text("On"), true);
+        } else {
+            _systemPrefs.removeVariable(name);
+            _localPrefs.removeVariable(name);
+        }
+    }
+
+    ucstringlist lines;
+    _systemPrefs.copyVariablesToList(&lines, true, false);
+
+    MoxFileRef target;
+    target.assign(_systemPathRef);
+    target.addItem(text(kPluginPrefsFileName));
+
+    ucstring error;
+    if (stringlistIsBlank(lines)) {
+        if (target.fileExists() && !target.removeFile())
+            error = text("Could not remove the Prefs file: ") + target.errorString();
+    } else {
+        // Written beside the file and renamed over it, so that a reader (or a
+        // crash) never meets a half-written or missing preferences file.
+        MoxFileRef temp;
+        temp.assign(_systemPathRef);
+        temp.addItem(temporaryName());
+        error = pluginPrefsCreatePrivateFile(temp);
+        if (error.empty())
+            error = stringlistSaveToFile(lines, temp, pluginPrefsLineEnding(), kCharSetUTF8, true);
+        if (error.empty())
+            error = pluginPrefsReplaceFile(temp, target);
+        if (!error.empty()) {
+            if (temp.fileExists())
+                temp.removeFile();
+            error = text("Could not Save Prefs: ") + error;
+        }
+    }
+
+    _loadTime = target.modificationDate();
+    _lastCheckTime = _loadTime.seconds();
+    if (!error.empty())
+        return fail(error);
+    return true;
+}
+
+void PluginPrefs::setStringPref(const ucstring& name, const ucstring& newValue)
+{
+    MoxVariableArray::iterator position;
+    if (_systemPrefs.mutableVariableWithName(name, &position))
+        position->setStringValue(newValue);
+    else
+        _systemPrefs.addStringVariable(name, newValue, true);
+}
+
+void PluginPrefs::setListPref(const ucstring& name, const ucstring& newValue)
+{
+    MoxVariableArray::iterator position;
+    if (_systemPrefs.mutableVariableWithName(name, &position)) {
+        ucstringlist lines;
+        stringlistAppendLines(&lines, newValue);
+        position->setListValue(lines);
+    } else {
+        _systemPrefs.addListVariable(name, newValue, true);
+    }
+}
+
+bool PluginPrefs::prefExists(const ucstring& name) const
+{
+    MoxVariableArray::const_iterator position;
+    return _systemPrefs.variableWithName(name, &position);
+}
+
+MoxVariable PluginPrefs::pref(const ucstring& name, const MoxVariable& defaultValue) const
+{
+    MoxVariableArray::const_iterator position;
+    if (_systemPrefs.variableWithName(name, &position))
+        return *position;
+    return defaultValue;
+}
+
+bool PluginPrefs::booleanPref(const ucstring& name, bool defaultValue) const
+{
+    MoxVariableArray::const_iterator position;
+    if (!_systemPrefs.variableWithName(name, &position))
+        return defaultValue;
+    return position->variableAsBoolean();
+}
+
+bool PluginPrefs::getSystemPrefsPath(MoxFileRef* path, bool includeVersionDirectory)
+{
+    if (path == nullptr || !generateSystemPath(true))
+        return false;
+    path->clear();
+    path->setDefined(true);
+    path->mutablePathList() = _systemPathRef.pathList();
+    if (!includeVersionDirectory && !path->mutablePathList().empty())
+        path->mutablePathList().pop_back();
+    return true;
+}

@@ -1,0 +1,115 @@
+// PluginPrefs: the plug-in's preferences, held as typed variables and mirrored
+// in one preferences file in a folder inside the host's installation. The
+// file is UTF-8 with a byte-order mark, one preference per line in the
+// variable text syntax (CR line ends; Windows form: CR LF). It is read again
+// when its date changes (checked at most once a minute) and written whole by
+// save, which replaces it atomically (a temporary file renamed over it).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/MoxFileRef.h"
+#include "text/MoxDateTime.h"
+#include "text/StringList.h"
+#include "text/MoxVariable.h"
+#include "text/MoxVariableArray.h"
+#include "text/ucstring.h"
+
+class PluginPrefs {
+public:
+    PluginPrefs();
+    PluginPrefs(const PluginPrefs&) = delete;
+    PluginPrefs& operator=(const PluginPrefs&) = delete;
+
+    virtual MoxVariableArray& mutableLocalPrefs();
+    virtual const MoxVariableArray& localPrefs() const;
+    virtual MoxVariableArray& mutableSystemPrefs();
+    virtual const MoxVariableArray& systemPrefs() const;
+    virtual ucstring& mutableLocalPath();
+    virtual const ucstring& localPath() const;
+    virtual ucstring& mutableSystemPath();
+    virtual const ucstring& systemPath() const;
+    virtual MoxFileRef& mutableLocalPathRef();
+    virtual const MoxFileRef& localPathRef() const;
+    virtual MoxFileRef& mutableSystemPathRef();
+    virtual const MoxFileRef& systemPathRef() const;
+    virtual MoxDateTime& mutableLoadTime();
+    virtual const MoxDateTime& loadTime() const;
+    virtual void setLastCheckTime(std::uint32_t newValue);
+    virtual std::uint32_t lastCheckTime() const;
+    virtual void setFoundLocalPrefsLastTime(bool newValue);
+    virtual bool foundLocalPrefsLastTime() const;
+    virtual void setFoundSystemPrefsLastTime(bool newValue);
+    virtual bool foundSystemPrefsLastTime() const;
+    virtual ~PluginPrefs();
+    // Reads the file into the system set when a reload is due or forced and
+    // applies the debug settings; false when the folder or the file is missing.
+    virtual bool load(bool forceLoad);
+    // Writes the debug settings and the system set to the file (or removes the
+    // file when nothing is left). False with the reason in *outError (when
+    // given) when the folder cannot be made or the file cannot be written;
+    // the old file is then left whole.
+    virtual bool save(ucstring* outError = nullptr);
+
+    // The preferences folder (its version level "2.1" included) into
+    // systemPathRef and systemPath, its missing levels made when `create`;
+    // true when it exists at the end.
+    bool generateSystemPath(bool create);
+    // Appends the name of the preferences file found in the folder (spaced
+    // name first, then the underscore name); false when neither is there.
+    bool findPrefsFile(MoxFileRef* path);
+    // The reload rule; the newest date it found goes to *mostRecentFileTime.
+    bool needToLoad(bool createPaths, MoxDateTime* mostRecentFileTime);
+
+    void setStringPref(const ucstring& name, const ucstring& newValue);
+    void setListPref(const ucstring& name, const ucstring& newValue);
+    bool prefExists(const ucstring& name) const;
+    MoxVariable pref(const ucstring& name, const MoxVariable& defaultValue) const;
+    bool booleanPref(const ucstring& name, bool defaultValue) const;
+    // The preferences folder, made when missing; without the version level
+    // unless includeVersionDirectory.
+    bool getSystemPrefsPath(MoxFileRef* path, bool includeVersionDirectory);
+
+private:
+    MoxVariableArray _localPrefs;
+    MoxVariableArray _systemPrefs;
+    ucstring _localPath;
+    ucstring _systemPath;
+    MoxFileRef _localPathRef;
+    MoxFileRef _systemPathRef;
+    MoxDateTime _loadTime;
+    std::uint32_t _lastCheckTime;
+    bool _foundLocalPrefsLastTime;
+    bool _foundSystemPrefsLastTime;
+};
+
+// The fixed names of the preferences file and its folders.
+inline constexpr char kPluginPrefsFileName[] = "Mox Sorvane Prefs";
+inline constexpr char kPluginPrefsUnderscoreFileName[] = "Mox_Sorvane Prefs";
+inline constexpr char kPluginPrefsProductFolder[] = "Mox Sorvane";
+inline constexpr char kPluginPrefsUnderscoreProductFolder[] = "Mox_Sorvane";
+inline constexpr char kPluginPrefsVersionFolder[] = "2.1";
+
+// What the preferences take from outside, replaceable for tests: the current
+// local time of the reload rule, and the host application's location that the
+// folder is found from. Empty functions restore the real ones.
+using PluginPrefsClock = std::function<MoxDateTime()>;
+void setPluginPrefsClock(PluginPrefsClock clock);
+MoxDateTime pluginPrefsNow();
+using PluginPrefsAppLocation = std::function<bool(MoxFileRef* outLocation)>;
+void setPluginPrefsAppLocation(PluginPrefsAppLocation finder);
+
+// ---- what each form supplies (runtime/mac/, runtime/win/)
+
+// Drops the levels between the installation folder and the host
+// application's location from the item list.
+void pluginPrefsDropHostLevels(ucstringlist* ioItems);
+// The line ending written between preferences.
+StringLineEndingType pluginPrefsLineEnding();
+// Makes `file` an empty file that only its owner can read and write (POSIX:
+// mode 0600; Windows: the folder's access rules). Error text, empty on success.
+ucstring pluginPrefsCreatePrivateFile(const MoxFileRef& file);
+// Flushes `temp` to disk and renames it over `target` in one step. Error
+// text, empty on success; `target` is untouched on failure.
+ucstring pluginPrefsReplaceFile(const MoxFileRef& temp, const MoxFileRef& target);

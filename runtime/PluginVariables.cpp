@@ -1,0 +1,307 @@
+#include "PluginVariables.h"
+
+#include <atomic>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "HostConstants.h"
+#include "PluginConfig.h"
+#include "PluginThread.h"
+#include "platform/MoxDebug.h"
+#include "text/StringUtils.h"
+
+namespace {
+
+const char* const kSource = "Plugin_Thread";
+
+ucstring text(const char* utf8)
+{
+    return ucstringFromUTF8CStr(utf8);
+}
+
+std::string number(std::uint64_t value)
+{
+    return std::to_string(value);
+}
+
+std::string sessionText(std::uint64_t key)
+{
+    return key == kPluginDefaultSessionKey ? std::string("0 (Default)") : number(key);
+}
+
+void say(const std::unique_ptr<FunctionDebug>& scope, unsigned int line, const std::string& message)
+{
+    if (scope)
+        scope->output(line, message);
+}
+
+// The session table under the lock the caller holds; the error text when
+// there is none.
+ucstring sessionTable(PluginVariablesList** outTable)
+{
+    *outTable = nullptr;
+    MoxVariableArray::const_iterator position;
+    const ucstring error = getPluginConfigVar(text("PluginVarsCache"), &position);
+    if (!error.empty())
+        return text("Could not get PluginVarsCache Config Var: ") + error;
+    *outTable = static_cast<PluginVariablesList*>(position->pointerValue());
+    if (*outTable == nullptr)
+        return text("PluginVarsCache Config Var is NULL.");
+    return ucstring();
+}
+
+std::atomic<std::uint64_t> gNextThreadToken{1};
+thread_local std::uint64_t tThreadToken = 0;
+
+}  // namespace
+
+PluginVariables::PluginVariables()
+{
+    std::unique_ptr<FunctionDebug> scope;
+    if (debugMode())
+        scope = functionDebugScope(kSource, __LINE__, "PluginVariables Constructor");
+}
+
+PluginVariables::~PluginVariables()
+{
+    std::unique_ptr<FunctionDebug> scope;
+    if (debugMode())
+        scope = functionDebugScope(kSource, __LINE__, "PluginVariables Destructor");
+    clear();
+}
+
+void PluginVariables::clear()
+{
+    std::unique_ptr<RowVectWrapper> rows;
+    {
+        std::lock_guard<std::mutex> guard(recordDataLock);
+        rows = std::move(recordData);
+    }
+    // Giving the rows back to the host may report an error; the entry is
+    // cleared whatever it says.
+    try {
+        rows.reset();
+    } catch (...) {
+    }
+}
+
+std::uint64_t pluginCurrentThreadToken()
+{
+    if (tThreadToken == 0)
+        tThreadToken = gNextThreadToken.fetch_add(1);
+    return tThreadToken;
+}
+
+ucstring pluginVariablesForSession(const fmx::ExprEnv* fmEnv, PluginVariables** outPluginVars, bool cleanupThreads)
+{
+    std::unique_ptr<FunctionDebug> scope;
+    if (debugMode())
+        scope = functionDebugScope(kSource, __LINE__, "pluginVariablesForSession");
+    if (outPluginVars == nullptr)
+        return text("Output is NULL.");
+    *outPluginVars = nullptr;
+
+    // The session ID is asked before the lock is taken: a host call that
+    // raises then leaves nothing to release.
+    std::uint64_t sessionKey = 0;
+    if (envIsFM_15_0_Plus())
+        sessionKey = fmEnv != nullptr ? static_cast<std::uint64_t>(fmEnv->SessionID()) : kPluginDefaultSessionKey;
+
+    PluginConfigLockHold hold;
+    if (!hold.held())
+        return text("Could not get Plugin Config Lock: ") + hold.error();
+    PluginVariablesList* table = nullptr;
+    const ucstring tableError = sessionTable(&table);
+    if (!tableError.empty())
+        return tableError;
+
+    // A host without sessions, or a call that names none, is served by thread.
+    const bool byThread = sessionKey == 0;
+    const std::uint64_t threadKey = byThread ? pluginCurrentThreadToken() : 0;
+    if (byThread) {
+        say(scope, __LINE__, cleanupThreads ? "Will look for threads to cleanup" : "Will not look for threads to cleanup");
+        say(scope, __LINE__, "Current Thread: " + number(threadKey));
+    } else {
+        say(scope, __LINE__, "Current Session: " + sessionText(sessionKey));
+    }
+
+    PluginVariables* available = nullptr;
+    for (PluginVariables* entry : *table) {
+        if (entry == nullptr)
+            continue;
+        if (entry->unused()) {
+            say(scope, __LINE__, byThread ? "Found unused thread" : "Found unused session");
+            if (available == nullptr)
+                available = entry;
+            continue;
+        }
+        if (byThread) {
+            if (entry->threadID == 0)
+                continue;
+            say(scope, __LINE__, "Examining Thread: " + number(entry->threadID));
+            if (entry->threadID == threadKey) {
+                say(scope, __LINE__, "This is the current thread");
+                *outPluginVars = entry;
+                return ucstring();
+            }
+            say(scope, __LINE__, "Not the thread we are looking for");
+        } else {
+            if (entry->sessionID == 0)
+                continue;
+            say(scope, __LINE__, "Examining Session: " + sessionText(entry->sessionID));
+            if (entry->sessionID == sessionKey) {
+                say(scope, __LINE__, "This is the current session");
+                *outPluginVars = entry;
+                return ucstring();
+            }
+        }
+    }
+
+    PluginVariables* entry = available;
+    if (entry != nullptr) {
+        // Whatever an earlier owner kept is gone before the new one sees it.
+        entry->clear();
+    } else {
+        say(scope, __LINE__, "Creating new PluginVariables for this session/thread.");
+        try {
+            std::unique_ptr<PluginVariables> made(new PluginVariables);
+            table->push_back(made.get());
+            entry = made.release();
+        } catch (...) {
+            return text("Couldn't allocate a Plug-in Variables instance for this session/thread.");
+        }
+    }
+    if (byThread) {
+        entry->threadID = threadKey;
+        pluginArmThreadExitHook(threadKey);
+    } else {
+        entry->sessionID = sessionKey;
+    }
+    *outPluginVars = entry;
+    return ucstring();
+}
+
+void pluginVariablesThreadEnded(std::uint64_t threadToken)
+{
+    if (threadToken == 0)
+        return;
+    try {
+        PluginConfigLockHold hold;
+        if (!hold.held())
+            return;
+        PluginVariablesList* table = nullptr;
+        if (!sessionTable(&table).empty())
+            return;
+        for (PluginVariables* entry : *table) {
+            if (entry != nullptr && entry->threadID == threadToken) {
+                entry->clear();
+                entry->threadID = 0;
+                return;
+            }
+        }
+    } catch (...) {
+        // Runs while a thread ends: nothing may escape from here.
+    }
+}
+
+void pluginVariablesCleanup(std::uint64_t fmSessionID)
+{
+    std::unique_ptr<FunctionDebug> scope;
+    if (debugMode())
+        scope = functionDebugScope(kSource, __LINE__, "pluginVariablesCleanup");
+    say(scope, __LINE__, "Looking for session: " + number(fmSessionID));
+    PluginConfigLockHold hold;
+    if (!hold.held()) {
+        say(scope, __LINE__, ucstringToUTF8String(text("Could not get Plugin Config Lock: ") + hold.error()));
+        return;
+    }
+    PluginVariablesList* table = nullptr;
+    const ucstring error = sessionTable(&table);
+    if (!error.empty()) {
+        say(scope, __LINE__, ucstringToUTF8String(error));
+        return;
+    }
+    for (auto position = table->begin(); position != table->end();) {
+        if (*position == nullptr) {
+            position = table->erase(position);
+            continue;
+        }
+        PluginVariables* entry = *position;
+        if (fmSessionID != 0 && entry->sessionID == fmSessionID) {
+            say(scope, __LINE__, "Found session; cleaning it up.");
+            entry->clear();
+            entry->sessionID = 0;
+            return;
+        }
+        ++position;
+    }
+}
+
+void pluginVariablesReset()
+{
+    std::unique_ptr<FunctionDebug> scope;
+    if (debugMode())
+        scope = functionDebugScope(kSource, __LINE__, "pluginVariablesReset");
+    PluginVariables* pluginThreadEntry = nullptr;
+    {
+        PluginConfigLockHold hold;
+        if (!hold.held()) {
+            say(scope, __LINE__, ucstringToUTF8String(text("Could not get Plugin Config Lock: ") + hold.error()));
+            return;
+        }
+        PluginVariablesList* table = nullptr;
+        const ucstring error = sessionTable(&table);
+        if (!error.empty()) {
+            say(scope, __LINE__, ucstringToUTF8String(error));
+            return;
+        }
+        PluginVariablesList kept;
+        for (PluginVariables* entry : *table) {
+            if (entry == nullptr)
+                continue;
+            if (entry->sessionID != 0)
+                say(scope, __LINE__, "Examining Session: " + sessionText(entry->sessionID));
+            else
+                say(scope, __LINE__, "Examining Thread: " + number(entry->threadID));
+            if (entry->isPluginThread && pluginThreadEntry == nullptr) {
+                say(scope, __LINE__, "This is the main plugin worker thread, shut it down later...");
+                pluginThreadEntry = entry;
+                kept.push_back(entry);
+                continue;
+            }
+            say(scope, __LINE__, "Shutting down this session/thread");
+            delete entry;
+        }
+        table->swap(kept);
+        if (pluginThreadEntry == nullptr)
+            return;
+    }
+
+    say(scope, __LINE__, "Shutting down plugin thread");
+    runPluginThread(PluginThreadActionShutdown);
+
+    PluginConfigLockHold hold;
+    if (!hold.held()) {
+        say(scope, __LINE__, ucstringToUTF8String(text("Could not get Plugin Config Lock(2): ") + hold.error()));
+        return;
+    }
+    MoxVariableArray::const_iterator position;
+    const ucstring error = getPluginConfigVar(text("PluginVarsCache"), &position);
+    if (!error.empty()) {
+        say(scope, __LINE__, ucstringToUTF8String(text("Could not get PluginVarsCache Config Var(2): ") + error));
+        return;
+    }
+    auto* table = static_cast<PluginVariablesList*>(position->pointerValue());
+    if (table == nullptr) {
+        say(scope, __LINE__, "PluginVarsCache Config Var is NULL(2).");
+        return;
+    }
+    delete pluginThreadEntry;
+    // Entries other threads added meanwhile are destroyed too: nothing
+    // after shutdown would ever free them.
+    for (PluginVariables* entry : *table)
+        if (entry != pluginThreadEntry)
+            delete entry;
+    table->clear();
+}

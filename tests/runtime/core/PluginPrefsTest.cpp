@@ -1,0 +1,240 @@
+// The preferences file: where its folder is made, what save writes byte for
+// byte and load reads back, the reload rule against a pinned clock, and the
+// failures save now reports.
+#include "PluginPrefs.h"
+
+#include <gtest/gtest.h>
+
+#include "RuntimeCoreSupport.h"
+
+using namespace rtcore;
+
+namespace {
+
+using PluginPrefsTest = InstallationFixture;
+
+const char kBOM[] = "\xEF\xBB\xBF";
+
+TEST_F(PluginPrefsTest, AFreshInstallationGetsItsFoldersAndTheFirstSaveWritesTheFile)
+{
+    PluginPrefs prefs;
+    EXPECT_FALSE(prefs.load(true));
+    EXPECT_TRUE(fs::is_directory(versionFolder()));
+    EXPECT_EQ(debugMode(), DebugModeTypeOff);
+
+    prefs.setStringPref(uc("Color"), uc("blue"));
+    ucstring error;
+    ASSERT_TRUE(prefs.save(&error)) << utf8(error);
+    EXPECT_EQ(bytesOf(versionFolder() / "Mox Sorvane Prefs"), std::string(kBOM) + "Color=\"blue\"");
+
+    MoxFileRef product;
+    ASSERT_TRUE(prefs.getSystemPrefsPath(&product, false));
+    EXPECT_EQ(pathOf(product), moxFolder() / "Mox Sorvane");
+    ASSERT_TRUE(prefs.getSystemPrefsPath(&product, true));
+    EXPECT_EQ(pathOf(product), versionFolder());
+}
+
+TEST_F(PluginPrefsTest, SaveWritesTheLayoutAndLoadReadsItBack)
+{
+    const std::string eol = prefsLineEnd();
+    const struct {
+        const char* label;
+        void (*fill)(PluginPrefs&);
+        bool debugOn;
+        std::string bytes;
+    } cases[] = {
+        {"text with quotes",
+         [](PluginPrefs& p) { p.setStringPref(uc("Name"), uc("Ann \"A\" B")); }, false,
+         "Name=\"Ann \\\"A\\\" B\""},
+        {"list and number", [](PluginPrefs& p) {
+             p.setListPref(uc("Lines"), uc("one\rtwo"));
+             p.mutableSystemPrefs().addIntegerVariable(uc("Count"), int64_t(12));
+         }, false, "Lines=\"one<CR>two\"" + eol + "Count=12"},
+        {"debugging on adds its key", [](PluginPrefs& p) { p.setStringPref(uc("A"), uc("1")); }, true,
+         "A=\"1\"" + eol + "DebugMode=\"On\""},
+        {"non-ASCII text", [](PluginPrefs& p) { p.setStringPref(uc("City"), uc("Z\xC3\xBCrich \xE2\x82\xAC")); },
+         false, "City=\"Z\xC3\xBCrich \xE2\x82\xAC\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(moxFolder());
+        storeDebugMode(c.debugOn ? DebugModeTypeOn : DebugModeTypeOff);
+        PluginPrefs written;
+        c.fill(written);
+        ucstring error;
+        ASSERT_TRUE(written.save(&error)) << utf8(error);
+        storeDebugMode(DebugModeTypeOff);
+        EXPECT_EQ(bytesOf(versionFolder() / "Mox Sorvane Prefs"), kBOM + c.bytes);
+
+        PluginPrefs read;
+        ASSERT_TRUE(read.load(true));
+        ucstringlist writtenLines, readLines;
+        written.systemPrefs().copyVariablesToList(&writtenLines, true, false);
+        read.systemPrefs().copyVariablesToList(&readLines, true, false);
+        EXPECT_EQ(readLines, writtenLines);
+        // The file's DebugMode is applied by every load.
+        EXPECT_EQ(debugMode(), c.debugOn ? DebugModeTypeOn : DebugModeTypeOff);
+        storeDebugMode(DebugModeTypeOff);
+    }
+}
+
+TEST_F(PluginPrefsTest, AnEmptySetRemovesTheFileAndNoTemporaryFileIsLeft)
+{
+    PluginPrefs prefs;
+    prefs.setStringPref(uc("A"), uc("1"));
+    ASSERT_TRUE(prefs.save());
+    prefs.mutableSystemPrefs().clear();
+    ASSERT_TRUE(prefs.save());
+    EXPECT_FALSE(fs::exists(versionFolder() / "Mox Sorvane Prefs"));
+    EXPECT_TRUE(fs::is_empty(versionFolder()));
+}
+
+TEST_F(PluginPrefsTest, SaveReportsFailureAndKeepsTheOldFile)
+{
+    {
+        PluginPrefs prefs;
+        appFound = false;
+        ucstring error;
+        EXPECT_FALSE(prefs.save(&error));
+        EXPECT_EQ(utf8(error), "Could not Save Prefs: Neither the System nor Local Prefs Paths are valid.");
+        appFound = true;
+    }
+    // A folder standing where the file belongs cannot be replaced.
+    fs::create_directories(versionFolder() / "Mox Sorvane Prefs");
+    PluginPrefs prefs;
+    prefs.setStringPref(uc("A"), uc("1"));
+    ucstring error;
+    EXPECT_FALSE(prefs.save(&error));
+    EXPECT_EQ(utf8(error).rfind("Could not Save Prefs: ", 0), 0u) << utf8(error);
+    EXPECT_TRUE(fs::is_directory(versionFolder() / "Mox Sorvane Prefs"));
+    // Only the folder is there: the temporary file went away again.
+    EXPECT_EQ(std::distance(fs::directory_iterator(versionFolder()), fs::directory_iterator()), 1);
+}
+
+TEST_F(PluginPrefsTest, TheReloadRuleFollowsTheClockAndTheFilesDate)
+{
+    PluginPrefs prefs;
+    prefs.setStringPref(uc("A"), uc("1"));
+    ASSERT_TRUE(prefs.save());
+    const fs::path file = versionFolder() / "Mox Sorvane Prefs";
+    // The clock starts at the saved file's date.
+    now = prefs.loadTime();
+    storeDebugMode(DebugModeTypeOn);
+
+    const struct {
+        const char* label;
+        std::uint32_t advance;
+        const char* newContent;  // written with a date 120 s later; null: untouched
+        bool due;
+        const char* message;
+    } steps[] = {
+        {"within the minute", 30, nullptr, false, "PluginPrefs::needToLoad: no (< 60)"},
+        {"changed, but still within the minute", 20, "A=\"2\"", false, "PluginPrefs::needToLoad: no (< 60)"},
+        {"changed and past the minute", 15, nullptr, true, nullptr},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.label);
+        advance(step.advance);
+        if (step.newContent != nullptr) {
+            writeBytes(file, std::string(kBOM) + step.newContent);
+            fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(120));
+        }
+        {
+            std::lock_guard<std::mutex> guard(logMutex());
+            logLines().clear();
+        }
+        EXPECT_EQ(prefs.needToLoad(false, nullptr), step.due);
+        if (step.message != nullptr)
+            EXPECT_TRUE(logged(step.message));
+    }
+    ASSERT_TRUE(prefs.load(false));
+    EXPECT_EQ(utf8(prefs.pref(uc("a"), MoxVariable()).variableAsString()), "2");
+    storeDebugMode(DebugModeTypeOff);  // the file has no DebugMode: the load switched it off
+    // Loaded: no check for the next minute, then "unchanged".
+    now = prefs.loadTime();
+    advance(61);
+    storeDebugMode(DebugModeTypeOn);
+    EXPECT_FALSE(prefs.needToLoad(false, nullptr));
+    EXPECT_TRUE(logged("PluginPrefs::needToLoad: no (unchanged)"));
+    storeDebugMode(DebugModeTypeOff);
+
+    // The file goes: the next check empties the set; load then finds nothing.
+    fs::remove(file);
+    advance(61);
+    EXPECT_FALSE(prefs.load(false));
+    EXPECT_FALSE(prefs.prefExists(uc("A")));
+    advance(61);
+    EXPECT_FALSE(prefs.needToLoad(false, nullptr));
+}
+
+TEST_F(PluginPrefsTest, AFileDatedBefore2000IsLoadedOnce)
+{
+    fs::create_directories(versionFolder());
+    const fs::path file = versionFolder() / "Mox Sorvane Prefs";
+    writeBytes(file, std::string(kBOM) + "A=\"old\"");
+    fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(24 * 365 * 30));
+    PluginPrefs prefs;
+    ASSERT_TRUE(prefs.load(false));
+    EXPECT_TRUE(prefs.prefExists(uc("A")));
+    // loadTime is now the floor date, which the old file never passes.
+    EXPECT_FALSE(prefs.needToLoad(false, nullptr));
+    prefs.mutableSystemPrefs().clear();
+    EXPECT_TRUE(prefs.load(false));
+    EXPECT_FALSE(prefs.prefExists(uc("A")));
+}
+
+TEST_F(PluginPrefsTest, TheUnderscoreFolderAndFileAreReadAndTheSpacedFileWritten)
+{
+    const fs::path folder = moxFolder() / "Mox_Sorvane" / "2.1";
+    writeBytes(folder / "Mox_Sorvane Prefs", std::string(kBOM) + "A=\"1\"" + prefsLineEnd() + "DebugMode=\"On\"");
+    PluginPrefs prefs;
+    ASSERT_TRUE(prefs.load(true));
+    EXPECT_EQ(debugMode(), DebugModeTypeOn);
+    EXPECT_FALSE(fs::exists(moxFolder() / "Mox Sorvane"));
+    storeDebugMode(DebugModeTypeOff);
+    ASSERT_TRUE(prefs.save());
+    EXPECT_EQ(bytesOf(folder / "Mox Sorvane Prefs"), std::string(kBOM) + "A=\"1\"");
+}
+
+TEST_F(PluginPrefsTest, AParseErrorKeepsThePreferencesBeforeIt)
+{
+    const std::string eol = prefsLineEnd();
+    writeBytes(versionFolder() / "Mox Sorvane Prefs", std::string(kBOM) + "A=\"1\"" + eol + "A=\"2\"" + eol + "B=\"3\"");
+    PluginPrefs prefs;
+    storeDebugMode(DebugModeTypeOn);
+    ASSERT_TRUE(prefs.load(true));
+    EXPECT_TRUE(prefs.prefExists(uc("A")));
+    EXPECT_FALSE(prefs.prefExists(uc("B")));
+    bool reported = false;
+    {
+        std::lock_guard<std::mutex> guard(logMutex());
+        for (const std::string& line : logLines())
+            reported = reported || line.rfind("PluginPrefs::load: Error Parsing Prefs: ", 0) == 0;
+    }
+    EXPECT_TRUE(reported);
+}
+
+TEST_F(PluginPrefsTest, Accessors)
+{
+    PluginPrefs prefs;
+    prefs.setStringPref(uc(" Flag "), uc("'yes'"));
+    EXPECT_EQ(utf8(prefs.pref(uc("flag"), MoxVariable()).stringValue()), "yes");  // quotes dropped on add
+    prefs.setStringPref(uc("FLAG"), uc("'no'"));
+    EXPECT_EQ(utf8(prefs.pref(uc("flag"), MoxVariable()).stringValue()), "'no'");  // kept exactly on replace
+    EXPECT_EQ(prefs.systemPrefs().size(), 1u);
+
+    const struct {
+        const char* value;
+        bool expected;
+    } booleans[] = {{"On", true}, {" yes ", true}, {"T", true}, {"2", true}, {"0", false}, {"off", false}};
+    for (const auto& b : booleans) {
+        prefs.setStringPref(uc("AddHelp"), uc(b.value));
+        EXPECT_EQ(prefs.booleanPref(uc("addhelp"), !b.expected), b.expected) << b.value;
+    }
+    EXPECT_TRUE(prefs.booleanPref(uc("Missing"), true));
+    MoxVariable fallback;
+    fallback.setIntegerValue(9);
+    EXPECT_EQ(prefs.pref(uc("Missing"), fallback).integerValue(), 9);
+}
+
+}  // namespace

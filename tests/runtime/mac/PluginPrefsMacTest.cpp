@@ -1,0 +1,116 @@
+// The macOS form's preferences folder (three items above the host
+// application, one more inside the web publishing engine), its private
+// file, and the certificate bundle copied from the plug-in bundle.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "PluginCertBundle.h"
+#include "PluginPrefs.h"
+#include "RuntimeCoreSupport.h"
+#include "standin/apple/CFBundle.h"
+
+using namespace rtcore;
+
+namespace {
+
+TEST(PluginPrefsMacForm, TheFolderIsThreeItemsAboveTheHostApplication)
+{
+    const struct {
+        std::vector<const char*> items;
+        std::vector<const char*> expected;
+    } cases[] = {
+        {{"A", "B", "C", "d", "e", "f"}, {"A", "B", "C"}},
+        {{"A", "B", "Web Publishing", "c", "d", "e"}, {"A", "B"}},
+        {{"A", "B", "web publishing", "c", "d", "e"}, {"A", "B", "web publishing"}},
+        {{"Web Publishing", "x", "y"}, {}},
+        {{"a", "b"}, {}},
+    };
+    for (const auto& c : cases) {
+        ucstringlist items;
+        for (const char* item : c.items)
+            items.push_back(uc(item));
+        ucstringlist expected;
+        for (const char* item : c.expected)
+            expected.push_back(uc(item));
+        pluginPrefsDropHostLevels(&items);
+        EXPECT_EQ(items, expected);
+    }
+    EXPECT_EQ(pluginPrefsLineEnding(), StringLineEndingTypeCR);
+}
+
+using PluginPrefsMacTest = InstallationFixture;
+
+TEST_F(PluginPrefsMacTest, TheFileIsOnlyForItsOwner)
+{
+    fs::create_directories(versionFolder());
+    const fs::path file = versionFolder() / "Mox Sorvane Prefs";
+    writeBytes(file, "old");
+    ::chmod(file.c_str(), 0644);
+    PluginPrefs prefs;
+    prefs.setStringPref(uc("A"), uc("1"));
+    ASSERT_TRUE(prefs.save());
+    struct stat info;
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+class CertBundleMacTest : public InstallationFixture {
+protected:
+    void SetUp() override
+    {
+        InstallationFixture::SetUp();
+        bundle = root / "Mox_Sorvane.fmplugin";
+        writeBytes(bundle / "Contents" / "Info.plist",
+                   "<plist><dict><key>CFBundleIdentifier</key><string>net.sorvane.Mox-Sorvane</string></dict></plist>");
+        writeBytes(bundle / "Contents" / "MacOS" / "Mox_Sorvane", "module");
+        standin::setOwnModulePathForTesting((bundle / "Contents" / "MacOS" / "Mox_Sorvane").string());
+        target = root / "target";
+        fs::create_directories(target);
+    }
+    void TearDown() override
+    {
+        standin::setOwnModulePathForTesting("");
+        InstallationFixture::TearDown();
+    }
+    fs::path bundle;
+    fs::path target;
+};
+
+TEST_F(CertBundleMacTest, TheResourceIsCopiedWithTheTwoCommentLines)
+{
+    const struct {
+        const char* label;
+        std::string resource;
+        std::string body;
+    } cases[] = {
+        {"a final line break is dropped", "-----BEGIN-----\nAAA\n-----END-----\n", "\r\n-----BEGIN-----\r\nAAA\r\n-----END-----"},
+        {"CR and CR LF line ends", "one\rtwo\r\nthree", "\r\none\r\ntwo\r\nthree"},
+        {"an empty resource", "", ""},
+    };
+    const std::string head = "## Installed by Mox Sorvane.\r\n## Any changes made to this file, will be overwritten on startup.";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        writeBytes(bundle / "Contents" / "Resources" / "curl-ca-bundle.crt", c.resource);
+        writeBytes(target / "curl-ca-bundle.crt", "hand-edited copy");
+        std::string written;
+        ASSERT_EQ(utf8(exportCURLCAFile(refOf(target), &written)), "");
+        EXPECT_EQ(bytesOf(target / "curl-ca-bundle.crt"), head + c.body);
+        EXPECT_EQ(fs::path(written), target / "curl-ca-bundle.crt");
+        EXPECT_EQ(utf8(exportCURLCAFile(refOf(target), nullptr)), "");
+    }
+}
+
+TEST_F(CertBundleMacTest, FailureTexts)
+{
+    EXPECT_EQ(utf8(exportCURLCAFile(refOf(root / "missing"), nullptr)), "Path does not exist: " + (root / "missing").string());
+
+    writeBytes(target / "curl-ca-bundle.crt", "old copy");
+    EXPECT_EQ(utf8(exportCURLCAFile(refOf(target), nullptr)), "Could not make URL for Resource");
+    EXPECT_FALSE(fs::exists(target / "curl-ca-bundle.crt"));
+
+    standin::setOwnModulePathForTesting("");
+    EXPECT_EQ(utf8(exportCURLCAFile(refOf(target), nullptr)), "Could not get Bundle Ref");
+}
+
+}  // namespace

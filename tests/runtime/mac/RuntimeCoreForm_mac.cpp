@@ -1,0 +1,2 @@
+// The macOS form links the host library's newer functions directly.
+void rtcoreBindNewerHostFunctions() {}
