@@ -1,0 +1,503 @@
+#include "Plugin_SQL.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "EnvEvaluate.h"
+#include "FMErrorText.h"
+#include "HostConstants.h"
+#include "MoxDebug.h"
+#include "PluginParameter.h"
+#include "text/StrCat.h"
+#include "text/StringList.h"
+#include "text/StringUtils.h"
+
+namespace {
+
+const char kSourceFile[] = "_Common/FMPlugin/Plugin_SQL";
+constexpr std::size_t kLoggedStatementUnits = 100;
+constexpr short kNotSupportedHere = 1225;
+
+ucstring text(const char* utf8)
+{
+    return ucstringFromUTF8CStr(utf8);
+}
+
+std::unique_ptr<FunctionDebug> scopeWhileDebugging(unsigned int line, const char* name)
+{
+    if (debugMode() == DebugModeTypeOff)
+        return nullptr;
+    return functionDebugScope(kSourceFile, line, name);
+}
+
+void logLine(const std::unique_ptr<FunctionDebug>& scope, unsigned int line, const ucstring& message)
+{
+    if (scope)
+        scope->output(line, message);
+}
+
+void assignText(fmx::Text& target, const ucstring& value)
+{
+    if (value.size() > std::numeric_limits<fmx::uint32>::max())
+        throw std::length_error("text too long for the host");
+    target.AssignUnicodeWithLength(reinterpret_cast<const fmx::unichar16*>(value.data()),
+                                   static_cast<fmx::uint32>(value.size()));
+}
+
+ucstring executingError(const ucstring& detail)
+{
+    return StrCatSeed() + text("Error Executing SQL; FileMaker Error: ") + detail;
+}
+
+// The deferral rule: forceQueue wins, safeToExecute runs now, otherwise a
+// schema change on a host of 8.5 or later waits for the queue.
+bool shouldQueue(const ucstring& sql, bool safeToExecute, bool forceQueue)
+{
+    if (forceQueue)
+        return true;
+    if (safeToExecute)
+        return false;
+    return envIsFM_8_5_Plus() && sqlQueryIsSchemaChangeSQL(sql);
+}
+
+// Queues the statement for the file it was given, or, when none was named, for
+// the file of the calculation asking: the item must later run against that
+// file, not whichever one is current at the idle message that runs it.
+ucstring queueStatement(const std::unique_ptr<FunctionDebug>& scope, const fmx::ExprEnv& fmEnv,
+                        const ucstring& fileName, const ucstring& sql, const fmx::DataVect& parameters,
+                        ucstring* ioQueueItemID)
+{
+    logLine(scope, __LINE__, StrCatSeed() + text("Adding to SQL Queue: ") + sql);
+    ucstring queueFile = fileName;
+    if (queueFile.empty()) {
+        const ucstring error = envEvaluate(fmEnv, text("Get(FileName)"), &queueFile, true);
+        if (!error.empty())
+            return StrCatSeed() + text("Could not add to SQL Queue; the current file is unknown: ") + error;
+        if (queueFile.empty())
+            return text("Could not add to SQL Queue; the current file is unknown.");
+    }
+    MoxVariableArray values;
+    sqlDataVectToMoxVariableArray(parameters, &values);
+    return sqlAddToQueue(sql, queueFile, values, ioQueueItemID);
+}
+
+// The statement and file name as host texts; the file text stays empty for
+// an empty name (the current file).
+struct StatementTexts {
+    fmx::TextAutoPtr statement;
+    fmx::TextAutoPtr file;
+    StatementTexts(const ucstring& sql, const ucstring& fileName)
+    {
+        assignText(*statement, sql);
+        if (!fileName.empty())
+            assignText(*file, fileName);
+    }
+};
+
+// The host's description of a failed row-set run: the first cell of the first
+// row, when there is one.
+ucstring rowSetErrorDetail(const fmx::RowVect& rows)
+{
+    if (rows.IsEmpty() || rows.At(0).IsEmpty())
+        return ucstring();
+    return ucstringFromFMXText(rows.At(0).AtAsText(0));
+}
+
+// Below interface version 52 the host has no SQL call for plug-ins.
+ucstring notSupportedHere(const std::unique_ptr<FunctionDebug>& scope, const ucstring& sql, short* errorCode,
+                          bool textForm)
+{
+    logLine(scope, __LINE__, StrCatSeed() + text("ExecuteSQL (first 100 chars): ") + stringLeft(sql, kLoggedStatementUnits));
+    if (textForm)
+        logLine(scope, __LINE__, text("Returned from FileMaker."));
+    if (errorCode != nullptr)
+        *errorCode = kNotSupportedHere;
+    logLine(scope, __LINE__, StrCatSeed() + text("Complete SQL Statement: ") + sql);
+    return executingError(ucstringFromFMError(kNotSupportedHere));
+}
+
+const ucstring& allocationFailure()
+{
+    static const ucstring message = text("Couldn't allocate memory for extracting result.");
+    return message;
+}
+
+// Cells of a row that count: the first row's count, never more than the row
+// itself holds.
+fmx::uint32 cellsOfRow(const fmx::DataVect& row, fmx::uint32 columns)
+{
+    const fmx::uint32 size = row.Size();
+    return size < columns ? size : columns;
+}
+
+// The rows of a successful row-set run as one text: cells joined by
+// fieldSeparator, rows by recordSeparator, nothing after the last row. A first
+// row without cells gives the empty text; a later row without cells gives an
+// empty line. Sized by a first pass (without overflow), filled by a second
+// that never writes outside the buffer.
+ucstring composeRows(const std::unique_ptr<FunctionDebug>& scope, const fmx::RowVect& rows, unichar fieldSeparator,
+                     unichar recordSeparator, ucstring* outResult)
+{
+    if (rows.IsEmpty())
+        return ucstring();
+    const fmx::uint32 rowCount = rows.Size();
+    const fmx::uint32 columns = rows.At(0).Size();
+    if (columns == 0)
+        return ucstring();
+
+    logLine(scope, __LINE__, text("Determining Buffer Size"));
+    std::uint64_t size = 0;
+    const std::uint64_t limit = std::numeric_limits<std::uint32_t>::max();
+    for (fmx::uint32 r = 0; r < rowCount; ++r) {
+        const fmx::DataVect& row = rows.At(r);
+        const fmx::uint32 cells = cellsOfRow(row, columns);
+        if (cells == 0)
+            size += 1;
+        for (fmx::uint32 c = 0; c < cells; ++c)
+            size += std::uint64_t(row.AtAsText(c).GetSize()) + 1;
+        if (size > limit)
+            return allocationFailure();
+    }
+    logLine(scope, __LINE__, StrCatSeed() + text("Done; buffer size: ") +
+                                 ucstringFromUTF8String(stringFromInteger(static_cast<std::int64_t>(size + 5))));
+
+    ucstring buffer;
+    try {
+        buffer.resize(static_cast<std::size_t>(size));
+    } catch (...) {
+        return allocationFailure();
+    }
+
+    logLine(scope, __LINE__, text("Extracting Result"));
+    std::size_t p = 0;
+    for (fmx::uint32 r = 0; r < rowCount && p < buffer.size(); ++r) {
+        const fmx::DataVect& row = rows.At(r);
+        const fmx::uint32 cells = cellsOfRow(row, columns);
+        for (fmx::uint32 c = 0; c < cells && p < buffer.size(); ++c) {
+            const fmx::Text& cell = row.AtAsText(c);
+            std::size_t length = cell.GetSize();
+            // Room for the cell and the separator behind it, whatever the host
+            // answers the second time.
+            if (length > buffer.size() - p - 1)
+                length = buffer.size() - p - 1;
+            if (length > 0)
+                cell.GetUnicode(reinterpret_cast<fmx::unichar16*>(&buffer[p]), 0, static_cast<fmx::uint32>(length));
+            p += length;
+            buffer[p++] = fieldSeparator;
+        }
+        if (cells == 0)
+            buffer[p++] = recordSeparator;
+        else
+            buffer[p - 1] = recordSeparator;
+    }
+    logLine(scope, __LINE__, text("Done"));
+    buffer.resize(p - 1);
+    *outResult = std::move(buffer);
+    return ucstring();
+}
+
+}  // namespace
+
+// ---- Host values and variables
+
+void sqlDataVectToMoxVariableArray(const fmx::DataVect& inDataVect, MoxVariableArray* outArray)
+{
+    if (outArray == nullptr)
+        return;
+    outArray->clear();
+    PluginParameter converter;
+    MoxVariable value;
+    for (fmx::uint32 i = 0; i < inDataVect.Size(); ++i) {
+        converter.extract(inDataVect.At(i), &value);
+        outArray->addVariable(value, true);
+    }
+}
+
+ucstring sqlMoxVariableToData(const MoxVariable& inVariable, fmx::Data& outData)
+{
+    fmx::TextAutoPtr hostText;
+    fmx::LocaleAutoPtr locale(fmx::kLocaleSystem);
+    fmx::FixPtAutoPtr number(0, 16);
+    fmx::DateTimeAutoPtr moment;
+
+    auto setText = [&](const ucstring& value, fmx::int32 nativeType) {
+        if (!value.empty())
+            assignText(*hostText, value);
+        outData.SetAsText(*hostText, *locale, nativeType);
+    };
+    auto setDate = [&](const MoxDateTimeComponents& parts) {
+        moment->SetNormalizedDate(static_cast<fmx::int16>(parts.month), static_cast<fmx::int16>(parts.day),
+                                  static_cast<fmx::int16>(parts.year));
+    };
+    auto setTime = [&](const MoxDateTimeComponents& parts) {
+        moment->SetNormalizedTime(parts.hour, static_cast<fmx::int16>(parts.minute), static_cast<fmx::int16>(parts.second),
+                                  static_cast<fmx::int32>(parts.millisecond) * 1000);
+    };
+
+    switch (inVariable.type()) {
+    case MoxVariableTypeString:
+        setText(inVariable.stringValue(), fmx::kDTText);
+        break;
+    case MoxVariableTypeArray:
+        setText(inVariable.variableAsString(), fmx::kDTText);
+        break;
+    case MoxVariableTypeList:
+        ucstringlistToFMXText(inVariable.listValue(), hostText);
+        outData.SetAsText(*hostText, *locale, fmx::kDTText);
+        break;
+    case MoxVariableTypeFloatString: {
+        const ucstring& digits = inVariable.stringValue();
+        setText(digits.empty() ? text("0") : digits, fmx::kDTText);
+        outData.ConvertData(fmx::kDTNumber);
+        break;
+    }
+    case MoxVariableTypeInteger:
+        // Whole, as the call frame hands integers to the host: a queued
+        // record ID above 2^32 must not come back as another record's.
+        number->AssignInt64(inVariable.integerValue());
+        outData.SetAsNumber(*number, fmx::kDTNumber);
+        break;
+    case MoxVariableTypeFloat:
+        number->AssignDouble(inVariable.floatValue());
+        outData.SetAsNumber(*number, fmx::kDTNumber);
+        break;
+    case MoxVariableTypeDate:
+        setDate(inVariable.timestampValue().decodeDateTime());
+        outData.SetAsDate(*moment, fmx::kDTDate);
+        break;
+    case MoxVariableTypeTime:
+        setTime(inVariable.timestampValue().decodeDateTime());
+        outData.SetAsTime(*moment, fmx::kDTTime);
+        break;
+    case MoxVariableTypeTimestamp: {
+        const MoxDateTimeComponents parts = inVariable.timestampValue().decodeDateTime();
+        setDate(parts);
+        setTime(parts);
+        outData.SetAsTimeStamp(*moment, fmx::kDTTimeStamp);
+        break;
+    }
+    default:
+        return text("Invalid Variable Type.");
+    }
+    return ucstring();
+}
+
+void sqlMoxVariableArrayToDataVect(const MoxVariableArray& inArray, fmx::DataVect& outDataVect)
+{
+    fmx::DataAutoPtr value;
+    for (const MoxVariable& variable : inArray) {
+        value->Clear(fmx::kDTInvalid);
+        sqlMoxVariableToData(variable, *value);
+        outDataVect.PushBack(*value);
+    }
+}
+
+// ---- Schema-change test
+
+bool sqlQueryIsSchemaChangeSQL(const ucstring& sql)
+{
+    constexpr std::size_t kLastAnchorStart = 20;
+    const ucstring u = stringUpperCase(sql);
+    std::size_t anchor = u.find(text("TABLE"));
+    if (anchor == ucstring::npos || anchor > kLastAnchorStart) {
+        anchor = u.find(text("INDEX"));
+        if (anchor == ucstring::npos || anchor > kLastAnchorStart)
+            return false;
+    }
+    static const struct {
+        const char* verb;
+        const char* message;
+    } verbs[] = {
+        {"CREATE", "Found 'create table/index'; 'create': "},
+        {"DROP", "Found 'drop table/index'; 'drop': "},
+        {"ALTER", "Found 'alter table/index'; 'alter': "},
+    };
+    for (const auto& v : verbs) {
+        const ucstring verb = text(v.verb);
+        const std::size_t k = u.find(verb);
+        if (k == ucstring::npos || k >= anchor || k + verb.size() >= u.size() || !charIsSpace(u[k + verb.size()]))
+            continue;
+        if (debugMode() != DebugModeTypeOff)
+            debugOutput(kSourceFile, __LINE__,
+                        std::string(v.message) + stringFromInteger(static_cast<std::int64_t>(k)) +
+                            "; 'table/index': " + stringFromInteger(static_cast<std::int64_t>(anchor)),
+                        0);
+        return true;
+    }
+    return false;
+}
+
+// ---- Execution
+
+ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& sql,
+                       const fmx::DataVect& parameters, MoxVariableArray* outResult, bool safeToExecute,
+                       bool forceQueue, short* errorCode, ucstring* ioQueueItemID)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlExecuteSQL (MoxVariable result)");
+    ucstring result;
+    const ucstring fileName = stringTrim(inFileName);
+    if (sql.empty()) {
+        result = text("You must specify an SQL Expression.");
+    } else if (outResult == nullptr) {
+        result = text("Output Variable is NULL.");
+    } else {
+        outResult->clear();
+        if (errorCode != nullptr)
+            *errorCode = 0;
+        if (shouldQueue(sql, safeToExecute, forceQueue)) {
+            result = queueStatement(scope, fmEnv, fileName, sql, parameters, ioQueueItemID);
+            if (result.empty())
+                outResult->addStringVariable(ucstring(), text("SQL Queued."), true);
+        } else if (constFMAPIVersion() < 52) {
+            result = notSupportedHere(scope, sql, errorCode, false);
+        } else {
+            logLine(scope, __LINE__,
+                    StrCatSeed() + text("ExecuteFileSQL (first 100 chars): ") + stringLeft(sql, kLoggedStatementUnits));
+            StatementTexts texts(sql, fileName);
+            fmx::RowVectAutoPtr rows;
+            const fmx::errcode fmError = fmEnv.ExecuteFileSQL(*texts.statement, *texts.file, parameters, *rows);
+            logLine(scope, __LINE__, text("Returned from FileMaker."));
+            if (errorCode != nullptr)
+                *errorCode = fmError;
+            if (fmError != 0) {
+                logLine(scope, __LINE__, StrCatSeed() + text("Complete SQL Statement: ") + sql);
+                const ucstring detail = rowSetErrorDetail(*rows);
+                result = executingError(detail.empty() ? ucstringFromFMError(fmError) : detail);
+            } else if (!rows->IsEmpty()) {
+                const fmx::uint32 rowCount = rows->Size();
+                const fmx::uint32 columns = rows->At(0).Size();
+                logLine(scope, __LINE__, text("Extracting Result"));
+                PluginParameter converter;
+                MoxVariable cell;
+                MoxVariableArray rowArray;
+                for (fmx::uint32 r = 0; r < rowCount; ++r) {
+                    const fmx::DataVect& row = rows->At(r);
+                    // A row shorter than the first is read as far as it goes.
+                    const fmx::uint32 cells = cellsOfRow(row, columns);
+                    rowArray.clear();
+                    for (fmx::uint32 c = 0; c < cells; ++c) {
+                        converter.extract(row.At(c), &cell);
+                        cell.setName(StrCatSeed() + unichar('#') + ucstringFromUTF8String(stringFromInteger(c)));
+                        rowArray.addVariable(cell, true);
+                    }
+                    outResult->addArrayVariable(
+                        StrCatSeed() + unichar('#') + ucstringFromUTF8String(stringFromInteger(r)), rowArray, true);
+                }
+                logLine(scope, __LINE__, text("Done"));
+            }
+        }
+    }
+    if (!result.empty())
+        logLine(scope, __LINE__, result);
+    return result;
+}
+
+ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& sql,
+                       const fmx::DataVect& parameters, ucstring* outResult, unichar fieldSeparator,
+                       unichar recordSeparator, bool safeToExecute, bool forceQueue, short* errorCode,
+                       ucstring* ioQueueItemID)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlExecuteSQL (ucstring result)");
+    ucstring result;
+    const ucstring fileName = stringTrim(inFileName);
+    if (sql.empty()) {
+        result = text("You must specify an SQL Expression.");
+    } else if (outResult == nullptr) {
+        result = text("Output String is NULL.");
+    } else {
+        outResult->clear();
+        if (errorCode != nullptr)
+            *errorCode = 0;
+        if (shouldQueue(sql, safeToExecute, forceQueue)) {
+            result = queueStatement(scope, fmEnv, fileName, sql, parameters, ioQueueItemID);
+            if (result.empty())
+                *outResult = text("SQL Queued.");
+        } else if (constFMAPIVersion() >= 54) {
+            logLine(scope, __LINE__, StrCatSeed() + text("ExecuteFileSQLTextResult (first 100 chars): ") +
+                                         stringLeft(sql, kLoggedStatementUnits));
+            StatementTexts texts(sql, fileName);
+            fmx::DataAutoPtr answer;
+            const fmx::errcode fmError = fmEnv.ExecuteFileSQLTextResult(*texts.statement, *texts.file, parameters,
+                                                                        *answer, fieldSeparator, recordSeparator);
+            logLine(scope, __LINE__, text("Returned from FileMaker"));
+            if (errorCode != nullptr)
+                *errorCode = fmError;
+            const ucstring answerText = ucstringFromFMXText(answer->GetAsText());
+            if (fmError == 0) {
+                *outResult = answerText;
+            } else {
+                logLine(scope, __LINE__, StrCatSeed() + text("Complete SQL Statement: ") + sql);
+                result = executingError(answerText.empty() ? ucstringFromFMError(fmError) : answerText);
+            }
+        } else if (constFMAPIVersion() >= 52) {
+            logLine(scope, __LINE__,
+                    StrCatSeed() + text("ExecuteFileSQL (first 100 chars): ") + stringLeft(sql, kLoggedStatementUnits));
+            StatementTexts texts(sql, fileName);
+            fmx::RowVectAutoPtr rows;
+            const fmx::errcode fmError = fmEnv.ExecuteFileSQL(*texts.statement, *texts.file, parameters, *rows);
+            logLine(scope, __LINE__, text("Returned from FileMaker"));
+            if (errorCode != nullptr)
+                *errorCode = fmError;
+            if (fmError == 0) {
+                result = composeRows(scope, *rows, fieldSeparator, recordSeparator, outResult);
+            } else {
+                logLine(scope, __LINE__, StrCatSeed() + text("Complete SQL Statement: ") + sql);
+                const ucstring detail = rowSetErrorDetail(*rows);
+                result = executingError(detail.empty() ? ucstringFromFMError(fmError) : detail);
+            }
+        } else {
+            result = notSupportedHere(scope, sql, errorCode, true);
+        }
+    }
+    if (!result.empty())
+        logLine(scope, __LINE__, result);
+    return result;
+}
+
+ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& fileName, const ucstring& sql,
+                       const fmx::DataVect& parameters, ucstringlist* outResult, unichar fieldSeparator,
+                       unichar recordSeparator, bool safeToExecute, bool forceQueue, short* errorCode,
+                       ucstring* ioQueueItemID)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlExecuteSQL (ucstringlist result)");
+    if (outResult == nullptr) {
+        const ucstring result = text("Output List is NULL.");
+        logLine(scope, __LINE__, result);
+        return result;
+    }
+    outResult->clear();
+    ucstring whole;
+    const ucstring result = sqlExecuteSQL(fmEnv, fileName, sql, parameters, &whole, fieldSeparator, recordSeparator,
+                                          safeToExecute, forceQueue, errorCode, ioQueueItemID);
+    if (result.empty() && !whole.empty())
+        stringlistSplitStringByLines(outResult, whole, StringLineEndingTypeAny, StringListTrimLineTypeNone);
+    if (!result.empty())
+        logLine(scope, __LINE__, result);
+    return result;
+}
+
+ucstring envEvaluate(const fmx::ExprEnv& fmEnv, const ucstring& calc, ucstringlist* outResult, bool skipDebug,
+                     short* errorCode)
+{
+    std::unique_ptr<FunctionDebug> scope;
+    if (!skipDebug)
+        scope = scopeWhileDebugging(__LINE__, "envEvaluate (ucstringlist result)");
+    if (outResult == nullptr) {
+        const ucstring result = text("Output List is NULL.");
+        logLine(scope, __LINE__, result);
+        return result;
+    }
+    outResult->clear();
+    MoxVariable answer;
+    const ucstring result = envEvaluate(fmEnv, calc, &answer, skipDebug, errorCode);
+    if (result.empty())
+        stringlistSplitStringByLines(outResult, answer.variableAsString(), StringLineEndingTypeAny,
+                                     StringListTrimLineTypeBoth);
+    else
+        logLine(scope, __LINE__, result);
+    return result;
+}
