@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -144,6 +146,30 @@ TEST_F(OlderHostTest, EntriesFollowThreadsAndAnEndedThreadReleasesItsEntry)
     }).join();
     EXPECT_EQ(next, theirs);
     EXPECT_NE(nextToken, 0u);
+}
+
+TEST_F(SessionHostTest, KeptRowsInUseAreNotFreedUnderTheirUser)
+{
+    PluginVariables* a = entryOf(sessionA);
+    keepRows(a);
+    std::atomic<bool> cleaned{false};
+    std::thread cleanup;
+    {
+        auto hold = a->lockRecordData();
+        const RowVectWrapper* rows = a->recordData.get();
+        cleanup = std::thread([&] {
+            pluginVariablesCleanup(sessionA);
+            cleaned = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The session's other call still reads its rows.
+        EXPECT_FALSE(cleaned.load());
+        EXPECT_EQ(a->recordData.get(), rows);
+    }
+    cleanup.join();
+    EXPECT_TRUE(cleaned.load());
+    EXPECT_EQ(a->recordData, nullptr);
+    EXPECT_TRUE(a->unused());
 }
 
 TEST_F(SessionHostTest, LookupAndResetFailures)
