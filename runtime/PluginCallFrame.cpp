@@ -182,7 +182,7 @@ fmx::errcode run(const char* functionName, unsigned int line, const fmx::ExprEnv
             body(context, call);
         if (!call.wroteHostResult) {
             functionEnd(call.result, outResult, inParams);
-            if (scope && call.result.type() != MoxVariableTypeList)
+            if (scope && call.result.type() != MoxVariableTypeList && !call.secretResult)
                 scope->output(__LINE__, call.result.variableAsString());
         }
     } catch (...) {

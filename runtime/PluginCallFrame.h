@@ -49,6 +49,9 @@ public:
     // The body wrote outResult itself (the record-data and container reads):
     // the frame then leaves it alone.
     bool wroteHostResult = false;
+    // The result is a secret (a password read back in clear): the frame
+    // never writes it to the debug log.
+    bool secretResult = false;
     // Null while debug logging is off.
     FunctionDebug* scope;
 

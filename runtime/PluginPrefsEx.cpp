@@ -100,29 +100,26 @@ bool PluginPrefsEx::save(ucstring* outError)
     mutableSystemPrefs().setStringVariable(text(kPluginPrefsVersionKey), text(kPluginVersionText));
 
     // A password read from an older file is still in the keyless form: it is
-    // written protected from now on. One that cannot be protected is left
-    // out of the file rather than written readable.
+    // written protected from now on. One that cannot be read or protected
+    // here (protected by the other form, say) is kept exactly as it was, so
+    // the save loses nothing.
     const MoxFileRef keys = keyFolder();
     for (MoxVariableArray* set : {&mutableLocalPrefs(), &mutableSystemPrefs()}) {
-        for (auto position = set->begin(); position != set->end();) {
-            const auto current = position++;
-            if (!isPasswordPrefName(current->name()))
+        for (MoxVariable& variable : *set) {
+            if (!isPasswordPrefName(variable.name()))
                 continue;
-            const ucstring stored = current->variableAsString();
+            const ucstring stored = variable.variableAsString();
             if (stored.empty() || !passwordPrefNeedsProtecting(stored))
                 continue;
             ucstring clear;
             ucstring protectedValue;
-            ucstring error = readPasswordPref(current->name(), stored, keys, &clear);
+            ucstring error = readPasswordPref(variable.name(), stored, keys, &clear);
             if (error.empty())
-                error = protectPasswordPref(current->name(), clear, keys, &protectedValue);
-            if (error.empty()) {
-                current->setStringValue(protectedValue);
-            } else {
-                if (scope)
-                    scope->output(__LINE__, text("A password preference could not be protected and is not saved: ") + error);
-                set->removeVariable(current);
-            }
+                error = protectPasswordPref(variable.name(), clear, keys, &protectedValue);
+            if (error.empty())
+                variable.setStringValue(protectedValue);
+            else if (scope)
+                scope->output(__LINE__, text("A password preference is kept as it was: ") + error);
         }
     }
     return PluginPrefs::save(outError);

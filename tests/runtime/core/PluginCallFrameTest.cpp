@@ -244,6 +244,29 @@ TEST_F(FrameCallbackTest, TheFramesFailureTexts)
     pluginConfigInit(56, 3, uc("Server 19.6.3"));
 }
 
+TEST_F(FrameCallbackTest, ASecretResultNeverReachesTheDebugLog)
+{
+    auto loggedContaining = [](const std::string& part) {
+        std::lock_guard<std::mutex> guard(logMutex());
+        for (const std::string& line : logLines())
+            if (line.find(part) != std::string::npos)
+                return true;
+        return false;
+    };
+    storeDebugMode(DebugModeTypeOn);
+    gBody = [](PluginFunctionCall& call) { call.result.setStringValue(uc("plain-answer")); };
+    EXPECT_EQ(call(u"RTC_Frame(1)"), "plain-answer");
+    EXPECT_TRUE(loggedContaining("plain-answer"));
+
+    gBody = [](PluginFunctionCall& call) {
+        call.result.setStringValue(uc("hunter2"));
+        call.secretResult = true;
+    };
+    EXPECT_EQ(call(u"RTC_Frame(1)"), "hunter2");
+    storeDebugMode(DebugModeTypeOff);
+    EXPECT_FALSE(loggedContaining("hunter2"));
+}
+
 TEST_F(FrameCallbackTest, AHostFailureDuringTheConversionLeavesTheLockFree)
 {
     gBody = [](PluginFunctionCall& call) { call.result.setStringValue(uc("ran")); };

@@ -119,3 +119,23 @@ TEST_F(PluginPrefsExTest, AnOldScrambledPasswordReadsAndIsSavedProtected)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PluginPrefsExTest, APasswordThisFormCannotReadIsKeptAsItWas)
+{
+    const std::string otherMarker = std::string(passwordProtectionMarker()) == kPasswordMarkerKeychain
+                                        ? kPasswordMarkerDPAPI
+                                        : kPasswordMarkerKeychain;
+    const std::string stored = otherMarker + "AAAAbbbbCCCC";
+    writeBytes(versionFolder() / "Mox Sorvane Prefs", std::string(kBOM) + "MailPassword=\"" + stored + "\"");
+    PluginPrefsEx prefs;
+    ASSERT_TRUE(prefs.load(true));
+    ucstring error;
+    EXPECT_EQ(utf8(prefs.passwordPref(uc("MailPassword"), uc("default"), &error)), "");
+    EXPECT_NE(utf8(error), "");
+    ASSERT_TRUE(prefs.save());
+    EXPECT_NE(bytesOf(versionFolder() / "Mox Sorvane Prefs").find(stored), std::string::npos);
+}
+
+}  // namespace
