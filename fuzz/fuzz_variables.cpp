@@ -1,11 +1,16 @@
 // Feeds random line lists and reader flags to the variable text reader. The
 // reader must end, must not crash, and must answer either the empty text or
-// one of its own messages; whatever it read must write and read again the same
-// way.
+// one of its own messages, whole: the fixed opening and the fixed close around
+// the name or value it quotes. Whatever it read is written as the preferences
+// are and read back; that must end in a known way too, and the values the
+// writer promises to give back (texts without line breaks or "<CR>",
+// integers, non-integral floats, lists of two or more such items) come back
+// exactly.
 //
 // Input: the first byte holds the flags (bit 0 checkForDup, bit 1
 // commaIsDelim, bit 2 eolIsDelim, bit 3 read the rest as one text instead of
 // lines); the rest is UTF-8, lines separated by LF.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,33 +21,129 @@
 
 namespace {
 
-const char* const kMessages[] = {
-    "Could not allocate memory for buffer.",
-    "Ending Quote not Found for Variable named ",
-    "Ending Quote not Found for Unnamed Variable ",
-    "The number of closing Curly Brackets does not Match the number of opening Curly Brackets for Variable named ",
-    "The number of closing Curly Brackets does not Match the number of opening Curly Brackets for Unnamed Variable ",
-    "Unexpected Equals after the Value for the Variable named ",
-    "Expected a Semicolon after the Value for the Variable named ",
-    "Expected a Delimiter after the Value ",
-    "Invalid Variable Name: ",
-    "Duplicate Variable Name: ",
-    "Ending Quote Not Found or Not Matched for String Variable named ",
-    "Closing Curly Bracket Not Found for Array Variable named ",
-    "Start and End Curly Brackets not found for Array Variable",
-    "Variable Name was blank.",
-    "Curly Brackets are nested more than 100 deep for ",
+// A message is its opening, then the name or value it quotes (nothing for the
+// fixed ones), then its close.
+struct Message {
+    const char* opening;
+    const char* close;
+    bool fixed;
 };
+
+const char* const kForbidden = "; Variable Names cannot contain the following: \",',$,{,},;";
+
+const Message kMessages[] = {
+    {"Could not allocate memory for buffer.", "", true},
+    {"Variable Name was blank.", "", true},
+    {"Ending Quote not Found for Variable named ", ".", false},
+    {"Ending Quote not Found for Unnamed Variable ", ".", false},
+    {"The number of closing Curly Brackets does not Match the number of opening Curly Brackets for Variable named ",
+     ".", false},
+    {"The number of closing Curly Brackets does not Match the number of opening Curly Brackets for Unnamed Variable ",
+     ".", false},
+    {"Unexpected Equals after the Value for the Variable named ", ".", false},
+    {"Expected a Semicolon after the Value for the Variable named ", ".", false},
+    {"Expected a Delimiter after the Value ", ".", false},
+    {"Invalid Variable Name: ", kForbidden, false},
+    {"Duplicate Variable Name: ", "", false},
+    {"Ending Quote Not Found or Not Matched for String Variable named ", ".", false},
+    {"Closing Curly Bracket Not Found for Array Variable named ", ".", false},
+    {"Start and End Curly Brackets not found for Array Variable", ".", false},
+    {"Curly Brackets are nested more than 100 deep for Variable named ", ".", false},
+    {"Curly Brackets are nested more than 100 deep for Unnamed Variable ", ".", false},
+};
+
+[[noreturn]] void fail(const char* what, const std::string& detail) {
+    std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
+    std::abort();
+}
+
+bool matches(const std::string& text, const Message& m) {
+    const std::string opening = m.opening, close = m.close;
+    if (m.fixed)
+        return text == opening;
+    return text.size() >= opening.size() + close.size() && text.compare(0, opening.size(), opening) == 0 &&
+           text.compare(text.size() - close.size(), close.size(), close) == 0;
+}
 
 void requireKnown(const ucstring& result) {
     if (result.empty())
         return;
     const std::string text = ucstringToUTF8String(result);
-    for (const char* message : kMessages)
-        if (text.rfind(message, 0) == 0)
+    for (const Message& message : kMessages)
+        if (matches(text, message))
             return;
-    std::fprintf(stderr, "unexpected reader answer: %s\n", text.c_str());
-    std::abort();
+    fail("unexpected reader answer", text);
+}
+
+bool plainText(const ucstring& text) {
+    static const ucstring cr = ucstringFromUTF8CStr("<CR>");
+    return text.find(unichar('\r')) == ucstring::npos && text.find(unichar('\n')) == ucstring::npos &&
+           text.find(cr) == ucstring::npos;
+}
+
+// The values a written preference gives back as they were.
+bool kept(const MoxVariable& v) {
+    switch (v.type()) {
+    case MoxVariableTypeString:
+        return plainText(v.stringValue());
+    case MoxVariableTypeInteger:
+        return true;
+    case MoxVariableTypeFloat:
+        return std::isfinite(v.floatValue()) && std::trunc(v.floatValue()) != v.floatValue();
+    case MoxVariableTypeList:
+        if (v.listValue().size() < 2)
+            return false;
+        for (const ucstring& item : v.listValue())
+            if (!plainText(item))
+                return false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool sameValue(const MoxVariable& a, const MoxVariable& b) {
+    if (a.type() != b.type())
+        return false;
+    switch (a.type()) {
+    case MoxVariableTypeString:
+        return a.stringValue() == b.stringValue();
+    case MoxVariableTypeInteger:
+        return a.integerValue() == b.integerValue();
+    case MoxVariableTypeFloat:
+        return a.floatValue() == b.floatValue();
+    default:
+        return a.listValue() == b.listValue();
+    }
+}
+
+void requireRoundTrip(const MoxVariableArray& array) {
+    // Plain names of our own, so that only the values are on trial.
+    MoxVariableArray source;
+    for (const MoxVariable& v : array) {
+        if (!kept(v))
+            continue;
+        MoxVariable copy(v);
+        copy.setName(ucstringFromString("v" + std::to_string(source.size())));
+        source.addVariable(copy);
+    }
+    if (source.empty())
+        return;
+    ucstringlist written;
+    source.copyVariablesToList(&written, true, false);
+    MoxVariableArray reread;
+    const ucstring error = reread.parseVariables(written, true, false, true);
+    if (!error.empty())
+        fail("written values do not read back", ucstringToUTF8String(error));
+    if (reread.size() != source.size())
+        fail("written values read back as another count", std::to_string(reread.size()));
+    auto back = reread.begin();
+    for (const MoxVariable& v : source) {
+        if (back->name() != v.name() || !sameValue(*back, v))
+            fail("a written value came back changed", ucstringToUTF8String(v.variableAsString()) + " -> " +
+                                                           ucstringToUTF8String(back->variableAsString()));
+        ++back;
+    }
 }
 
 }  // namespace
@@ -88,5 +189,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     array.copyVariablesToList(&written, true, false);
     MoxVariableArray reread;
     requireKnown(reread.parseVariables(written, true, false, true));
+    requireRoundTrip(array);
     return 0;
 }
