@@ -1,6 +1,7 @@
 #include "PluginConfig.h"
 
 #include <atomic>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -150,18 +151,21 @@ void pluginConfigInit(std::int16_t fmAPIVersion, std::uint8_t fmProduct, const u
     }
 
     // The store is published only once it is complete, so no host thread can
-    // meet it half-built; an exception part-way keeps what was added.
+    // meet it half-built. An exception part-way ends the set-up there: the
+    // variables added so far stay, and an object not yet handed to the store
+    // is freed rather than lost.
     try {
-        PluginVariablesList* sessions = new (std::nothrow) PluginVariablesList;
-        store->addPointerVariable(text("PluginVarsCache"), sessions);
+        std::unique_ptr<PluginVariablesList> sessions(new (std::nothrow) PluginVariablesList);
+        store->addPointerVariable(text("PluginVarsCache"), sessions.get());
+        sessions.release();
 
-        PluginPrefsEx* prefs = nullptr;
+        std::unique_ptr<PluginPrefsEx> prefs;
         try {
-            prefs = new PluginPrefsEx;
+            prefs.reset(new PluginPrefsEx);
         } catch (...) {
-            prefs = nullptr;
+            prefs.reset();
         }
-        if (prefs != nullptr) {
+        if (prefs) {
             prefs->load(true);
             MoxFileRef productFolder;
             if (prefs->getSystemPrefsPath(&productFolder, false)) {
@@ -173,10 +177,12 @@ void pluginConfigInit(std::int16_t fmAPIVersion, std::uint8_t fmProduct, const u
                     debugOutput(kSource, __LINE__, text("Could not export cURL CA file: ") + error, 0);
             }
         }
-        store->addPointerVariable(text("PluginPrefs"), prefs);
+        store->addPointerVariable(text("PluginPrefs"), prefs.get());
+        prefs.release();
 
-        FMPScriptList* scripts = new (std::nothrow) FMPScriptList;
-        store->addPointerVariable(text("FMPScripts"), scripts);
+        std::unique_ptr<FMPScriptList> scripts(new (std::nothrow) FMPScriptList);
+        store->addPointerVariable(text("FMPScripts"), scripts.get());
+        scripts.release();
         store->addStringVariable(text("FMPScriptLastUserName"), ucstring());
         store->addStringVariable(text("FMPScriptLastUserData"), ucstring());
         store->addArrayVariable(text("SQLQueue"), ucstring());

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include "PluginCertBundle.h"
+#include "PluginConfig.h"
+#include "platform/MoxConfig.h"
 #include "PluginPrefs.h"
 #include "RuntimeCoreSupport.h"
 #include "standin/apple/CFBundle.h"
@@ -111,6 +113,30 @@ TEST_F(CertBundleMacTest, FailureTexts)
 
     standin::setOwnModulePathForTesting("");
     EXPECT_EQ(utf8(exportCURLCAFile(refOf(target), nullptr)), "Could not get Bundle Ref");
+}
+
+TEST_F(CertBundleMacTest, SetUpExportsTheBundleAndKeepsItsPath)
+{
+    writeBytes(bundle / "Contents" / "Resources" / "curl-ca-bundle.crt", "CERT\n");
+    setMoxMultiThreaded(true);
+    moxConfigInit();
+    pluginConfigInit(56, 3, uc("Server 19.6.3"));
+    const fs::path exported = moxFolder() / "Mox Sorvane" / "curl-ca-bundle.crt";
+    EXPECT_TRUE(fs::exists(exported));
+
+    MoxVariableArray::const_iterator position;
+    ASSERT_EQ(utf8(getPluginConfigVar(uc("CURLCAPath"), &position)), "");
+    EXPECT_EQ(fs::path(utf8(position->stringValue())), exported);
+    // Second in the store, right after the session table.
+    ASSERT_EQ(utf8(getPluginConfigVar(uc("PluginVarsCache"), &position)), "");
+    ++position;
+    EXPECT_EQ(utf8(position->name()), "CURLCAPath");
+    ++position;
+    EXPECT_EQ(utf8(position->name()), "PluginPrefs");
+
+    pluginConfigShutdown();
+    moxConfigShutdown();
+    setMoxMultiThreaded(false);
 }
 
 }  // namespace
