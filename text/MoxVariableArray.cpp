@@ -1,5 +1,7 @@
 #include "text/MoxVariableArray.h"
 
+#include <iterator>
+
 #include "text/StringList.h"
 #include "text/StringUtils.h"
 
@@ -59,9 +61,13 @@ bool MoxVariableArray::isVarDelim(unichar testChar, const ucstring& delimeters) 
     return delimeters.find(testChar) != ucstring::npos;
 }
 
-bool MoxVariableArray::variableWithName(const ucstring& name, const_iterator* outVariable) const {
+namespace {
+
+// The lookups, once for the read-only and once for the writable list.
+template <class List, class Iterator>
+bool firstWithKey(List& variables, const ucstring& name, Iterator* outVariable) {
     const ucstring key = stringNormalize(name);
-    for (const_iterator it = _variables.begin(); it != _variables.end(); ++it) {
+    for (Iterator it = variables.begin(); it != variables.end(); ++it) {
         if (it->nameUppercase() == key) {
             if (outVariable)
                 *outVariable = it;
@@ -69,38 +75,35 @@ bool MoxVariableArray::variableWithName(const ucstring& name, const_iterator* ou
         }
     }
     return false;
+}
+
+template <class List, class Iterator>
+bool atIndex(List& variables, uint64_t index, Iterator* outVariable) {
+    if (index >= variables.size())
+        return false;
+    Iterator it = variables.begin();
+    std::advance(it, static_cast<std::ptrdiff_t>(index));
+    if (outVariable)
+        *outVariable = it;
+    return true;
+}
+
+}  // namespace
+
+bool MoxVariableArray::variableWithName(const ucstring& name, const_iterator* outVariable) const {
+    return firstWithKey(_variables, name, outVariable);
 }
 
 bool MoxVariableArray::mutableVariableWithName(const ucstring& name, iterator* outVariable) {
-    const ucstring key = stringNormalize(name);
-    for (iterator it = _variables.begin(); it != _variables.end(); ++it) {
-        if (it->nameUppercase() == key) {
-            if (outVariable)
-                *outVariable = it;
-            return true;
-        }
-    }
-    return false;
+    return firstWithKey(_variables, name, outVariable);
 }
 
 bool MoxVariableArray::variableAtIndex(uint64_t index, const_iterator* outVariable) const {
-    if (index >= _variables.size())
-        return false;
-    const_iterator it = _variables.begin();
-    std::advance(it, static_cast<std::ptrdiff_t>(index));
-    if (outVariable)
-        *outVariable = it;
-    return true;
+    return atIndex(_variables, index, outVariable);
 }
 
 bool MoxVariableArray::variableAtIndex(uint64_t index, iterator* outVariable) {
-    if (index >= _variables.size())
-        return false;
-    iterator it = _variables.begin();
-    std::advance(it, static_cast<std::ptrdiff_t>(index));
-    if (outVariable)
-        *outVariable = it;
-    return true;
+    return atIndex(_variables, index, outVariable);
 }
 
 ucstring MoxVariableArray::variableNameIsValid(const ucstring& name, bool checkForDup) const {
