@@ -1,11 +1,13 @@
 #include "FMPScript.h"
 
+#include <cstdint>
 #include <exception>
 #include <new>
 
 #include "sql/FMErrorText.h"  // the host error texts, the one use of sql/ here
 #include "HostConstants.h"
 #include "MoxDebug.h"
+#include "PluginConfig.h"
 #include "fmx/fmx.h"
 
 namespace {
@@ -220,4 +222,115 @@ bool callFMPScript(const ucstring& dbName, const ucstring& scriptName, const ucs
         return false;
     }
     return true;
+}
+
+// ---- the idle pass
+
+namespace {
+
+// The queue and the two last-user variables, looked up under the lock.
+struct ScriptVars {
+    FMPScriptList* list = nullptr;
+    MoxVariableArray::iterator lastUserName;
+    MoxVariableArray::iterator lastUserData;
+};
+
+void logLine(unsigned int line, const char* prefix, const ucstring& text)
+{
+    if (debugMode() != DebugModeTypeOff)
+        debugOutput(kSourceFile, line, ucstringFromUTF8CStr(prefix) + text, 0);
+}
+
+bool lookUpScriptVars(ScriptVars* out)
+{
+    MoxVariableArray::const_iterator scripts;
+    ucstring error = getPluginConfigVar(ucstringFromUTF8CStr("FMPScripts"), &scripts);
+    if (!error.empty()) {
+        logLine(__LINE__, "processFMPScripts: Could not get FMPScripts Config Var: ", error);
+        return false;
+    }
+    out->list = reinterpret_cast<FMPScriptList*>(static_cast<std::intptr_t>(scripts->integerValue()));
+    error = getMutablePluginConfigVar(ucstringFromUTF8CStr("FMPScriptLastUserName"), &out->lastUserName);
+    if (!error.empty()) {
+        logLine(__LINE__, "processFMPScripts: Could not get FMPScriptLastUserName Config Var: ", error);
+        return false;
+    }
+    error = getMutablePluginConfigVar(ucstringFromUTF8CStr("FMPScriptLastUserData"), &out->lastUserData);
+    if (!error.empty()) {
+        logLine(__LINE__, "processFMPScripts: Could not get FMPScriptLastUserData Config Var: ", error);
+        return false;
+    }
+    if (out->list == nullptr) {
+        logLine(__LINE__, "FMPScripts Config Var is NULL.");
+        return false;
+    }
+    return true;
+}
+
+// A repeating interval or idle event waits for its next turn; every other
+// event leaves the queue.
+void retireEvent(FMPScriptList* list, const FMPScriptPosition& at)
+{
+    FMPScript& event = at.event();
+    if ((event.eventType() == FMPScriptEventInterval || event.eventType() == FMPScriptEventIdle) && event.repeating())
+        event.setTryCount(0);
+    else
+        list->removeEvent(at);
+}
+
+}  // namespace
+
+void processFMPScripts(bool enabled, ScriptPriority scriptPriority, std::uint32_t idleTime)
+{
+    // Every way out, an exception included, releases a lock that was taken.
+    PluginConfigLockHold hold(pluginConfigLockWait());
+    if (!hold.held()) {
+        logLine(__LINE__, "processFMPScripts: Could not get Plugin Config Lock: ", hold.error());
+        return;
+    }
+    ScriptVars vars;
+    if (!lookUpScriptVars(&vars))
+        return;
+    FMPScriptPosition at;
+    if (!vars.list->getNextEvent(&at, scriptPriority, idleTime))
+        return;
+
+    // Only the ID crosses the unlocked host call; the queues may change meanwhile.
+    const std::string scriptID = at.event().scriptID();
+    const bool runnable = enabled && !at.event().dbName().empty() && !at.event().scriptName().empty();
+    if (runnable) {
+        const FMPScript event = at.event();
+        vars.lastUserName->setStringValue(event.userName());
+        vars.lastUserData->setStringValue(event.scriptParameter());
+        hold.release();
+        const bool started = callFMPScript(event.dbName(), event.scriptName(), event.scriptParameter(), event.scriptControl());
+
+        PluginConfigLockHold again(pluginConfigLockWait());
+        if (!again.held()) {
+            logLine(__LINE__, "processFMPScripts: Could not get Plugin Config Lock: ", again.error());
+            return;
+        }
+        if (!lookUpScriptVars(&vars))
+            return;
+        if (!vars.list->getEventByID(scriptID, &at)) {
+            logLine(__LINE__, "processFMPScrips: Could not find Current FMP Script by ID");
+            return;
+        }
+        if (!started) {
+            vars.lastUserName->setStringValue(ucstring());
+            vars.lastUserData->setStringValue(ucstring());
+            at.event().setTryCount(static_cast<std::uint16_t>(at.event().tryCount() + 1));
+            logLine(__LINE__, "processFMPScripts: failed to call script");
+            if (at.event().tryCount() <= 20)
+                return;
+            logLine(__LINE__, "processFMPScripts: exceeded try count: giving up");
+        } else if (debugMode() != DebugModeTypeOff) {
+            const ucstring quote = ucstringFromUTF8CStr("\"");
+            debugOutput(kSourceFile, __LINE__,
+                        ucstringFromUTF8CStr("processFMPScripts: Called script ") + quote + event.scriptName() + quote +
+                            ucstringFromUTF8CStr(" in db ") + quote + event.dbName() + quote + ucstringFromUTF8CStr("."),
+                        0);
+        }
+    }
+    retireEvent(vars.list, at);
 }

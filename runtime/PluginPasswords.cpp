@@ -139,11 +139,9 @@ std::string decryptPassword(const std::string& password)
         return result;
     result.reserve(m);
     const long long n = static_cast<long long>(m / 2);
-    for (std::size_t i = m % 2; i < m; i += 2) {
-        if (m == 1)
-            break;
+    // A one-byte form is a lone filler: i starts at 1 and nothing is taken.
+    for (std::size_t i = m % 2; i < m; i += 2)
         result.push_back(mapBack(static_cast<unsigned char>(password[i]), n));
-    }
     return result;
 }
 
