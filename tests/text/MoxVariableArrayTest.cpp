@@ -4,27 +4,13 @@
 #include <string>
 
 #include "TextTestSupport.h"
+#include "VariableTestSupport.h"
 #include "text/MoxVariableArray.h"
 
 namespace pt = boost::posix_time;
 namespace greg = boost::gregorian;
 
 namespace {
-
-std::string utf8(const ucstring& s) {
-    return ucstringToUTF8String(s);
-}
-
-// name:type:text of every variable, in order.
-std::string describe(const MoxVariableArray& array) {
-    std::string result;
-    for (const MoxVariable& v : array) {
-        if (!result.empty())
-            result += '|';
-        result += utf8(v.name()) + ":" + std::to_string(v.type()) + ":" + utf8(v.variableAsString());
-    }
-    return result;
-}
 
 const char* const kForbidden = "; Variable Names cannot contain the following: \",',$,{,},;";
 

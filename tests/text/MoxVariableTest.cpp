@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TextTestSupport.h"
+#include "VariableTestSupport.h"
 #include "text/MoxVariable.h"
 
 namespace pt = boost::posix_time;
@@ -30,9 +31,7 @@ MoxVariableArray arrayOf(const std::function<void(MoxVariableArray&)>& fill) {
     return a;
 }
 
-std::string utf8(const ucstring& s) {
-    return ucstringToUTF8String(s);
-}
+using ::utf8;
 
 std::vector<std::string> utf8(const ucstringlist& l) {
     std::vector<std::string> result;

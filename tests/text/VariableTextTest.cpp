@@ -7,27 +7,13 @@
 #include <vector>
 
 #include "TextTestSupport.h"
+#include "VariableTestSupport.h"
 #include "text/MoxVariableArray.h"
 
 namespace {
 
-std::string utf8(const ucstring& s) {
-    return ucstringToUTF8String(s);
-}
-
 ucstring W(const std::string& s) {
     return ucstringFromUTF8String(s);
-}
-
-// name:type:text of every variable, in order.
-std::string describe(const MoxVariableArray& array) {
-    std::string result;
-    for (const MoxVariable& v : array) {
-        if (!result.empty())
-            result += '|';
-        result += utf8(v.name()) + ":" + std::to_string(v.type()) + ":" + utf8(v.variableAsString());
-    }
-    return result;
 }
 
 struct Flags {
