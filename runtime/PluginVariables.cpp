@@ -274,8 +274,10 @@ void pluginVariablesReset()
             delete entry;
         }
         table->swap(kept);
-        if (pluginThreadEntry == nullptr)
-            return;
+    }
+    if (pluginThreadEntry == nullptr) {
+        pluginDisarmThreadExitHooks();
+        return;
     }
 
     say(scope, __LINE__, "Shutting down plugin thread");
@@ -304,4 +306,6 @@ void pluginVariablesReset()
         if (entry != pluginThreadEntry)
             delete entry;
     table->clear();
+    hold.release();
+    pluginDisarmThreadExitHooks();
 }

@@ -75,3 +75,6 @@ void pluginVariablesThreadEnded(std::uint64_t threadToken);
 // Makes sure pluginVariablesThreadEnded runs with this thread's token when
 // the calling thread ends. Safe to call again.
 void pluginArmThreadExitHook(std::uint64_t threadToken);
+// Removes the hook of every thread: called when the reset has emptied the
+// table, so that threads ending after the plug-in is unloaded never call it.
+void pluginDisarmThreadExitHooks();
