@@ -72,6 +72,7 @@ const ucstring& PluginThread::fmVersionStr() const { return _fmVersionStr; }
 
 bool PluginThread::abandon()
 {
+    _givenUp.store(true);
     int expected = PhaseWaiting;
     return _phase.compare_exchange_strong(expected, PhaseAbandoned) || expected == PhaseAbandoned;
 }
@@ -90,7 +91,20 @@ void PluginThread::threadMain()
     createDebugLock();
     log(__LINE__, "PluginThread::threadMain has started");
     moxConfigInit();
+    // Given up on meanwhile (a slow start): nothing more is built, and what
+    // was built goes again.
+    if (_givenUp.load()) {
+        moxConfigShutdown();
+        setMoxMultiThreaded(false);
+        return;
+    }
     pluginConfigInit(fmAPIVersion(), fmProduct(), fmVersionStr());
+    if (_givenUp.load()) {
+        pluginConfigShutdown();
+        setMoxMultiThreaded(false);
+        moxConfigShutdown();
+        return;
+    }
     setThreadStateAndWake(MoxThreadStateIdle, true);
     log(__LINE__, "Starting PluginThread main loop");
 

@@ -40,8 +40,8 @@ public:
     virtual const ucstring& fmVersionStr() const;
 
     // Start-up gave up on this thread. True when the thread had not begun its
-    // set-up, which it then never does; false when it already had (it then
-    // finishes it and tears down again at the stop command it finds waiting).
+    // set-up, which it then never does; false when it already had: it then
+    // builds nothing more and undoes what it had built.
     bool abandon();
     // True once set-up has begun (locking switched on).
     bool setUpBegun() const { return _phase.load() == PhaseSettingUp; }
@@ -49,6 +49,7 @@ public:
 private:
     enum Phase : int { PhaseWaiting = 0, PhaseSettingUp = 1, PhaseAbandoned = 2 };
     std::atomic<int> _phase{PhaseWaiting};
+    std::atomic<bool> _givenUp{false};
     std::atomic<std::int32_t> _threadAction{PluginThreadActionNone};
     ucstring _actionError;
     std::int16_t _fmAPIVersion;

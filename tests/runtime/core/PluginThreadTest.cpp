@@ -130,4 +130,33 @@ TEST_F(PluginThreadTest, AThreadGivenUpOnNeverSetsUp)
     shutdownPluginThread();
 }
 
+TEST_F(PluginThreadTest, AThreadGivenUpOnDuringItsSetUpUndoesIt)
+{
+    // The preferences load inside the set-up waits at the gate.
+    gGateOpen = false;
+    gThreadArrived = false;
+    setPluginPrefsAppLocation([this](MoxFileRef* out) {
+        waitAtGate();
+        *out = refOf(app);
+        return out->defined();
+    });
+    setPluginThreadShutdownWait(100);
+    const MoxThreadSecondsClock previous = setMoxThreadSecondsClock(&racingClock);
+    EXPECT_FALSE(startupPluginThread(56, 3, uc("Server 19.6.3")));
+    setMoxThreadSecondsClock(previous);
+    {
+        std::unique_lock<std::mutex> lock(gGateMutex);
+        gGate.wait(lock, [] { return gThreadArrived; });
+        EXPECT_TRUE(moxMultiThreaded());  // its set-up had begun before the give-up
+        gGateOpen = true;
+    }
+    gGate.notify_all();
+    for (int i = 0; i < 100 && moxMultiThreaded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(moxMultiThreaded());
+    EXPECT_FALSE(storeExists());
+    EXPECT_EQ(currentPluginThread(), nullptr);
+    setPluginThreadShutdownWait(0);
+}
+
 }  // namespace
