@@ -2,7 +2,7 @@
 // MoxFileRef: the one way the plug-in names a file or folder. A reference is a
 // list of escaped path items under a root prefix ("Volumes" + volume name, "~",
 // "Network" + server + share, or nothing for the root), whatever notation the
-// path text came in. Parsing and rendering live in MoxFileRef_paths.cpp, the
+// path text came in. Parsing and rendering live in MoxFileRefPaths.cpp, the
 // item operations in MoxFileRef.cpp, the volume list and the home folder in the
 // per-system sources (mac/, win/), the file-system operations in their own files.
 

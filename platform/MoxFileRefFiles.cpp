@@ -3,8 +3,38 @@
 #include "MoxFileRef.h"
 
 #include "MoxFileRefInternal.h"
+#include "MoxFileRefOperations.h"
 
 using moxpath::U;
+
+namespace moxpath {
+
+MoxDateTime defaultModificationDate()
+{
+    MoxDateTime date;
+    MoxDateTimeComponents epoch;
+    epoch.year = 1970;
+    epoch.month = 1;
+    epoch.day = 1;
+    date.encodeDateTime(epoch);
+    return date;
+}
+
+const char* yesNo(bool value)
+{
+    return value ? "Yes" : "No";
+}
+
+bool childOfNonFolder(bool hasChild, ItemKind item, const ucstring& lastItem, ucstring* error)
+{
+    if (!hasChild || item == ItemKind::folder)
+        return false;
+    *error = item == ItemKind::missing ? U("Parent Folder does not exist: ") + lastItem
+                                       : U("Parent Folder is not a Folder (it's a File): ") + lastItem;
+    return true;
+}
+
+}  // namespace moxpath
 
 bool MoxFileRef::selectFileName(const ucstring& inFileName)
 {

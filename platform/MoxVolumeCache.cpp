@@ -44,6 +44,15 @@ short enumerateVolumes(ucstringlist* outNames)
     return moxpath::buildVolumeNames(outNames);
 }
 
+// A stored value counts until its time-out. The clock is local time, which
+// jumps back when summer time ends or the clock is set: a time-out further
+// ahead than one cache period was set by a clock now behind, and is stale.
+bool servable(std::uint32_t now, std::int64_t timeout)
+{
+    const std::int64_t current = static_cast<std::int64_t>(now);
+    return current < timeout && timeout - current <= static_cast<std::int64_t>(kCacheSeconds);
+}
+
 // Holds the core configuration lock for one scope once it was taken.
 class ConfigLockHold {
 public:
@@ -101,7 +110,7 @@ ucstring MoxFileRef::rootVolumeName()
         nameVar->setStringValue(ucstring());
         return ucstring();
     }
-    if (static_cast<std::int64_t>(now) < timeoutVar->integerValue() && !nameVar->stringValue().empty())
+    if (servable(now, timeoutVar->integerValue()) && !nameVar->stringValue().empty())
         return nameVar->stringValue();
 
     timeoutVar->clear(false);
@@ -140,7 +149,7 @@ short MoxFileRef::volumeNames(ucstringlist* outNames)
         logFailure("Could not get volNamesTimeout Config Var: ", error);
         return 0;
     }
-    if (static_cast<std::int64_t>(now) < timeoutVar->integerValue() && !listVar->listValue().empty()) {
+    if (servable(now, timeoutVar->integerValue()) && !listVar->listValue().empty()) {
         if (outNames)
             *outNames = listVar->listValue();
         return static_cast<short>(listVar->listValue().size());

@@ -6,6 +6,7 @@
 
 #include "MoxDebug.h"
 #include "MoxFileRefInternal.h"
+#include "MoxFileRefOperations.h"
 #include "MoxOSVersion_mac.h"
 
 #include "standin/apple/CarbonFiles.h"
@@ -19,7 +20,9 @@ using moxpath::U;
 
 namespace {
 
-enum class Kind { missing, file, folder };
+using Kind = moxpath::ItemKind;
+using moxpath::OperationLog;
+using moxpath::yesNo;
 
 // Resolves a native path. A path that is not absolute, or that holds a NUL
 // (which would cut the C text short and name another item), is never resolved.
@@ -42,37 +45,6 @@ ucstring macErrorPart(long code)
 {
     return U("; MacError: ") + MoxFileRef::ucstringFromMacError(static_cast<int>(code));
 }
-
-MoxDateTime defaultDate()
-{
-    MoxDateTime date;
-    MoxDateTimeComponents epoch;
-    epoch.year = 1970;
-    epoch.month = 1;
-    epoch.day = 1;
-    date.encodeDateTime(epoch);
-    return date;
-}
-
-// The debug scope of one operation; silent (and never built) while debug
-// mode is off, and absent when it cannot be made.
-class OperationLog {
-public:
-    OperationLog(unsigned line, const char* name) : _scope(functionDebugScope(__FILE__, line, name)) {}
-    void write(unsigned line, const ucstring& message) const
-    {
-        if (_scope)
-            _scope->output(line, message);
-    }
-    void finish(unsigned line, const ucstring& error, bool ok) const
-    {
-        if (_scope)
-            _scope->output(line, !error.empty() ? error : U(ok ? "Success" : "Failure"));
-    }
-
-private:
-    std::unique_ptr<FunctionDebug> _scope;
-};
 
 // What an operation works on: the referenced item as isValid classifies it,
 // and, with a child name, the item of that name inside it.
@@ -118,11 +90,7 @@ void classify(const MoxFileRef& ref, const ucstring* childName, Target* t, const
 // is not a folder; true when one was set.
 bool childOfNonFolder(const Target& t, ucstring* error)
 {
-    if (!t.hasChild || t.item == Kind::folder)
-        return false;
-    *error = t.item == Kind::missing ? U("Parent Folder does not exist: ") + t.lastItem
-                                     : U("Parent Folder is not a Folder (it's a File): ") + t.lastItem;
-    return true;
+    return moxpath::childOfNonFolder(t.hasChild, t.item, t.lastItem, error);
 }
 
 // Splits a POSIX path at its last "/" into the folder and the name.
@@ -189,11 +157,6 @@ bool readModificationDate(const FSRef& ref, MoxDateTime* date, OSErr* err)
         return false;
     setDateTime(*date, info.contentModDate);
     return true;
-}
-
-const char* yesNo(bool value)
-{
-    return value ? "Yes" : "No";
 }
 
 }  // namespace
@@ -284,7 +247,7 @@ bool MoxFileRef::dirExists(const ucstring* addDirName)
 
 bool MoxFileRef::createFile(const ucstring* addFileName, bool ignoreAlreadyExists)
 {
-    OperationLog log(__LINE__, "MoxFileRef::createFile");
+    OperationLog log(__FILE__, __LINE__, "MoxFileRef::createFile");
     mErrorString.clear();
     Target t;
     classify(*this, addFileName, &t, &log);
@@ -312,7 +275,7 @@ bool MoxFileRef::createFile(const ucstring* addFileName, bool ignoreAlreadyExist
 
 bool MoxFileRef::createDir(const ucstring* addDirName)
 {
-    OperationLog log(__LINE__, "MoxFileRef::createDir");
+    OperationLog log(__FILE__, __LINE__, "MoxFileRef::createDir");
     mErrorString.clear();
     Target t;
     classify(*this, addDirName, &t, &log);
@@ -363,7 +326,7 @@ bool MoxFileRef::createDir(const ucstring* addDirName)
 
 bool MoxFileRef::removeFile(const ucstring* addFileName)
 {
-    OperationLog log(__LINE__, "MoxFileRef::removeFile");
+    OperationLog log(__FILE__, __LINE__, "MoxFileRef::removeFile");
     mErrorString.clear();
     Target t;
     classify(*this, addFileName, &t, &log);
@@ -401,8 +364,8 @@ bool MoxFileRef::removeFile(const ucstring* addFileName)
 
 MoxDateTime MoxFileRef::modificationDate(const ucstring* addItem)
 {
-    MoxDateTime result = defaultDate();
-    OperationLog log(__LINE__, "MoxFileRef::modificationDate");
+    MoxDateTime result = moxpath::defaultModificationDate();
+    OperationLog log(__FILE__, __LINE__, "MoxFileRef::modificationDate");
     mErrorString.clear();
     Target t;
     classify(*this, addItem, &t, &log);

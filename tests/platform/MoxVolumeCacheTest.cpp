@@ -48,7 +48,7 @@ TEST_F(MoxVolumeCache, ServesTheListForFifteenSecondsThenRebuildsIt)
 {
     startPluginThreadState();
     struct {
-        std::uint32_t advance;
+        int advance;
         int enumerationsAfter;
     } steps[] = {
         {0, 1},   // first call builds
@@ -57,9 +57,15 @@ TEST_F(MoxVolumeCache, ServesTheListForFifteenSecondsThenRebuildsIt)
         {1, 2},   // 15 s after building: rebuilt
         {10, 2},
         {5, 3},
+        {3, 3},
+        // Local time set back an hour (summer time ends): the list built an
+        // hour "later" is stale, not good for another hour.
+        {-3600, 4},
+        {14, 4},
+        {1, 5},
     };
     for (const auto& step : steps) {
-        now += step.advance;
+        now = static_cast<std::uint32_t>(static_cast<int>(now) + step.advance);
         ucstringlist names;
         EXPECT_NE(MoxFileRef::volumeNames(&names), 0);
         EXPECT_EQ(enumerations, step.enumerationsAfter) << "at " << now;
