@@ -1,0 +1,208 @@
+// Configure: preferences, the three debug-log settings and (in a later
+// version) one field of one record, set and read from a calculation.
+#include <memory>
+#include <string>
+
+#include "MoxDebug.h"
+#include "MoxDebugLog.h"
+#include "PluginCallFrame.h"
+#include "PluginCallbacks.h"
+#include "PluginConfig.h"
+#include "PluginDebugSettings.h"
+#include "PluginLifecycle.h"
+#include "PluginPrefsEx.h"
+#include "PluginRegistration.h"
+#include "text/StrCat.h"
+#include "text/StringUtils.h"
+
+namespace {
+
+ucstring text(const char* utf8)
+{
+    return ucstringFromUTF8CStr(utf8);
+}
+
+void logLine(const PluginFunctionCall& call, unsigned int line, const ucstring& message)
+{
+    if (call.scope != nullptr)
+        call.scope->output(line, message);
+}
+
+enum class Setting { None, DebugMode, ExtraDebugInfo, UseSystemLog, Password };
+
+// The three setting names win over "PASSWORD", which wins over stored names.
+Setting settingOf(const ucstring& upperName)
+{
+    if (upperName == text("DEBUGMODE") || upperName == text("DEBUG MODE"))
+        return Setting::DebugMode;
+    if (upperName == text("EXTRADEBUGINFO") || upperName == text("EXTRA DEBUG INFO"))
+        return Setting::ExtraDebugInfo;
+    if (upperName == text("USESYSTEMLOG") || upperName == text("USE SYSTEM LOG"))
+        return Setting::UseSystemLog;
+    if (PluginPrefsEx::isPasswordPrefName(upperName))
+        return Setting::Password;
+    return Setting::None;
+}
+
+ucstring parameterText(const MoxVariableArray& params, std::size_t index)
+{
+    MoxVariableArray::const_iterator position;
+    if (index >= params.size() || !params.variableAtIndex(index, &position))
+        return ucstring();
+    return position->variableAsString();
+}
+
+struct ConfigureRequest {
+    ucstring action;     // trimmed, upper-cased
+    ucstring name;       // trimmed, own case
+    ucstring upperName;
+    ucstring value;      // as given
+    bool valueGiven = false;
+};
+
+// Answers the SET; the preferences are saved by the caller.
+ucstring applySet(PluginFunctionCall& call, PluginPrefsEx& prefs, const ConfigureRequest& request, bool* outFailed)
+{
+    const bool on = stringParseBoolean(request.value);
+    switch (settingOf(request.upperName)) {
+    case Setting::DebugMode:
+        if (on)
+            setDebugMode(DebugModeTypeOn, text(kPluginAppName), text(kPluginVersionText), text(kPluginCoreVersionText));
+        else
+            setDebugMode(DebugModeTypeOff, ucstring(), ucstring(), ucstring());
+        return StrCatSeed() + text(on ? "Debugging turned on; file location=" : "Debugging turned off; file location=") +
+               debugLogFolderName();
+    case Setting::ExtraDebugInfo:
+        setExtraDebugInfo(on);
+        return text(on ? "Extra debugging turned on." : "Extra debugging turned off.");
+    case Setting::UseSystemLog:
+        setUseSystemLog(on);
+        return text(on ? "Now also logging to the system log." : "No longer logging to the system log.");
+    case Setting::Password: {
+        const ucstring error = prefs.setPasswordPref(request.name, request.value);
+        if (!error.empty()) {
+            *outFailed = true;
+            return StrCatSeed() + text("Could not set preference: ") + error;
+        }
+        return text("Preference set.");
+    }
+    case Setting::None:
+        break;
+    }
+    if (request.value.find(unichar('\r')) != ucstring::npos)
+        prefs.setListPref(request.name, request.value);
+    else
+        prefs.setStringPref(request.name, request.value);
+    return text("Preference set.");
+}
+
+void configureBody(PluginFunctionCall& call)
+{
+    ConfigureRequest request;
+    request.action = stringUpperCase(stringTrim(parameterText(call.params, 0)));
+    request.name = stringTrim(parameterText(call.params, 1));
+    request.upperName = stringUpperCase(request.name);
+    request.value = parameterText(call.params, 2);
+    request.valueGiven = call.params.size() >= 3;
+
+    const bool isSet = request.action == text("SET");
+    const bool isGet = request.action == text("GET");
+    const bool isSetField = request.action == text("SETFIELD");
+    if (!isSet && !isGet && !isSetField) {
+        call.setError(pluginAppPrefs(ucstring()));
+        return;
+    }
+
+    PluginConfigLockHold lock;
+    if (!lock.held()) {
+        call.setError(StrCatSeed() + text("Could not get Plugin Config Lock: ") + lock.error());
+        return;
+    }
+    MoxVariableArray::iterator prefsVar;
+    const ucstring varError = getMutablePluginConfigVar(text("PluginPrefs"), &prefsVar);
+    if (!varError.empty()) {
+        call.setError(StrCatSeed() + text("Could not get Plugin Prefs Config Var: ") + varError);
+        return;
+    }
+    auto* prefs = static_cast<PluginPrefsEx*>(prefsVar->pointerValue());
+    if (prefs == nullptr) {
+        call.setError("PluginPrefs ConfigVar is NULL.");
+        return;
+    }
+
+    if (isSetField) {
+        // Setting a field goes through the SQL layer's update by record ID,
+        // which this version does not have yet.
+        call.setError("Couldn't set field: SETFIELD is not available in this version of the plug-in.");
+        return;
+    }
+
+    const Setting setting = settingOf(request.upperName);
+    if (isSet) {
+        const ucstring addHelpName = text("AddHelp");
+        const bool addHelpBefore = prefs->booleanPref(addHelpName, true);
+        bool failed = false;
+        const ucstring answer = applySet(call, *prefs, request, &failed);
+        ucstring saveError;
+        const bool saved = failed || prefs->save(&saveError);
+        if (failed)
+            call.setError(answer);
+        else if (!saved)
+            call.setError(StrCatSeed() + text("Could not save preferences: ") + saveError);
+        else
+            call.result.setStringValue(answer);
+        if (prefs->booleanPref(addHelpName, true) != addHelpBefore) {
+            logLine(call, __LINE__,
+                    text("User changed the 'Add Help' setting; unregistering and reregistering functions"));
+            pluginUnregisterFunctions();
+            pluginRegisterFunctions();
+        }
+        return;
+    }
+
+    // GET
+    switch (setting) {
+    case Setting::DebugMode:
+        call.result.setStringValue(text(debugMode() != DebugModeTypeOff ? "Debugging is on." : "Debugging is off."));
+        break;
+    case Setting::ExtraDebugInfo:
+        call.result.setStringValue(text(extraDebugInfo() ? "Extra debugging is on." : "Extra debugging is off."));
+        break;
+    case Setting::UseSystemLog:
+        call.result.setStringValue(
+            text(useSystemLog() ? "Logging to the system log." : "Not logging to the system log."));
+        break;
+    case Setting::Password: {
+        ucstring error;
+        const ucstring clear = prefs->passwordPref(request.name, ucstring(), &error);
+        if (!error.empty())
+            call.setError(StrCatSeed() + text("Could not get preference: ") + error);
+        else
+            call.result.setStringValue(clear);
+        // The frame writes the answer to the log, but never the clear value.
+        call.secretResult = true;
+        break;
+    }
+    case Setting::None:
+        if (prefs->prefExists(request.name)) {
+            call.result = prefs->pref(request.name, MoxVariable());
+        } else if (request.valueGiven) {
+            if (stringUpperCase(stringTrim(request.value)) == text("<BLANK>"))
+                call.result.setStringValue(ucstring());
+            else
+                call.result.setStringValue(request.value);
+        } else {
+            call.setError(StrCatSeed() + text("Could not get preference: Unknown preference name: ") + request.name);
+        }
+        break;
+    }
+}
+
+}  // namespace
+
+fmx::errcode ConfigureFunctionCallback(short functionID, const fmx::ExprEnv& environment,
+                                       const fmx::DataVect& inParams, fmx::Data& outResult)
+{
+    return pluginFunctionFrame("Configure", __LINE__, environment, inParams, outResult,
+                               [](PluginFunctionCall& call) { configureBody(call); });
+}

@@ -1,0 +1,97 @@
+#include "PluginLifecycle.h"
+
+#include <memory>
+#include <string>
+
+#include "FMPScript.h"
+#include "HostConstants.h"
+#include "MoxDebug.h"
+#include "PluginRegistration.h"
+#include "PluginThread.h"
+#include "PluginVariables.h"
+#include "SQLQueue.h"
+#include "fmx/fmx.h"
+
+namespace {
+
+constexpr char kSourceFile[] = "Plugin_Main";
+
+void logLine(const std::unique_ptr<FunctionDebug>& scope, unsigned int line, const std::string& message)
+{
+    if (scope)
+        scope->output(line, message);
+}
+
+// Runs one step of a teardown; a failure is logged and the teardown goes on.
+template <class Step>
+void teardownStep(const std::unique_ptr<FunctionDebug>& scope, unsigned int line, const char* what, Step&& step)
+{
+    try {
+        step();
+    } catch (...) {
+        try {
+            logLine(scope, line, std::string(what) + " failed; going on.");
+        } catch (...) {
+        }
+    }
+}
+
+}  // namespace
+
+std::int16_t pluginInit(std::int16_t fmAPIVersion, std::uint8_t fmProduct, const ucstring& fmVersionStr)
+{
+    const auto scope = functionDebugScope(kSourceFile, __LINE__, "pluginInit");
+    startupPluginThread(fmAPIVersion, fmProduct, fmVersionStr);
+    pluginBindHostFunctions();
+
+    std::int16_t result = 0;
+    try {
+        result = pluginRegisterFunctions();
+    } catch (...) {
+        result = -1;
+    }
+    if (result != 0) {
+        // The host answers a refusal by unloading the library: nothing of
+        // this start may be left behind, neither functions nor the thread.
+        logLine(scope, __LINE__, "Registration failed; removing the functions and stopping the Plugin Thread.");
+        teardownStep(scope, __LINE__, "pluginUnregisterFunctions", [] { pluginUnregisterFunctions(); });
+        teardownStep(scope, __LINE__, "shutdownPluginThread", [] { shutdownPluginThread(); });
+        pluginReleaseHostFunctions();
+    }
+    return result;
+}
+
+void pluginShutdown()
+{
+    const auto scope = functionDebugScope(kSourceFile, __LINE__, "pluginShutdown");
+    teardownStep(scope, __LINE__, "pluginUnregisterFunctions", [] { pluginUnregisterFunctions(); });
+    teardownStep(scope, __LINE__, "pluginVariablesReset", [] { pluginVariablesReset(); });
+    teardownStep(scope, __LINE__, "shutdownPluginThread", [] { shutdownPluginThread(); });
+    pluginReleaseHostFunctions();
+}
+
+void pluginFMIdle(std::uint8_t idleLevel, std::uint64_t sessionID)
+{
+    fmx::ExprEnvAutoPtr environment;
+    if (idleLevel >= fmx::kIdleUnsafe)
+        return;
+    processFMPScripts(true, ScriptPriorityNormal, 0);
+    FMX_ExternCallStruct* call = gFMX_ExternCallPtr.load();
+    if (call == nullptr || call->cCurrentEnv == nullptr)
+        return;
+    if (call->cCurrentEnv(environment.get()) == 0)
+        sqlProcessQueue(*environment);
+}
+
+void pluginFMSessionShutdown(std::uint64_t sessionID)
+{
+    pluginVariablesCleanup(sessionID);
+}
+
+void pluginFMFileShutdown(std::uint64_t sessionID, std::uint64_t fileID) {}
+
+ucstring pluginAppPrefs(const ucstring& showTab)
+{
+    const auto scope = functionDebugScope(kSourceFile, __LINE__, "pluginAppPrefs");
+    return ucstringFromUTF8CStr("Cannot show Configuration Dialog: no GUI.");
+}

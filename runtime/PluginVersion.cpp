@@ -1,0 +1,74 @@
+// Version and VersionAutoUpdate: the plug-in's version as text and as an
+// eight-digit number; Version also leads on to Configure and VersionAutoUpdate.
+#include "PluginCallFrame.h"
+#include "PluginCallbacks.h"
+#include "text/StrCat.h"
+#include "text/StringUtils.h"
+
+namespace {
+
+ucstring text(const char* utf8)
+{
+    return ucstringFromUTF8CStr(utf8);
+}
+
+ucstring firstParameterText(const MoxVariableArray& params)
+{
+    MoxVariableArray::const_iterator position;
+    if (params.size() == 0 || !params.variableAtIndex(0, &position))
+        return ucstring();
+    return position->variableAsString();
+}
+
+// Two digits per component, the leading zero kept: 2.1.0.0 gives 02010000.
+ucstring versionNumber()
+{
+    auto piece = [](int component) {
+        return stringRight(ucstringFromUTF8String("00" + stringFromInteger(component)), 2);
+    };
+    return StrCatSeed() + piece(kPluginVersionComponents[0]) + piece(kPluginVersionComponents[1]) +
+           piece(kPluginVersionComponents[2]) + piece(kPluginVersionComponents[3]);
+}
+
+void versionBody(PluginFunctionCall& call)
+{
+    const ucstring option = stringNormalize(firstParameterText(call.params));
+    if (option == text("ABOUT") || option == text("CONFIGURE")) {
+        fmx::DataVectAutoPtr arguments;
+        if (option == text("ABOUT")) {
+            fmx::TextAutoPtr about;
+            about->AssignUnicodeWithLength(reinterpret_cast<const fmx::unichar16*>(option.data()),
+                                           static_cast<fmx::uint32>(option.size()));
+            fmx::LocaleAutoPtr locale;
+            fmx::DataAutoPtr value;
+            value->SetAsText(*about, *locale, fmx::kDTText);
+            arguments->PushBack(*value);
+        }
+        ConfigureFunctionCallback(0, call.environment, *arguments, call.outResult);
+        call.wroteHostResult = true;
+    } else if (option == text("SET") || option == text("GET")) {
+        ConfigureFunctionCallback(0, call.environment, call.inParams, call.outResult);
+        call.wroteHostResult = true;
+    } else if (option == text("AUTO UPDATE") || option == text("AUTOUPDATE")) {
+        VersionAutoUpdateFunctionCallback(0, call.environment, call.inParams, call.outResult);
+        call.wroteHostResult = true;
+    } else {
+        call.result.setStringValue(text(kPluginVersionString));
+    }
+}
+
+}  // namespace
+
+fmx::errcode VersionFunctionCallback(short functionID, const fmx::ExprEnv& environment, const fmx::DataVect& inParams,
+                                     fmx::Data& outResult)
+{
+    return pluginFunctionFrame("Version", __LINE__, environment, inParams, outResult,
+                               [](PluginFunctionCall& call) { versionBody(call); });
+}
+
+fmx::errcode VersionAutoUpdateFunctionCallback(short functionID, const fmx::ExprEnv& environment,
+                                               const fmx::DataVect& inParams, fmx::Data& outResult)
+{
+    return pluginFunctionFrame("VersionAutoUpdate", __LINE__, environment, inParams, outResult,
+                               [](PluginFunctionCall& call) { call.result.setStringValue(versionNumber()); });
+}

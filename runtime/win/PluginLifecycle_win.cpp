@@ -1,0 +1,13 @@
+#include "PluginLifecycle.h"
+
+#include "FMXExtensions_win.h"
+
+void pluginBindHostFunctions()
+{
+    loadFMXAPIExtensions();
+}
+
+void pluginReleaseHostFunctions()
+{
+    resetFMXAPIExtensions();
+}

@@ -1,0 +1,25 @@
+// The built plug-in in a host whose library lacks the newer functions, among
+// them the registration call with a description: it still loads on a host
+// that reports interface version 56, registering without descriptions.
+#include "HostTestSupport.h"
+
+using MoxSorvaneOlderHost = hosttest::HostFixture;
+
+TEST_F(MoxSorvaneOlderHost, RegistersWithoutDescriptionsWhenTheHostLacksTheCall) {
+    for (int16_t api : {55, 56}) {
+        SCOPED_TRACE(api);
+        std::string error;
+        ASSERT_TRUE(host().loadPlugin(MOX_PLUGIN, error)) << error;
+        host().setSwitches(moxhost::HostSwitches{u"Server 15.0.1", api, 3});
+        ASSERT_EQ(host().sendInit(), 56);
+        auto functions = host().registeredFunctions();
+        ASSERT_EQ(functions.size(), 3u);
+        for (const auto& f : functions) EXPECT_FALSE(f.withDescription) << moxhost::hostUtf8(f.name);
+        if (api < 56) {
+            // From 56 on the host would give session IDs, which this library cannot.
+            auto a = host().evaluate(session, u"MoxSorvane_VersionAutoUpdate");
+            EXPECT_EQ(moxhost::hostValueDisplayText(a.value), u"02010000");
+        }
+        host().unloadPlugin();
+    }
+}

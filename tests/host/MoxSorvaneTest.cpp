@@ -1,0 +1,379 @@
+// The built Mox Sorvane plug-in loaded into the test host as a server loads
+// it: the initialise answer, its strings, the catalogue it registers by host
+// version and AddHelp, the refusal of a registration, removal at shutdown,
+// and Configure, Version and VersionAutoUpdate called from calculations.
+#include "HostTestSupport.h"
+#include "PluginFormText.h"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using hosttest::registeredLineBreak;
+using moxhost::RecordEntry;
+
+namespace {
+
+const std::u16string kVersionText = u"Mox Sorvane v.2.1.0 (Mox Core v.5.4.4.1)";
+const std::u16string kNoDialog = u"ERROR: Configure: Cannot show Configuration Dialog: no GUI.";
+const std::u16string kConfigText =
+    u"Mox Sorvane 2.1.0 (Mox Core Version 5.4.4.1) - A Plug-in for FileMaker Pro that lets you work with your data "
+    u"through calculations.";
+
+class MoxSorvane : public hosttest::HostFixture {
+protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        std::error_code ec;
+        fs::remove_all(prefsRoot(), ec);
+        std::string error;
+        ASSERT_TRUE(host().loadPlugin(MOX_PLUGIN, error)) << error;
+    }
+
+    static fs::path prefsRoot() { return fs::path(MOX_TEST_PREFS_DIR); }
+    static fs::path prefsFile() { return prefsRoot() / "Mox Sorvane" / "2.1" / "Mox Sorvane Prefs"; }
+
+    void init(int16_t api = 56, uint8_t kind = 3) {
+        host().setSwitches(moxhost::HostSwitches{u"Server 19.6.3", api, kind});
+        ASSERT_EQ(host().sendInit(), 56);
+    }
+
+    moxhost::HostAnswer call(const std::u16string& calc) {
+        auto a = host().evaluate(session, calc);
+        EXPECT_EQ(a.error, 0) << moxhost::hostUtf8(calc) << ": " << moxhost::hostUtf8(a.errorText);
+        return a;
+    }
+    std::u16string eval(const std::u16string& calc) { return moxhost::hostValueDisplayText(call(calc).value); }
+
+    std::vector<RecordEntry> recordOf(RecordEntry::Kind kind) {
+        std::vector<RecordEntry> out;
+        for (auto& e : host().record())
+            if (e.kind == kind) out.push_back(e);
+        return out;
+    }
+};
+
+std::u16string helpComment(const std::u16string& description, const std::u16string& help) {
+    const std::u16string br = registeredLineBreak();
+    return br + u"/* " + description + (help.empty() ? u"" : br + help) + u" */";
+}
+
+std::u16string configureHelp() {
+    const std::u16string br = registeredLineBreak();
+    return u"    Calling this function with no parameters will show the Configuration Dialog." + br +
+           u"    Option = Specify the name of a Tab in the Configuration Dialog to show it opened to that Tab." + br +
+           u"             Specify \"Get\" with the PrefName parameter to get a preference value. [If not found, and "
+           u"PrefValue is defined, PrefValue will be returned.]" + br +
+           u"             Specify \"Set\" with the PrefName and PrefValue parameters to set a preference value." + br +
+           u"    PrefName = The table occurrence of the Preference to Get or Set." + br +
+           u"    PrefValue = The Value of the Preference to Set.";
+}
+
+struct Expected {
+    const char16_t* name;
+    int16_t id;
+    int16_t minArgs;
+    int16_t maxArgs;
+    const char16_t* prototype;
+    const char16_t* description;
+    const char16_t* searchWords;
+};
+const Expected kCatalogue[] = {
+    {u"MoxSorvane_Configure", 1002, 0, -1, u"MoxSorvane_Configure{( Option {; PrefName {; PrefValue }} )}",
+     u"Allows you to configure the plug-in either with its configuration dialog or by directly setting preferences.",
+     u"Configure MoxSorvane Mox Sorvane|"},
+    {u"MoxSorvane_Version", 1000, 0, -1, u"MoxSorvane_Version", u"Returns the version of the plug-in.",
+     u"Version MoxSorvane Mox Sorvane|"},
+    {u"MoxSorvane_VersionAutoUpdate", 1003, 0, 0, u"MoxSorvane_VersionAutoUpdate",
+     u"Returns the version of the plug-in in number only format that can easily be used in auto updating plug-ins.",
+     u"Version Auto Update vau MoxSorvane Mox Sorvane|"},
+};
+
+} // namespace
+
+TEST_F(MoxSorvane, InitialiseAnswersByInterfaceVersionAndApplicationKind) {
+    struct Case { int16_t api; uint8_t kind; int64_t answer; } cases[] = {
+        {49, 3, -1}, {50, 3, 56}, {255, 3, 56}, {256, 3, -1}, {-1, 3, -1}, {-32768, 3, -1},
+        {56, 2, -2}, {56, 0, -2}, {56, 3, 56}, {56, 7, 56},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.api) + "/" + std::to_string(c.kind));
+        host().setSwitches(moxhost::HostSwitches{u"Server 19.6.3", c.api, c.kind});
+        std::string error;
+        if (!host().pluginLoaded()) {
+            ASSERT_TRUE(host().loadPlugin(MOX_PLUGIN, error)) << error;
+        }
+        EXPECT_EQ(host().sendInit(), c.answer);
+        EXPECT_EQ(host().registeredFunctions().size(), c.answer == 56 ? 3u : 0u);
+        host().unloadPlugin();
+        EXPECT_TRUE(host().registeredFunctions().empty());
+    }
+}
+
+TEST_F(MoxSorvane, StringsByIDInterfaceVersionAndBufferSize) {
+    struct Case { int16_t api; uint8_t id; uint32_t size; std::u16string text; } cases[] = {
+        {56, 128, 1024, u"Mox Sorvane"},  {56, 128, 5, u"Mox S"},          {56, 128, 11, u"Mox Sorvane"},
+        {56, 128, 0, u""},                {56, 129, 1024, kConfigText},    {56, 129, 3, u"Mox"},
+        {56, 130, 1024, u""},             {56, 0, 1024, u""},              {55, 131, 1024, u"Tvlx1nnYYnn"},
+        {56, 131, 1024, u"Tvlx1nnYYYn"},  {255, 131, 1024, u"Tvlx1nnYYYn"}, {52, 131, 4, u"Tvlx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.api) + "/" + std::to_string(c.id) + "/" + std::to_string(c.size));
+        host().setSwitches(moxhost::HostSwitches{u"Server 19.6.3", c.api, 3});
+        std::string error;
+        if (!host().pluginLoaded()) {
+            ASSERT_TRUE(host().loadPlugin(MOX_PLUGIN, error)) << error;
+        }
+        ASSERT_EQ(host().sendInit(), 56);
+        EXPECT_EQ(host().sendGetString(c.id, c.size), c.text);
+        host().unloadPlugin();
+    }
+}
+
+TEST_F(MoxSorvane, RegistersTheCatalogueInOrderByInterfaceVersion) {
+    for (int16_t api : {50, 51, 52, 55, 56, 57}) {
+        SCOPED_TRACE(api);
+        std::string error;
+        if (!host().pluginLoaded()) {
+            ASSERT_TRUE(host().loadPlugin(MOX_PLUGIN, error)) << error;
+        }
+        init(api);
+        auto functions = host().registeredFunctions();
+        ASSERT_EQ(functions.size(), 3u);
+        const std::u16string helps[] = {configureHelp(), u"", u""};
+        for (size_t i = 0; i < 3; ++i) {
+            const Expected& e = kCatalogue[i];
+            EXPECT_EQ(functions[i].name, e.name);
+            EXPECT_EQ(functions[i].pluginId, "Tvlx");
+            EXPECT_EQ(functions[i].functionId, e.id);
+            EXPECT_EQ(functions[i].minArgs, e.minArgs);
+            EXPECT_EQ(functions[i].maxArgs, e.maxArgs);
+            EXPECT_EQ(functions[i].flags, 0xFF01u);
+            EXPECT_EQ(functions[i].prototype, std::u16string(e.prototype) + helpComment(e.description, helps[i]));
+            EXPECT_EQ(functions[i].withDescription, api >= 56);
+            EXPECT_EQ(functions[i].description,
+                      api >= 56 ? std::u16string(e.searchWords) + e.description : std::u16string());
+        }
+        host().unloadPlugin();
+    }
+}
+
+TEST_F(MoxSorvane, AddHelpOffRegistersBarePrototypesAndAChangeReregistersOnce) {
+    init();
+    host().clearRecord();
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"SET\"; \"AddHelp\"; \"no\")"), u"Preference set.");
+    EXPECT_EQ(recordOf(RecordEntry::Kind::Unregister).size(), 21u + 3u);
+    EXPECT_EQ(recordOf(RecordEntry::Kind::Register).size(), 3u);
+    auto functions = host().registeredFunctions();
+    ASSERT_EQ(functions.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(functions[i].prototype, kCatalogue[i].prototype);
+        EXPECT_EQ(functions[i].description, std::u16string(kCatalogue[i].searchWords) + kCatalogue[i].description);
+    }
+
+    // The same value again, or another preference, leaves the registration alone.
+    host().clearRecord();
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"SET\"; \"AddHelp\"; \"off\")"), u"Preference set.");
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"SET\"; \"Colour\"; \"red\")"), u"Preference set.");
+    EXPECT_TRUE(recordOf(RecordEntry::Kind::Register).empty());
+
+    // Kept in the file: a new start registers without help too.
+    host().unloadPlugin();
+    std::string error;
+    ASSERT_TRUE(host().loadPlugin(MOX_PLUGIN, error)) << error;
+    init(52);
+    functions = host().registeredFunctions();
+    ASSERT_EQ(functions.size(), 3u);
+    EXPECT_EQ(functions[0].prototype, kCatalogue[0].prototype);
+
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"SET\"; \"AddHelp\"; \"yes\")"), u"Preference set.");
+    functions = host().registeredFunctions();
+    ASSERT_EQ(functions.size(), 3u);
+    EXPECT_EQ(functions[1].prototype,
+              std::u16string(kCatalogue[1].prototype) + helpComment(kCatalogue[1].description, u""));
+}
+
+TEST_F(MoxSorvane, ARefusedRegistrationRemovesTheEarlierOnesAndAnswersMinus2) {
+    for (size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k + 1);
+        std::string error;
+        if (!host().pluginLoaded()) {
+            ASSERT_TRUE(host().loadPlugin(MOX_PLUGIN, error)) << error;
+        }
+        host().clearRecord();
+        host().refuseRegistration(kCatalogue[k].id, 8);
+        host().setSwitches(moxhost::HostSwitches{u"Server 19.6.3", 56, 3});
+        EXPECT_EQ(host().sendInit(), -2);
+        auto registered = recordOf(RecordEntry::Kind::Register);
+        ASSERT_EQ(registered.size(), k + 1);   // nothing is asked after the refusal
+        for (size_t i = 0; i <= k; ++i) {
+            EXPECT_EQ(registered[i].text, kCatalogue[i].name);
+            EXPECT_EQ(registered[i].error, i == k ? 8 : 0);
+        }
+        EXPECT_TRUE(host().registeredFunctions().empty());
+        host().refuseRegistration(kCatalogue[k].id, 0);
+        host().unloadPlugin();
+    }
+    // And the plug-in starts cleanly once the host accepts again.
+    std::string error;
+    ASSERT_TRUE(host().loadPlugin(MOX_PLUGIN, error)) << error;
+    init();
+    EXPECT_EQ(eval(u"MoxSorvane_Version"), kVersionText);
+}
+
+TEST_F(MoxSorvane, ShutdownRemovesTheFileFamilyThenTheCatalogueInOrder) {
+    init();
+    host().clearRecord();
+    host().sendShutdown();
+    auto removed = recordOf(RecordEntry::Kind::Unregister);
+    std::vector<std::u16string> want;
+    for (int n : {2010, 2020, 2030, 2035, 2040, 2050, 2055, 2065, 2060, 2070, 2075, 2080, 2085, 2090, 2095, 2100, 2115,
+                  2116, 2110, 2120, 2130})
+        want.push_back(u"Tvlx " + moxhost::hostUtf16(std::to_string(n)));
+    for (const auto& e : kCatalogue) want.push_back(e.name);
+    ASSERT_EQ(removed.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(removed[i].text, want[i]) << i;
+    EXPECT_TRUE(host().registeredFunctions().empty());
+}
+
+TEST_F(MoxSorvane, ConfigureSetsAndGetsPreferencesAndSettings) {
+    init();
+    struct Step { const char16_t* calc; std::u16string answer; } steps[] = {
+        {u"MoxSorvane_Configure", kNoDialog},
+        {u"MoxSorvane_Configure(\"ABOUT\")", kNoDialog},
+        {u"MoxSorvane_Configure(\"\"; \"Greeting\"; \"hi\")", kNoDialog},
+        {u"MoxSorvane_Configure(\" set \"; \" Greeting \"; \" hello \")", u"Preference set."},
+        {u"MoxSorvane_Configure(\"GET\"; \"greeting\")", u" hello "},
+        {u"MoxSorvane_Configure(\"get\"; \"Nope\")",
+         u"ERROR: Configure: Could not get preference: Unknown preference name: Nope"},
+        {u"MoxSorvane_Configure(\"GET\"; \" Nope \"; \"<blank>\")", u""},
+        {u"MoxSorvane_Configure(\"GET\"; \"Nope\"; \" x \")", u" x "},
+        {u"MoxSorvane_Configure(\"SET\"; \"Quoted\"; \"'abc'\")", u"Preference set."},
+        {u"MoxSorvane_Configure(\"GET\"; \"Quoted\")", u"abc"},
+        {u"MoxSorvane_Configure(\"SET\"; \"Quoted\"; \"'abc'\")", u"Preference set."},
+        {u"MoxSorvane_Configure(\"GET\"; \"Quoted\")", u"'abc'"},
+        {u"MoxSorvane_Configure(\"SET\"; \"Lines\"; \"a\" & ¶ & \"b\")", u"Preference set."},
+        {u"MoxSorvane_Configure(\"GET\"; \"Lines\")", u"a\rb"},
+        {u"MoxSorvane_Configure(\"SET\"; \"SMTP Password\"; \"s3cret\")", u"Preference set."},
+        {u"MoxSorvane_Configure(\"GET\"; \"smtp password\")", u"s3cret"},
+        {u"MoxSorvane_Configure(\"GET\"; \"Other Password\")", u""},
+        {u"MoxSorvane_Configure(\"SET\"; \"Extra Debug Info\"; \"yes\")", u"Extra debugging turned on."},
+        {u"MoxSorvane_Configure(\"GET\"; \"extradebuginfo\")", u"Extra debugging is on."},
+        {u"MoxSorvane_Configure(\"SET\"; \"ExtraDebugInfo\"; \"0\")", u"Extra debugging turned off."},
+        {u"MoxSorvane_Configure(\"GET\"; \"Extra Debug Info\")", u"Extra debugging is off."},
+        {u"MoxSorvane_Configure(\"SET\"; \"Use System Log\"; \"on\")", u"Now also logging to the system log."},
+        {u"MoxSorvane_Configure(\"GET\"; \"usesystemlog\")", u"Logging to the system log."},
+        {u"MoxSorvane_Configure(\"SET\"; \"UseSystemLog\")", u"No longer logging to the system log."},
+        {u"MoxSorvane_Configure(\"GET\"; \"Use System Log\")", u"Not logging to the system log."},
+        {u"MoxSorvane_Configure(\"GET\"; \"debugmode\")", u"Debugging is off."},
+        {u"MoxSorvane_Configure(\"SETFIELD\"; \"People\"; \"Name\"; \"Zoe\"; 1)",
+         u"ERROR: Configure: Couldn't set field: SETFIELD is not available in this version of the plug-in."},
+        {u"MoxSorvane_Version(\"SET\"; \"Colour\"; \"blue\")", u"Preference set."},
+        {u"MoxSorvane_Version(\" get \"; \"colour\")", u"blue"},
+    };
+    for (const auto& s : steps) EXPECT_EQ(eval(s.calc), s.answer) << moxhost::hostUtf8(s.calc);
+
+    // Kept in the file, each preference on its own line.
+    std::ifstream in(prefsFile(), std::ios::binary);
+    std::stringstream file;
+    file << in.rdbuf();
+    EXPECT_NE(file.str().find("Colour"), std::string::npos);
+    EXPECT_EQ(file.str().find("s3cret"), std::string::npos) << "a password is never kept in clear";
+}
+
+TEST_F(MoxSorvane, ConfigureSwitchesDebugModeAndKeepsItInThePreferences) {
+    init();
+    std::u16string on = eval(u"MoxSorvane_Configure(\" set \"; \" Debug Mode \"; \"yes\")");
+    EXPECT_EQ(on.rfind(u"Debugging turned on; file location=", 0), 0u) << moxhost::hostUtf8(on);
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"DEBUG MODE\")"), u"Debugging is on.");
+    {
+        std::ifstream in(prefsFile(), std::ios::binary);
+        std::stringstream file;
+        file << in.rdbuf();
+        EXPECT_NE(file.str().find("DebugMode"), std::string::npos);
+    }
+    // Logged: the answers, never a password read back in clear. A password
+    // of this run only, so that no older log can hold it.
+    const std::string password = "pw-" + std::to_string(std::random_device()());
+    const std::u16string password16 = moxhost::hostUtf16(password);
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"SET\"; \"Mail Password\"; \"" + password16 + u"\")"), u"Preference set.");
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"mail password\")"), password16);
+    const std::u16string folder = on.substr(std::u16string(u"Debugging turned on; file location=").size());
+    std::u16string off = eval(u"MoxSorvane_Configure(\"SET\"; \"DebugMode\")");
+    EXPECT_EQ(off.rfind(u"Debugging turned off; file location=", 0), 0u) << moxhost::hostUtf8(off);
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"debugmode\")"), u"Debugging is off.");
+
+    ASSERT_FALSE(folder.empty());
+    std::string logs;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fs::path(moxhost::hostUtf8(folder)), ec)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        logs += text.str();
+    }
+    EXPECT_NE(logs.find("Preference set."), std::string::npos);
+    EXPECT_EQ(logs.find(password), std::string::npos);
+}
+
+TEST_F(MoxSorvane, ASetWhosePreferencesCannotBeSavedAnswersTheFailure) {
+    init();
+    // The preferences folder cannot be made again: a file stands in its way.
+    std::error_code ec;
+    fs::remove_all(prefsRoot(), ec);
+    std::ofstream(prefsRoot()).put('x');
+    std::u16string answer = eval(u"MoxSorvane_Configure(\"SET\"; \"Colour\"; \"red\")");
+    EXPECT_EQ(answer.rfind(u"ERROR: Configure: Could not save preferences: ", 0), 0u) << moxhost::hostUtf8(answer);
+    fs::remove(prefsRoot(), ec);
+}
+
+TEST_F(MoxSorvane, VersionAnswersByItsOption) {
+    init();
+    struct Case { const char16_t* calc; std::u16string answer; } cases[] = {
+        {u"MoxSorvane_Version", kVersionText},
+        {u"MoxSorvane_Version(\"\")", kVersionText},
+        {u"MoxSorvane_Version(\"whatever\")", kVersionText},
+        {u"MoxSorvane_Version(1)", kVersionText},
+        {u"MoxSorvane_Version(\"AUTO-UPDATE\")", kVersionText},
+        {u"MoxSorvane_Version(\" about \")", kNoDialog},
+        {u"MoxSorvane_Version(\"Configure\")", kNoDialog},
+        {u"MoxSorvane_Version(\"autoupdate\")", u"02010000"},
+        {u"MoxSorvane_Version(\"Auto Update\")", u"02010000"},
+        {u"MoxSorvane_VersionAutoUpdate", u"02010000"},
+        {u"MoxSorvane_Version(\"GET\"; \"Nope\")",
+         u"ERROR: Configure: Could not get preference: Unknown preference name: Nope"},
+    };
+    for (const auto& c : cases) {
+        auto a = call(c.calc);
+        EXPECT_EQ(moxhost::hostValueDisplayText(a.value), c.answer) << moxhost::hostUtf8(c.calc);
+        EXPECT_EQ(a.value.type, moxhost::ValueType::Text) << moxhost::hostUtf8(c.calc);
+    }
+}
+
+TEST_F(MoxSorvane, OtherMessagesChangeNothingAndTheFunctionsServeManyThreads) {
+    init();
+    host().sendAppPrefs();
+    host().sendFileShutdown(session, peopleId);
+    host().sendSessionShutdown(987654);
+    for (uint8_t level : {0, 1, 2, 3, 4, 5}) host().sendIdle(level, session);
+    EXPECT_EQ(eval(u"MoxSorvane_Version"), kVersionText);
+
+    constexpr int kThreads = 4;
+    std::vector<uint64_t> sessions;
+    for (int i = 0; i < kThreads; ++i) sessions.push_back(host().createSession(u"People"));
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            for (int n = 0; n < 25; ++n) {
+                auto a = host().evaluate(sessions[i], u"MoxSorvane_Version & MoxSorvane_VersionAutoUpdate");
+                if (a.error != 0 || moxhost::hostValueDisplayText(a.value) != kVersionText + u"02010000") ++wrong[i];
+            }
+            host().sendSessionShutdown(sessions[i]);
+        });
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < kThreads; ++i) EXPECT_EQ(wrong[i], 0) << "thread " << i;
+}

@@ -1,0 +1,3 @@
+#include "../PluginFormText.h"
+
+std::u16string hosttest::registeredLineBreak() { return u"\r\n"; }
