@@ -46,6 +46,11 @@ ucstringlist splitPathItems(const ucstring& text, bool resolveParents);
 // and the item before it, each "~" is dropped.
 ucstringlist expandHomeItems(const ucstringlist& homeItems, const ucstringlist& items);
 
+// Adds the delimiter and each item from `first` on, the last one left out
+// when includeLastItem is false (never one before `first`).
+void appendItems(ucstring* ioText, const ucstringlist& items, std::size_t first, bool includeLastItem,
+                 unichar delimiter);
+
 // The canonical text, shared by every form.
 ucstring canonicalPath(const ucstringlist& items, bool includeLastItem);
 

@@ -143,6 +143,18 @@ ucstringlist expandHomeItems(const ucstringlist& homeItems, const ucstringlist& 
     return expanded;
 }
 
+void appendItems(ucstring* ioText, const ucstringlist& items, std::size_t first, bool includeLastItem,
+                 unichar delimiter)
+{
+    std::size_t end = items.size();
+    if (!includeLastItem && end > first)
+        --end;
+    for (std::size_t i = first; i < end; ++i) {
+        ioText->push_back(delimiter);
+        *ioText += items[i];
+    }
+}
+
 ucstring canonicalPath(const ucstringlist& items, bool includeLastItem)
 {
     if (items.empty())
@@ -153,13 +165,7 @@ ucstring canonicalPath(const ucstringlist& items, bool includeLastItem)
         result.push_back('~');
         first = 1;
     }
-    std::size_t end = items.size();
-    if (!includeLastItem && end > first)
-        --end;
-    for (std::size_t i = first; i < end; ++i) {
-        result.push_back('/');
-        result += items[i];
-    }
+    appendItems(&result, items, first, includeLastItem, '/');
     if (result.empty())
         result.push_back('/');
     return result;

@@ -165,13 +165,7 @@ ucstring renderNativePath(const MoxFileRef& ref, MoxFileRefPathStyle style, bool
             }
         }
     }
-    std::size_t end = items.size();
-    if (!includeLastItem && end > next)
-        --end;
-    for (std::size_t i = next; i < end; ++i) {
-        result.push_back('/');
-        result += items[i];
-    }
+    appendItems(&result, items, next, includeLastItem, '/');
     if (result.empty())
         result.push_back('/');
     if (style == MoxFileRefPathStyleFileMaker && !ref.protocol().empty())

@@ -172,13 +172,7 @@ ucstring renderNativePath(const MoxFileRef& ref, MoxFileRefPathStyle style, bool
             ++next;
         }
     }
-    std::size_t end = items.size();
-    if (!includeLastItem && end > next)
-        --end;
-    for (std::size_t i = next; i < end; ++i) {
-        result.push_back(delimiter);
-        result += items[i];
-    }
+    appendItems(&result, items, next, includeLastItem, delimiter);
     if (result.empty())
         result = windows ? U("C:\\") : U("/");
     if (!windows && !ref.protocol().empty())
