@@ -38,22 +38,47 @@ std::vector<DriveInfo> DriveInfo::GetDrives()
         DriveInfo drive;
         drive._name = String(root, 3);
         drive._type = static_cast<DriveType>(GetDriveTypeW(root));
-        // Without an error box for an empty removable drive.
-        UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-        wchar_t label[MAX_PATH + 1] = {0};
-        BOOL haveInfo = GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0);
-        SetErrorMode(oldMode);
-        drive._isReady = haveInfo != FALSE;
-        drive._labelReadable = haveInfo != FALSE;
-        if (haveInfo)
-            drive._label = String(std::wstring(label));
+        drive._system = true;
         drives.push_back(std::move(drive));
     }
     return drives;
 }
 
+namespace {
+
+// The drive's label, without an error box for an empty removable drive;
+// false when the drive cannot be read.
+bool readVolumeLabel(const String& root, String* outLabel)
+{
+    UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    wchar_t label[MAX_PATH + 1] = {0};
+    const BOOL haveInfo =
+        GetVolumeInformationW(root.units().c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0);
+    SetErrorMode(oldMode);
+    if (!haveInfo)
+        return false;
+    if (outLabel)
+        *outLabel = String(std::wstring(label));
+    return true;
+}
+
+}  // namespace
+
+bool DriveInfo::IsReady() const
+{
+    if (_system)
+        return readVolumeLabel(_name, nullptr);
+    return _isReady;
+}
+
 String DriveInfo::VolumeLabel() const
 {
+    if (_system) {
+        String label;
+        if (!readVolumeLabel(_name, &label))
+            throw IOException("The device is not ready.");
+        return label;
+    }
     if (!_labelReadable)
         throw IOException("The device is not ready.");
     return _label;

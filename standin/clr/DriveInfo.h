@@ -34,7 +34,9 @@ public:
 
     const String& Name() const { return _name; }  // "C:\"
     DriveType GetDriveType() const { return _type; }
-    bool IsReady() const { return _isReady; }
+    // Asks the drive each time, as the runtime does: the list itself never
+    // touches a drive (an empty floppy or a lost share could hold it up).
+    bool IsReady() const;
     // Throws IOException when the drive cannot be read.
     String VolumeLabel() const;
 
@@ -49,6 +51,7 @@ private:
     bool _isReady = false;
     String _label;
     bool _labelReadable = true;
+    bool _system = false;  // a drive of this machine, asked when a property is read
 };
 
 }  // namespace clr
