@@ -27,6 +27,19 @@ inline auto call(F&& f) -> decltype(f(std::declval<_fmxcpt&>())) {
         return r;
     }
 }
+// A weakly linked plug-in on a host that lacks one of the newer functions sees
+// its address as null; such a call then answers as the Windows form's unbound
+// forwarders do instead of jumping to address 0.
+template <class Fn>
+inline bool newerBound(Fn* fn) noexcept {
+#if defined(MOX_FMX_WEAK_IMPORTS) && !defined(_WIN32) && !defined(MOX_FMX_BUILDING_HOST)
+    return fn != nullptr;
+#else
+    (void)fn;
+    return true;
+#endif
+}
+inline constexpr errcode kNewerUnbound = 1223;
 } // namespace detail
 
 #define FMX_HANDLE_CLASS(Name)            \
@@ -136,12 +149,17 @@ public:
     void GetFileName(Text& name) const { detail::call([&](_fmxcpt& x) { FM_BinaryData_GetFileName(this, name, x); }); }
     void SetFileName(const Text& name) { detail::call([&](_fmxcpt& x) { FM_BinaryData_SetFileName(this, name, x); }); }
     errcode AddBegin(const QuadChar& t, uint32* context) {
+        if (!detail::newerBound(&FM_BinaryData_AddBegin)) return detail::kNewerUnbound;
         return detail::call([&](_fmxcpt& x) { return FM_BinaryData_AddBegin(this, t, context, x); });
     }
     errcode AddAppend(uint32 context, uint32 amount, const void* buffer) {
+        if (!detail::newerBound(&FM_BinaryData_AddAppend)) return detail::kNewerUnbound;
         return detail::call([&](_fmxcpt& x) { return FM_BinaryData_AddAppend(this, context, amount, buffer, x); });
     }
-    errcode AddFinish(uint32 context) { return detail::call([&](_fmxcpt& x) { return FM_BinaryData_AddFinish(this, context, x); }); }
+    errcode AddFinish(uint32 context) {
+        if (!detail::newerBound(&FM_BinaryData_AddFinish)) return detail::kNewerUnbound;
+        return detail::call([&](_fmxcpt& x) { return FM_BinaryData_AddFinish(this, context, x); });
+    }
 };
 
 class Data {
@@ -183,9 +201,11 @@ public:
         return detail::call([&](_fmxcpt& x) { return FM_Data_SetBinaryData(this, b, forceBinaryNativeType, x); });
     }
     uint16 GetPostscriptFontID(const Text& fontName) const {
+        if (!detail::newerBound(&FM_Data_GetPostscriptFontID)) return 0;
         return detail::call([&](_fmxcpt& x) { return FM_Data_GetPostscriptFontID(this, fontName, x); });
     }
     bool GetPostscriptFontInfo(uint16 fontId, Text& fontName) const {
+        if (!detail::newerBound(&FM_Data_GetPostscriptFontInfo)) return false;
         return detail::call([&](_fmxcpt& x) { return FM_Data_GetPostscriptFontInfo(this, fontId, fontName, x); });
     }
 };
@@ -235,8 +255,14 @@ public:
             return FM_ExprEnv_ExecuteFileSQLTextResult(this, expression, fileName, parameters, result, columnSeparator, rowSeparator, x);
         });
     }
-    ptrtype SessionID() const { return detail::call([&](_fmxcpt& x) { return FM_ExprEnv_SessionID(this, x); }); }
-    ptrtype FileID() const { return detail::call([&](_fmxcpt& x) { return FM_ExprEnv_FileID(this, x); }); }
+    ptrtype SessionID() const {
+        if (!detail::newerBound(&FM_ExprEnv_SessionID)) return 0;
+        return detail::call([&](_fmxcpt& x) { return FM_ExprEnv_SessionID(this, x); });
+    }
+    ptrtype FileID() const {
+        if (!detail::newerBound(&FM_ExprEnv_FileID)) return 0;
+        return detail::call([&](_fmxcpt& x) { return FM_ExprEnv_FileID(this, x); });
+    }
 
     static errcode RegisterExternalFunction(const QuadChar& pluginId, int16 functionId, const Text& name, const Text& prototype,
                                             int16 minArgs, int16 maxArgs, uint32 typeFlags, ExtPluginType funcPtr) {
@@ -247,6 +273,7 @@ public:
     static errcode RegisterExternalFunctionEx(const QuadChar& pluginId, int16 functionId, const Text& name, const Text& prototype,
                                               const Text& description, int16 minArgs, int16 maxArgs, uint32 typeFlags,
                                               ExtPluginType funcPtr) {
+        if (!detail::newerBound(&FM_ExprEnv_RegisterExternalFunctionEx)) return detail::kNewerUnbound;
         return detail::call([&](_fmxcpt& x) {
             return FM_ExprEnv_RegisterExternalFunctionEx(pluginId, functionId, name, prototype, description, minArgs, maxArgs,
                                                          typeFlags, funcPtr, x);
@@ -351,6 +378,7 @@ public:
     }
     // The newer form: one file stream, its type chosen by the host.
     BinaryDataAutoPtr(const Text& name, uint32 amount, const void* buffer) {
+        if (!detail::newerBound(&FM_BinaryData_Constructor4)) return;
         _fmxcpt x; adopt(FM_BinaryData_Constructor4(name, amount, buffer, x), x);
     }
 };

@@ -1,6 +1,7 @@
 // The built plug-in in a host whose library lacks the newer functions, among
 // them the registration call with a description: it still loads on a host
-// that reports interface version 56, registering without descriptions.
+// that reports interface version 56, registering without descriptions and
+// answering calls without session IDs.
 #include "HostTestSupport.h"
 
 using MoxSorvaneOlderHost = hosttest::HostFixture;
@@ -15,11 +16,10 @@ TEST_F(MoxSorvaneOlderHost, RegistersWithoutDescriptionsWhenTheHostLacksTheCall)
         auto functions = host().registeredFunctions();
         ASSERT_EQ(functions.size(), 3u);
         for (const auto& f : functions) EXPECT_FALSE(f.withDescription) << moxhost::hostUtf8(f.name);
-        if (api < 56) {
-            // From 56 on the host would give session IDs, which this library cannot.
-            auto a = host().evaluate(session, u"MoxSorvane_VersionAutoUpdate");
-            EXPECT_EQ(moxhost::hostValueDisplayText(a.value), u"02010000");
-        }
+        // From 56 on the plug-in asks for session IDs, which this library lacks:
+        // the call must still answer.
+        auto a = host().evaluate(session, u"MoxSorvane_VersionAutoUpdate");
+        EXPECT_EQ(moxhost::hostValueDisplayText(a.value), u"02010000");
         host().unloadPlugin();
     }
 }
