@@ -25,8 +25,14 @@ bool isHomeItem(const ucstring& item);     // "~" exactly
 // 2 for "~", 3 for "Volumes" and "Network", 0 for a list without a prefix.
 std::size_t minimumItemsBelowRoot(const ucstringlist& items);
 
-// Volume-list entries read "name=value". The name as a path item (escaped, so
-// a volume name holding "/" or "%" cannot break the item list) and the value.
+// Volume-list entries read "name=value". A name may hold "=" itself, a value
+// never starts with one: it is empty, a mount path starting with "/" or a
+// drive letter, so the name ends at the first "=" that such a value follows
+// (else at the first "="). The name (trimmed), the name as a path item
+// (escaped, so a volume name holding "/" or "%" cannot break the item list)
+// and the value.
+std::size_t volumeEntryNameEnd(const ucstring& entry);
+ucstring volumeEntryName(const ucstring& entry);
 ucstring volumeEntryItem(const ucstring& entry);
 ucstring volumeEntryValue(const ucstring& entry);
 // A native POSIX text in escaped form: "%" -> %25, "\\" -> %5C, ":" -> %2F

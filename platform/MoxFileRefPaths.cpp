@@ -57,16 +57,36 @@ std::size_t minimumItemsBelowRoot(const ucstringlist& items)
     return 0;
 }
 
+std::size_t volumeEntryNameEnd(const ucstring& entry)
+{
+    for (std::size_t at = entry.find('='); at != ucstring::npos; at = entry.find('=', at + 1)) {
+        const std::size_t rest = entry.size() - at - 1;
+        if (rest == 0 || entry[at + 1] == '/')
+            return at;
+        const unichar next = entry[at + 1];
+        if (rest == 1 && ((next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z')))
+            return at;
+    }
+    return entry.find('=');
+}
+
+ucstring volumeEntryName(const ucstring& entry)
+{
+    const std::size_t at = volumeEntryNameEnd(entry);
+    return at == ucstring::npos ? ucstring() : stringTrim(entry.substr(0, at));
+}
+
 ucstring volumeEntryItem(const ucstring& entry)
 {
-    ucstring name = stringName(entry, '=');
+    ucstring name = volumeEntryName(entry);
     MoxFileRef::encodeSlashes(&name);
     return name;
 }
 
 ucstring volumeEntryValue(const ucstring& entry)
 {
-    return stringValue(entry, '=');
+    const std::size_t at = volumeEntryNameEnd(entry);
+    return at == ucstring::npos ? ucstring() : entry.substr(at + 1);
 }
 
 ucstring posixItem(const ucstring& text)

@@ -51,13 +51,25 @@ bool driveIsUsable(const clr::DriveInfo& drive)
     }
 }
 
+// Whether an entry already has the name, ignoring ASCII case; the entries'
+// names are read as the path model reads them (a label may hold "=").
+bool nameTaken(const ucstringlist& names, const ucstring& name)
+{
+    for (const ucstring& entry : names) {
+        const ucstring taken = moxpath::volumeEntryName(entry);
+        if (taken.size() == name.size() && stringStartsWith(taken, name, true))
+            return true;
+    }
+    return false;
+}
+
 ucstring uniqueLabel(const ucstringlist& names, const ucstring& label)
 {
-    if (stringlistIndexOfName(names, label, '=', false) == npos)
+    if (!nameTaken(names, label))
         return label;
     for (int number = 2;; ++number) {
         ucstring candidate = label + U(" (") + ucstringFromString(stringFromInteger(number)) + U(")");
-        if (stringlistIndexOfName(names, candidate, '=', false) == npos)
+        if (!nameTaken(names, candidate))
             return candidate;
     }
 }
@@ -128,7 +140,7 @@ ucstring findRootVolumeName()
     ucstringlist names;
     if (!MoxFileRef::volumeNames(&names) || names.empty())
         return ucstring();
-    return stringName(names.front(), '=');
+    return volumeEntryName(names.front());
 }
 
 ucstring renderNativePath(const MoxFileRef& ref, MoxFileRefPathStyle style, bool includeLastItem)

@@ -104,6 +104,26 @@ TEST_F(MoxPathParse, WithoutAStartUpVolumeNoEmptyVolumeItemIsMade)
     }
 }
 
+TEST_F(MoxPathParse, AVolumeNameMayHoldAnEqualsSign)
+{
+    // A name ends at the "=" before its mount path or drive letter.
+    volumes = {"Boot=", "Boot=", "A=B=/Volumes/Other", "Q=R=S"};
+    struct {
+        const char* input;
+        const char* items;
+    } cases[] = {
+        {"/Volumes/A=B/x", "Volumes|A=B|x"},  // by its name
+        {"/Other/x", "Volumes|A=B|x"},        // by its mount folder
+        {"S:\\x", "Volumes|Q=R|x"},          // by its drive letter
+        {"/Q=R", "Volumes|Q=R"},
+    };
+    for (const auto& c : cases) {
+        MoxFileRef ref(U8(c.input));
+        ASSERT_TRUE(ref.defined()) << c.input;
+        EXPECT_EQ(joined(ref.pathList()), c.items) << c.input;
+    }
+}
+
 TEST_F(MoxPathParse, WithoutVolumeNamesTheParseFailsAndKeepsTheItems)
 {
     failEnumeration = true;

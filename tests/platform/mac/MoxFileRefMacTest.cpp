@@ -133,6 +133,13 @@ TEST_F(MoxPathMac, RendersPOSIXAndHostPaths)
     EXPECT_EQ(utf8(plain.pathAsString(MoxFileRefPathStyleFileMaker, false)), "/Boot");
 }
 
+TEST_F(MoxPathMac, AVolumeWhoseNameHoldsAnEqualsSignRendersAtItsMountPath)
+{
+    volumes = {"Boot=", "Boot=", "A=B=/Volumes/Other"};
+    MoxFileRef ref = refWithItems({"Volumes", "A=B", "x"});
+    EXPECT_EQ(utf8(ref.pathAsString(MoxFileRefPathStylePOSIX, true)), "/Volumes/Other/x");
+}
+
 TEST_F(MoxPathMac, WithoutVolumeNamesEveryItemIsRendered)
 {
     failEnumeration = true;

@@ -45,6 +45,20 @@ TEST_F(MoxVolumesWin, DrivesBecomeUniqueLabelsWithDriveCInFront)
     EXPECT_EQ(joined(names), "OS=C|A=A|OS=C|Data=D|data (2)=E|F=F|USB=H|K=K|Data (3)=L");
 }
 
+TEST_F(MoxVolumesWin, ALabelHoldingAnEqualsSignIsStillMadeUnique)
+{
+    DriveInfo::setDriveSourceForTesting([] {
+        return std::vector<DriveInfo>{{S(L"C:\\"), DriveType::Fixed, true, S(L"Lab=el")},
+                                      {S(L"D:\\"), DriveType::Fixed, true, S(L"lab=EL")}};
+    });
+    ucstringlist names;
+    EXPECT_EQ(MoxFileRef::volumeNames(&names), 2);
+    EXPECT_EQ(joined(names), "Lab=el=C|Lab=el=C|lab=EL (2)=D");
+    EXPECT_EQ(utf8(MoxFileRef::rootVolumeName()), "Lab=el");
+    MoxFileRef ref = refWithItems({"Volumes", "lab=EL (2)", "x"});
+    EXPECT_EQ(utf8(ref.pathAsString(MoxFileRefPathStyleWindows, true)), "D:\\x");
+}
+
 TEST_F(MoxVolumesWin, WithoutDriveCTheFirstEntryIsEmpty)
 {
     DriveInfo::setDriveSourceForTesting([] {
