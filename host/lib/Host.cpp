@@ -153,7 +153,11 @@ struct Host::Impl {
     fmx::fmxptrtype send(uint8_t code, uint8_t parm1, fmx::ptrtype parm2, fmx::ptrtype parm3, fmx::fmxptrtype result) {
         std::lock_guard<std::recursive_mutex> lock(messageMutex);
         if (entry == nullptr) return 0;
-        call.extnVersion = switches.interfaceVersion;
+        {
+            // Switches may change on another thread while a message goes out.
+            std::lock_guard<std::mutex> switchesLock(mutex);
+            call.extnVersion = switches.interfaceVersion;
+        }
         call.whichCall = code;
         call.parm1 = parm1;
         call.parm2 = parm2;
@@ -652,6 +656,17 @@ std::vector<HostValue> valuesOf(const fmx::DataVect& parameters) {
     return out;
 }
 
+void recordSql(Host::Impl& impl, const std::optional<Session>& session, const std::u16string& sql, const std::u16string& file,
+               int32_t error) {
+    RecordEntry e;
+    e.kind = RecordEntry::Kind::SQL;
+    e.sessionId = session ? session->id : 0;
+    e.text = sql;
+    e.fileName = file;
+    e.error = error;
+    impl.addRecord(std::move(e));
+}
+
 std::string creatorOf(const fmx::QuadChar& q) {
     const auto& c = objectOf<QuadCharObj>(q).c;
     return std::string(c.begin(), c.end());
@@ -762,13 +777,7 @@ fmx::errcode FM_ExprEnv_ExecuteFileSQL(const fmx::ExprEnv* self, const fmx::Text
             dv->items.push_back(std::move(d));
             out.rows.push_back(std::move(dv));
         }
-        RecordEntry e;
-        e.kind = RecordEntry::Kind::SQL;
-        e.sessionId = session ? session->id : 0;
-        e.text = sql;
-        e.fileName = file;
-        e.error = err;
-        impl.addRecord(std::move(e));
+        recordSql(impl, session, sql, file, err);
         return static_cast<fmx::errcode>(err);
     });
 }
@@ -798,13 +807,7 @@ fmx::errcode FM_ExprEnv_ExecuteFileSQLTextResult(const fmx::ExprEnv* self, const
         }
         DataObj& out = objectOf<DataObj>(result);
         out.value = HostValue::makeText(std::move(text));
-        RecordEntry e;
-        e.kind = RecordEntry::Kind::SQL;
-        e.sessionId = session ? session->id : 0;
-        e.text = sql;
-        e.fileName = file;
-        e.error = err;
-        impl.addRecord(std::move(e));
+        recordSql(impl, session, sql, file, err);
         return static_cast<fmx::errcode>(err);
     });
 }

@@ -15,9 +15,9 @@
 //   .functions       lists the functions the plug-in registered
 //   .ifdef NAME CALC evaluates CALC only when a function NAME is registered
 //   # ...            a comment
-// Exit status: 0; 1 when the plug-in or the solution cannot be loaded or the
-// plug-in refuses to load; 2 for a wrong command line; 3 when a calculation or
-// statement failed.
+// Exit status: 0; 1 when the plug-in, the solution or the script cannot be
+// loaded, the plug-in refuses to load, or an unexpected error stops the host;
+// 2 for a wrong command line; 3 when a calculation or statement failed.
 #include "Host.h"
 #include "System.h"
 
@@ -88,10 +88,16 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
         else if (a == "--file") { if (!value(v)) return std::nullopt; o.file = v; }
         else if (a == "--host-version") { if (!value(v)) return std::nullopt; o.hostVersion = v; }
         else if (a == "--api-version" || a == "--app-kind") {
+            // The host passes these as a 16-bit and an 8-bit value; a wider
+            // number would arrive cut short, as a different switch.
             int n = 0;
+            bool api = a == "--api-version";
             if (!value(v)) return std::nullopt;
-            if (!parseInt(v, n)) { error = a + " needs a number, not \"" + v + "\""; return std::nullopt; }
-            (a == "--api-version" ? o.apiVersion : o.appKind) = n;
+            if (!parseInt(v, n) || n < (api ? -32768 : 0) || n > (api ? 32767 : 255)) {
+                error = a + " needs a number from " + (api ? "-32768 to 32767" : "0 to 255") + ", not \"" + v + "\"";
+                return std::nullopt;
+            }
+            (api ? o.apiVersion : o.appKind) = n;
         } else if (a == "-e" || a == "-s") {
             if (!value(v)) return std::nullopt;
             o.commands.emplace_back(a[1], v);
@@ -250,9 +256,7 @@ private:
     bool echo_ = false;
 };
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     std::vector<std::string> args = cli::utf8Arguments(argc, argv);
     std::string parseError;
     auto options = parse(args, parseError);
@@ -260,6 +264,12 @@ int main(int argc, char** argv) {
         if (!parseError.empty()) cli::writeErr("moxhost: " + parseError + "\n");
         cli::writeErr(kUsage);
         return parseError.empty() ? 0 : 2;
+    }
+
+    // A script that cannot be read is refused before anything is loaded.
+    if (options->script && !std::ifstream(pathOf(*options->script), std::ios::binary)) {
+        cli::writeErr("moxhost: cannot read the script " + *options->script + "\n");
+        return 1;
     }
 
     Host& host = Host::instance();
@@ -316,13 +326,9 @@ int main(int argc, char** argv) {
     }
     if (options->script) {
         std::ifstream in(pathOf(*options->script), std::ios::binary);
-        if (!in) {
-            cli::writeErr("moxhost: cannot read the script " + *options->script + "\n");
-        } else {
-            runner.setEcho(true);
-            std::string l;
-            while (std::getline(in, l)) runner.line(l);
-        }
+        runner.setEcho(true);
+        std::string l;
+        while (std::getline(in, l)) runner.line(l);
     } else if (options->commands.empty()) {
         bool prompt = cli::inputIsTerminal();
         std::string l;
@@ -340,6 +346,23 @@ int main(int argc, char** argv) {
         host.unloadPlugin();
     }
     host.endSession(session);
-    bool bad = runner.failed() || (options->script && !std::ifstream(pathOf(*options->script)));
-    return bad ? 3 : 0;
+    return runner.failed() ? 3 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        // Whatever went wrong, the plug-in still gets its shutdown.
+        cli::writeErr(std::string("moxhost: stopped by an unexpected error: ") + e.what() + "\n");
+    } catch (...) {
+        cli::writeErr("moxhost: stopped by an unexpected error\n");
+    }
+    try {
+        Host::instance().unloadPlugin();
+    } catch (...) {
+    }
+    return 1;
 }
