@@ -35,6 +35,7 @@ constexpr int kLockWaitMilliseconds = 100;
 std::mutex gStateMutex;
 ucstring gApplicationName;
 ucstring gRememberedFolder;
+ucstring gVolumeTopForTesting;
 
 MoxTimedLock gDebugLock;
 std::atomic<bool> gLockCreated{false};
@@ -138,11 +139,12 @@ bool existsOrMade(MoxFileRef* folder)
 // temporary items.
 bool findFolder(MoxFileRef* outFolder)
 {
-    ucstring remembered, name;
+    ucstring remembered, name, volumeTop;
     {
         std::lock_guard<std::mutex> guard(gStateMutex);
         remembered = gRememberedFolder;
         name = gApplicationName;
+        volumeTop = gVolumeTopForTesting;
     }
     if (!remembered.empty()) {
         MoxFileRef folder;
@@ -165,7 +167,13 @@ bool findFolder(MoxFileRef* outFolder)
     }
     if (!found) {
         folder.clear();
-        found = folder.parsePath(U("/") + folderName) && existsOrMade(&folder);
+        if (volumeTop.empty()) {
+            found = folder.parsePath(U("/") + folderName);
+        } else if (folder.parsePath(volumeTop)) {
+            folder.addItem(folderName);
+            found = true;
+        }
+        found = found && existsOrMade(&folder);
     }
     if (!found) {
         folder.clear();
@@ -324,6 +332,13 @@ ucstring debugLogFolderName()
 {
     std::lock_guard<std::mutex> guard(gStateMutex);
     return gRememberedFolder;
+}
+
+void setDebugLogVolumeTopForTesting(const ucstring& nativeFolder)
+{
+    std::lock_guard<std::mutex> guard(gStateMutex);
+    gVolumeTopForTesting = nativeFolder;
+    gRememberedFolder.clear();
 }
 
 // --- Writing ------------------------------------------------------------------

@@ -25,6 +25,9 @@ void setUseSystemLog(bool newValue) noexcept;
 // The folder in use, as a native path (POSIX on macOS, Windows path on
 // Windows); empty until a line has found one.
 ucstring debugLogFolderName();
+// Tests put the top of the start-up volume (the second place the log tries)
+// in a folder of their own, a native path; empty restores the real top.
+void setDebugLogVolumeTopForTesting(const ucstring& nativeFolder);
 
 // --- Writing ----------------------------------------------------------------
 // The writer debugOutput hands every line to.

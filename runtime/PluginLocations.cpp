@@ -39,11 +39,28 @@ void logFound(const char* label, const MoxFileRef& location)
 
 }  // namespace pluginlocation
 
+namespace {
+
+// Set while this thread asks the host for the front database. The answer is
+// parsed with relative host paths anchored here again; a host path that came
+// back relative must not send the parse round for ever.
+thread_local bool tFindingFrontDatabase = false;
+
+struct FindingFrontDatabase {
+    FindingFrontDatabase() { tFindingFrontDatabase = true; }
+    ~FindingFrontDatabase() { tFindingFrontDatabase = false; }
+};
+
+}  // namespace
+
 bool frontDatabaseLocation(MoxFileRef* outLocation)
 {
     if (outLocation == nullptr)
         return false;
     pluginlocation::reset(outLocation);
+    if (tFindingFrontDatabase)
+        return false;
+    FindingFrontDatabase finding;
 
     FMX_ExternCallStruct* call = gFMX_ExternCallPtr.load();
     if (call == nullptr || call->cCurrentEnv == nullptr)

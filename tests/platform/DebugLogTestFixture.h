@@ -82,9 +82,13 @@ protected:
         root = fs::temp_directory_path() / ("moxlog-" + tag);
         fs::create_directories(root / "plugins");
         fs::create_directories(root / "tmp");
+        fs::create_directories(root / "volume");
         appName = "MoxLogTest-" + tag;
         debuglogtest::placePluginIn(root / "plugins");
         debuglogtest::setTemporaryRoot(root / "tmp");
+        // The fallback at the top of the start-up volume stays in the test's
+        // own folder too.
+        setDebugLogVolumeTopForTesting(U(volumeTop().string()));
         setFMHostConstants(56, 3, U("Server 19.6.3"));
         gFMX_ExternCallPtr = nullptr;
         call = FMX_ExternCallStruct{};
@@ -102,6 +106,7 @@ protected:
         setFMHostConstants(0, 0, ucstring());
         debuglogtest::removePlugin();
         debuglogtest::setTemporaryRoot(fs::path());
+        setDebugLogVolumeTopForTesting(ucstring());
         moxhost::Host::instance().clearFailures();
         std::error_code ec;
         for (const fs::path& extra : extraFolders)
@@ -110,6 +115,7 @@ protected:
     }
 
     fs::path besidePlugin() const { return root / "plugins" / (appName + " Debug Logs"); }
+    fs::path volumeTop() const { return root / "volume"; }
 
     std::set<std::string> filesIn(const fs::path& folder) const
     {

@@ -212,15 +212,14 @@ TEST_F(DebugLogTest, FolderFallsBackToTheStartupVolumeThenTheTemporaryItems)
     // header lines made the folder there).
     fs::remove_all(besidePlugin());
     std::ofstream(besidePlugin()) << "in the way";
+    // The top of the start-up volume is the fixture's own folder.
+    const fs::path rootFolder = volumeTop() / (appName + " Debug Logs");
     MoxFileRef atRoot;
-    ASSERT_TRUE(atRoot.parsePath(U("/" + appName + " Debug Logs")));
+    ASSERT_TRUE(atRoot.parsePath(U(rootFolder.string())));
     onNewThread([] { debugOutput("f.cpp", 1, std::string("at root"), 0); });
-    const fs::path rootFolder = pathOf(debugLogFolderName());
-    extraFolders.push_back(rootFolder);
     MoxFileRef reported;
     ASSERT_TRUE(reported.parsePath(debugLogFolderName())) << utf8(debugLogFolderName());
-    if (reported.pathList() != atRoot.pathList())
-        GTEST_SKIP() << "the top of the start-up volume cannot be written here";
+    ASSERT_EQ(reported.pathList(), atRoot.pathList()) << utf8(debugLogFolderName());
     const auto atRootMessages = messagesIn(rootFolder);
     EXPECT_NE(std::find(atRootMessages.begin(), atRootMessages.end(), "at root"), atRootMessages.end());
 

@@ -33,8 +33,19 @@ ucstring nativeText(const fs::path& path)
 // leaves the new environment standing for the host's first session.
 std::atomic<int> gCurrentEnvAnswer{0};
 
+// Set by a test to look for the front database again from inside the
+// host's call-back, as parsing a relative answer would.
+bool gLookAgainInside = false;
+int gInnerAnswers = 0;  // how many inner lookups found a place
+
 fmx::errcode currentEnv(fmx::ExprEnv*)
 {
+    if (gLookAgainInside) {
+        gLookAgainInside = false;
+        MoxFileRef inner;
+        if (frontDatabaseLocation(&inner))
+            ++gInnerAnswers;
+    }
     return static_cast<fmx::errcode>(gCurrentEnvAnswer.load());
 }
 
@@ -152,6 +163,22 @@ TEST_F(FrontDatabaseTest, HostInterfaceFailureIsRaised)
     moxhost::Host::instance().injectFailure("FM_ExprEnv_Constructor1", 1, 1);
     MoxFileRef ref;
     EXPECT_THROW(frontDatabaseLocation(&ref), std::bad_alloc);
+}
+
+TEST_F(FrontDatabaseTest, ALookupStartedWhileFindingItAnswersNothingAndTheOuterOneStillFindsIt)
+{
+    // Without the guard the inner lookup would ask the host again (and a
+    // relative answer would go round for ever).
+    gLookAgainInside = true;
+    gInnerAnswers = 0;
+    moxhost::Host::instance().clearRecord();
+    MoxFileRef ref;
+    ASSERT_TRUE(frontDatabaseLocation(&ref));
+    EXPECT_EQ(ref.pathList(), nativeRef(folder / "Front.fmp12").pathList());
+    EXPECT_EQ(gInnerAnswers, 0);
+    EXPECT_EQ(moxhost::Host::instance().record().size(), 1u) << "the host is asked once";
+    // Afterwards the thread can look again.
+    EXPECT_TRUE(frontDatabaseLocation(&ref));
 }
 
 TEST_F(FrontDatabaseTest, RelativeHostPathsAreReadFromTheFrontDatabaseThenTheApplication)
