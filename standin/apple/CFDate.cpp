@@ -1,6 +1,7 @@
 #include "standin/apple/CFDate.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdarg>
 #include <ctime>
 #include <mutex>
@@ -59,11 +60,11 @@ bool brokenDown(const __CFTimeZone& zone, CFAbsoluteTime at, std::tm* out)
 {
     const double unixSeconds = at + kUnixToAbsolute;
     if (zone.system) {
-        const time_t t = static_cast<time_t>(unixSeconds < 0 ? unixSeconds - 1 : unixSeconds);
+        const time_t t = static_cast<time_t>(std::floor(unixSeconds));
         return localtime_r(&t, out) != nullptr;
     }
     const double shifted = unixSeconds + static_cast<double>(zone.secondsFromGMT);
-    const time_t t = static_cast<time_t>(shifted < 0 ? shifted - 1 : shifted);
+    const time_t t = static_cast<time_t>(std::floor(shifted));
     return gmtime_r(&t, out) != nullptr;
 }
 

@@ -87,24 +87,33 @@ protected:
 
 // 2013-04-05 12:00:00 UTC in seconds since 1904.
 constexpr UInt64 kNoonUTC = 3448008000ULL;
+// 1970-01-01 00:00:00 UTC in seconds since 1904.
+constexpr UInt64 kStartOf1970 = 2082844800ULL;
 
 TEST_F(FileDateInZone, UTCFileDateBecomesLocalAndDropsTheFraction)
 {
     const struct {
+        UInt64 since1904;
         double offset;
         UInt16 fraction;
         MoxDateTimeComponents local;
     } cases[] = {
-        {3600, 49152, {2013, 4, 5, 13, 0, 0, 0}},      // .750, one hour ahead
-        {0, 0, {2013, 4, 5, 12, 0, 0, 0}},
-        {-13 * 3600, 65535, {2013, 4, 4, 23, 0, 0, 0}},  // the day before
+        {kNoonUTC, 3600, 49152, {2013, 4, 5, 13, 0, 0, 0}},      // .750, one hour ahead
+        {kNoonUTC, 0, 0, {2013, 4, 5, 12, 0, 0, 0}},
+        {kNoonUTC, -13 * 3600, 65535, {2013, 4, 4, 23, 0, 0, 0}},  // the day before
+        // Before 1970 a whole second stays that second, and a fraction is
+        // dropped towards the earlier one.
+        {kStartOf1970 - 3600, 0, 0, {1969, 12, 31, 23, 0, 0, 0}},
+        {kStartOf1970 - 3600, 0, 32768, {1969, 12, 31, 23, 0, 0, 0}},
+        {0, 0, 0, {1904, 1, 1, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         useOffset(c.offset);
-        UTCDateTime utc{static_cast<UInt16>(kNoonUTC >> 32), static_cast<UInt32>(kNoonUTC & 0xFFFFFFFF), c.fraction};
+        UTCDateTime utc{static_cast<UInt16>(c.since1904 >> 32), static_cast<UInt32>(c.since1904 & 0xFFFFFFFF),
+                        c.fraction};
         MoxDateTime date;
         setDateTime(date, utc);
-        EXPECT_EQ(date.decodeDateTime(), c.local) << c.offset;
+        EXPECT_EQ(date.decodeDateTime(), c.local) << c.since1904 << " " << c.offset;
     }
 }
 
