@@ -51,6 +51,21 @@ ucstring sessionTable(PluginVariablesList** outTable)
     return ucstring();
 }
 
+// The session table under `hold`; null, with the reason in the debug log,
+// when the lock was not had or there is no table.
+PluginVariablesList* lockedSessionTable(const std::unique_ptr<FunctionDebug>& scope, const PluginConfigLockHold& hold)
+{
+    if (!hold.held()) {
+        say(scope, __LINE__, ucstringToUTF8String(text("Could not get Plugin Config Lock: ") + hold.error()));
+        return nullptr;
+    }
+    PluginVariablesList* table = nullptr;
+    const ucstring error = sessionTable(&table);
+    if (!error.empty())
+        say(scope, __LINE__, ucstringToUTF8String(error));
+    return table;
+}
+
 std::atomic<std::uint64_t> gNextThreadToken{1};
 thread_local std::uint64_t tThreadToken = 0;
 
@@ -212,16 +227,9 @@ void pluginVariablesCleanup(std::uint64_t fmSessionID)
         scope = functionDebugScope(kSource, __LINE__, "pluginVariablesCleanup");
     say(scope, __LINE__, "Looking for session: " + number(fmSessionID));
     PluginConfigLockHold hold;
-    if (!hold.held()) {
-        say(scope, __LINE__, ucstringToUTF8String(text("Could not get Plugin Config Lock: ") + hold.error()));
+    PluginVariablesList* table = lockedSessionTable(scope, hold);
+    if (table == nullptr)
         return;
-    }
-    PluginVariablesList* table = nullptr;
-    const ucstring error = sessionTable(&table);
-    if (!error.empty()) {
-        say(scope, __LINE__, ucstringToUTF8String(error));
-        return;
-    }
     for (auto position = table->begin(); position != table->end();) {
         if (*position == nullptr) {
             position = table->erase(position);
@@ -246,16 +254,9 @@ void pluginVariablesReset()
     PluginVariables* pluginThreadEntry = nullptr;
     {
         PluginConfigLockHold hold;
-        if (!hold.held()) {
-            say(scope, __LINE__, ucstringToUTF8String(text("Could not get Plugin Config Lock: ") + hold.error()));
+        PluginVariablesList* table = lockedSessionTable(scope, hold);
+        if (table == nullptr)
             return;
-        }
-        PluginVariablesList* table = nullptr;
-        const ucstring error = sessionTable(&table);
-        if (!error.empty()) {
-            say(scope, __LINE__, ucstringToUTF8String(error));
-            return;
-        }
         PluginVariablesList kept;
         for (PluginVariables* entry : *table) {
             if (entry == nullptr)

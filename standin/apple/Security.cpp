@@ -252,6 +252,26 @@ OSStatus makeItemRef(const std::string& path, const std::string& service, const 
 
 std::string textOf(const char* s, UInt32 length) { return s == nullptr ? std::string() : std::string(s, length); }
 
+// Runs `work` on the items of the keychain file at `path`, under the one lock
+// and once libsodium is ready; a failure to read them or an exception is
+// answered as the keychain would.
+template <class Work>
+OSStatus withItems(const std::string& path, Work&& work)
+{
+    if (!sodiumReady())
+        return errSecAllocate;
+    try {
+        std::lock_guard<std::mutex> lock(gKeychainMutex);
+        std::vector<Item> items;
+        const OSStatus status = loadItems(path, &items);
+        if (status != errSecSuccess)
+            return status;
+        return work(items);
+    } catch (...) {
+        return errSecAllocate;
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -302,18 +322,11 @@ OSStatus SecKeychainAddGenericPassword(SecKeychainRef keychain, UInt32 serviceNa
 {
     if (keychain == nullptr || (passwordData == nullptr && passwordLength != 0))
         return errSecParam;
-    if (!sodiumReady())
-        return errSecAllocate;
-    try {
-        std::lock_guard<std::mutex> lock(gKeychainMutex);
-        std::vector<Item> items;
-        OSStatus status = loadItems(keychain->path, &items);
-        if (status != errSecSuccess)
-            return status;
+    return withItems(keychain->path, [&](std::vector<Item>& items) {
         Item item{textOf(serviceName, serviceNameLength), textOf(accountName, accountNameLength), {}};
         if (findItem(items, item.service, item.account) != nullptr)
-            return errSecDuplicateItem;
-        status = seal(keychain->path, passwordData, passwordLength, &item.sealed);
+            return OSStatus(errSecDuplicateItem);
+        OSStatus status = seal(keychain->path, passwordData, passwordLength, &item.sealed);
         if (status != errSecSuccess)
             return status;
         items.push_back(item);
@@ -321,9 +334,7 @@ OSStatus SecKeychainAddGenericPassword(SecKeychainRef keychain, UInt32 serviceNa
         if (status != errSecSuccess)
             return status;
         return makeItemRef(keychain->path, item.service, item.account, itemRef);
-    } catch (...) {
-        return errSecAllocate;
-    }
+    });
 }
 
 OSStatus SecKeychainFindGenericPassword(CFTypeRef keychainOrArray, UInt32 serviceNameLength, const char* serviceName,
@@ -335,19 +346,13 @@ OSStatus SecKeychainFindGenericPassword(CFTypeRef keychainOrArray, UInt32 servic
         return errSecNoSuchKeychain;
     if ((passwordData != nullptr) != (passwordLength != nullptr))
         return errSecParam;
-    if (!sodiumReady())
-        return errSecAllocate;
-    try {
-        std::lock_guard<std::mutex> lock(gKeychainMutex);
-        std::vector<Item> items;
-        OSStatus status = loadItems(keychain->path, &items);
-        if (status != errSecSuccess)
-            return status;
+    return withItems(keychain->path, [&](std::vector<Item>& items) {
+        OSStatus status = errSecSuccess;
         const std::string service = textOf(serviceName, serviceNameLength);
         const std::string account = textOf(accountName, accountNameLength);
         Item* item = findItem(items, service, account);
         if (item == nullptr)
-            return errSecItemNotFound;
+            return OSStatus(errSecItemNotFound);
         if (passwordData != nullptr) {
             std::string data;
             status = unseal(keychain->path, item->sealed, &data);
@@ -357,7 +362,7 @@ OSStatus SecKeychainFindGenericPassword(CFTypeRef keychainOrArray, UInt32 servic
             auto* block = static_cast<char*>(std::malloc(sizeof(std::size_t) + data.size() + 1));
             if (block == nullptr) {
                 sodium_memzero(data.data(), data.size());
-                return errSecAllocate;
+                return OSStatus(errSecAllocate);
             }
             std::size_t size = data.size();
             std::memcpy(block, &size, sizeof size);
@@ -373,9 +378,7 @@ OSStatus SecKeychainFindGenericPassword(CFTypeRef keychainOrArray, UInt32 servic
             *passwordData = nullptr;
         }
         return status;
-    } catch (...) {
-        return errSecAllocate;
-    }
+    });
 }
 
 OSStatus SecKeychainItemModifyAttributesAndData(SecKeychainItemRef itemRef, const SecKeychainAttributeList* attrList,
@@ -383,43 +386,27 @@ OSStatus SecKeychainItemModifyAttributesAndData(SecKeychainItemRef itemRef, cons
 {
     if (itemRef == nullptr || attrList != nullptr || (data == nullptr && length != 0))
         return errSecParam;
-    if (!sodiumReady())
-        return errSecAllocate;
-    try {
-        std::lock_guard<std::mutex> lock(gKeychainMutex);
-        std::vector<Item> items;
-        OSStatus status = loadItems(itemRef->path, &items);
-        if (status != errSecSuccess)
-            return status;
+    return withItems(itemRef->path, [&](std::vector<Item>& items) {
         Item* item = findItem(items, itemRef->service, itemRef->account);
         if (item == nullptr)
-            return errSecItemNotFound;
-        status = seal(itemRef->path, data, length, &item->sealed);
+            return OSStatus(errSecItemNotFound);
+        const OSStatus status = seal(itemRef->path, data, length, &item->sealed);
         return status != errSecSuccess ? status : saveItems(itemRef->path, items);
-    } catch (...) {
-        return errSecAllocate;
-    }
+    });
 }
 
 OSStatus SecKeychainItemDelete(SecKeychainItemRef itemRef)
 {
     if (itemRef == nullptr)
         return errSecParam;
-    try {
-        std::lock_guard<std::mutex> lock(gKeychainMutex);
-        std::vector<Item> items;
-        OSStatus status = loadItems(itemRef->path, &items);
-        if (status != errSecSuccess)
-            return status;
+    return withItems(itemRef->path, [&](std::vector<Item>& items) {
         for (auto it = items.begin(); it != items.end(); ++it)
             if (it->service == itemRef->service && it->account == itemRef->account) {
                 items.erase(it);
                 return saveItems(itemRef->path, items);
             }
-        return errSecItemNotFound;
-    } catch (...) {
-        return errSecAllocate;
-    }
+        return OSStatus(errSecItemNotFound);
+    });
 }
 
 OSStatus SecKeychainItemFreeContent(SecKeychainAttributeList*, void* data)

@@ -66,6 +66,28 @@ inline void writeBytes(const fs::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// One case of pluginPrefsDropHostLevels: the host application's item list
+// and the installation folder's items left after the drop.
+struct DropLevelsCase {
+    std::vector<const char*> items;
+    std::vector<const char*> expected;
+};
+
+inline void expectDroppedLevels(const std::vector<DropLevelsCase>& cases)
+{
+    auto listOf = [](const std::vector<const char*>& names) {
+        ucstringlist list;
+        for (const char* name : names)
+            list.push_back(uc(name));
+        return list;
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        ucstringlist items = listOf(cases[i].items);
+        pluginPrefsDropHostLevels(&items);
+        EXPECT_EQ(items, listOf(cases[i].expected)) << "case " << i;
+    }
+}
+
 // The line end the preferences file uses in this form.
 inline std::string prefsLineEnd()
 {

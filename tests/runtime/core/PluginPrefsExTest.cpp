@@ -122,6 +122,37 @@ TEST_F(PluginPrefsExTest, AnOldScrambledPasswordReadsAndIsSavedProtected)
 
 namespace {
 
+// With debug logging on, setting, saving, loading, upgrading and reading
+// passwords never puts a clear value (nor its keyless scrambled form) into a
+// log line.
+TEST_F(PluginPrefsExTest, NoLogLineHoldsAPassword)
+{
+    storeDebugMode(DebugModeTypeOn);
+    storeExtraDebugInfo(true);
+    const std::string clear = "Tr0ub4dor&3";
+    const std::string old = "correcthorse";
+    writeBytes(versionFolder() / "Mox Sorvane Prefs",
+               std::string(kBOM) + "OldPassword=\"" + encryptPassword(old) + "\"" + prefsLineEnd() + "DebugMode=\"On\"");
+    {
+        PluginPrefsEx prefs;
+        ASSERT_TRUE(prefs.load(true));
+        ASSERT_EQ(utf8(prefs.setPasswordPref(uc("NewPassword"), uc(clear.c_str()))), "");
+        ASSERT_TRUE(prefs.save());
+    }
+    PluginPrefsEx read;
+    ASSERT_TRUE(read.load(true));
+    EXPECT_EQ(utf8(read.passwordPref(uc("NewPassword"), ucstring())), clear);
+    EXPECT_EQ(utf8(read.passwordPref(uc("OldPassword"), ucstring())), old);
+
+    std::lock_guard<std::mutex> guard(logMutex());
+    EXPECT_FALSE(logLines().empty());  // the log was on throughout
+    for (const std::string& line : logLines()) {
+        EXPECT_EQ(line.find(clear), std::string::npos) << line;
+        EXPECT_EQ(line.find(old), std::string::npos) << line;
+        EXPECT_EQ(line.find(encryptPassword(old)), std::string::npos) << line;
+    }
+}
+
 TEST_F(PluginPrefsExTest, APasswordThisFormCannotReadIsKeptAsItWas)
 {
     const std::string otherMarker = std::string(passwordProtectionMarker()) == kPasswordMarkerKeychain

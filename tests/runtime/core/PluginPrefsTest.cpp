@@ -89,6 +89,25 @@ TEST_F(PluginPrefsTest, AnEmptySetRemovesTheFileAndNoTemporaryFileIsLeft)
     EXPECT_TRUE(fs::is_empty(versionFolder()));
 }
 
+// A save puts a new file in place instead of rewriting the old one: a second
+// name for the old file (a reader holding it open, in effect) still sees the
+// old bytes whole, and only the one file is left in the folder.
+TEST_F(PluginPrefsTest, SaveReplacesTheFileInsteadOfRewritingIt)
+{
+    const fs::path file = versionFolder() / "Mox Sorvane Prefs";
+    const fs::path oldView = root / "old view";
+    const std::string oldBytes = std::string(kBOM) + "A=\"old\"";
+    writeBytes(file, oldBytes);
+    fs::create_hard_link(file, oldView);
+
+    PluginPrefs prefs;
+    prefs.setStringPref(uc("A"), uc("new"));
+    ASSERT_TRUE(prefs.save());
+    EXPECT_EQ(bytesOf(oldView), oldBytes);
+    EXPECT_EQ(bytesOf(file), std::string(kBOM) + "A=\"new\"");
+    EXPECT_EQ(std::distance(fs::directory_iterator(versionFolder()), fs::directory_iterator()), 1);
+}
+
 TEST_F(PluginPrefsTest, SaveReportsFailureAndKeepsTheOldFile)
 {
     {

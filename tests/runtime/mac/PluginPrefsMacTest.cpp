@@ -18,26 +18,13 @@ namespace {
 
 TEST(PluginPrefsMacForm, TheFolderIsThreeItemsAboveTheHostApplication)
 {
-    const struct {
-        std::vector<const char*> items;
-        std::vector<const char*> expected;
-    } cases[] = {
+    expectDroppedLevels({
         {{"A", "B", "C", "d", "e", "f"}, {"A", "B", "C"}},
         {{"A", "B", "Web Publishing", "c", "d", "e"}, {"A", "B"}},
         {{"A", "B", "web publishing", "c", "d", "e"}, {"A", "B", "web publishing"}},
         {{"Web Publishing", "x", "y"}, {}},
         {{"a", "b"}, {}},
-    };
-    for (const auto& c : cases) {
-        ucstringlist items;
-        for (const char* item : c.items)
-            items.push_back(uc(item));
-        ucstringlist expected;
-        for (const char* item : c.expected)
-            expected.push_back(uc(item));
-        pluginPrefsDropHostLevels(&items);
-        EXPECT_EQ(items, expected);
-    }
+    });
     EXPECT_EQ(pluginPrefsLineEnding(), StringLineEndingTypeCR);
 }
 

@@ -13,26 +13,13 @@ namespace {
 
 TEST(PluginPrefsWinForm, TheFolderIsTwoItemsAboveTheHostExecutable)
 {
-    const struct {
-        std::vector<const char*> items;
-        std::vector<const char*> expected;
-    } cases[] = {
+    expectDroppedLevels({
         {{"C:", "Program Files", "FileMaker Server", "Database Server", "fmserver.exe"},
          {"C:", "Program Files", "FileMaker Server"}},
         {{"C:", "FMS", "Web Publishing", "publishing-engine", "wip", "fmscwpc.exe"}, {"C:", "FMS"}},
         {{"C:", "FMS", "x", "Publishing-Engine", "wip", "a.exe"}, {"C:", "FMS", "x", "Publishing-Engine"}},
         {{"a"}, {}},
-    };
-    for (const auto& c : cases) {
-        ucstringlist items;
-        for (const char* item : c.items)
-            items.push_back(uc(item));
-        ucstringlist expected;
-        for (const char* item : c.expected)
-            expected.push_back(uc(item));
-        pluginPrefsDropHostLevels(&items);
-        EXPECT_EQ(items, expected);
-    }
+    });
     EXPECT_EQ(pluginPrefsLineEnding(), StringLineEndingTypeCRLF);
 }
 
