@@ -202,6 +202,45 @@ TEST_F(HostSessionTest, ThreadsEvaluateOnTheirOwnSessionsAtOnce) {
     for (int i = 0; i < kThreads; ++i) EXPECT_EQ(wrong[i], 0) << "thread " << i;
 }
 
+// Sessions that move while others read, and a field added and dropped on one
+// session while the others list the same table: each session keeps its own
+// record, and every listing is the table before or after a change, never half.
+TEST_F(HostSessionTest, SessionsMoveAndTheSchemaChangesWhileOthersRead) {
+    constexpr int kReaders = 6;
+    constexpr int kRounds = 40;
+    std::vector<uint64_t> sessions;
+    for (int i = 0; i < kReaders; ++i) sessions.push_back(host().createSession(u"People"));
+    std::vector<int> wrong(kReaders + 1, 0);
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+        moxhost::HostRows rows;
+        for (int n = 0; n < kRounds; ++n) {
+            if (host().executeSQL(session, u"ALTER TABLE \"Friends\" ADD \"Extra\" varchar", u"", rows).error != 0) ++wrong[kReaders];
+            if (host().executeSQL(session, u"ALTER TABLE \"People\" DROP \"Extra\"", u"", rows).error != 0) ++wrong[kReaders];
+        }
+    });
+    for (int i = 0; i < kReaders; ++i) {
+        threads.emplace_back([&, i] {
+            for (int n = 0; n < kRounds; ++n) {
+                const int64_t record = 1000 * (i + 1) + n;
+                if (!host().setRecord(sessions[i], record)) ++wrong[i];
+                auto a = host().evaluate(sessions[i], u"Get(RecordID) & \"/\" & ValueCount(FieldNames(Get(FileName); \"Friends\"))");
+                const std::u16string seen = a.error == 0 ? moxhost::hostValueDisplayText(a.value) : u"error";
+                const std::u16string id = moxhost::hostUtf16(std::to_string(record));
+                if (seen != id + u"/4" && seen != id + u"/5") ++wrong[i];
+                moxhost::HostRows rows;
+                auto b = host().executeSQL(sessions[i], u"SELECT COUNT(*) FROM FileMaker_Fields WHERE TableName = 'Friends'", u"", rows);
+                const std::u16string count = b.error == 0 && rows.size() == 1 ? moxhost::hostValueText(rows[0][0]) : u"error";
+                if (count != u"4" && count != u"5") ++wrong[i];
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (int i = 0; i <= kReaders; ++i) EXPECT_EQ(wrong[i], 0) << (i == kReaders ? "the writer" : "reader ") << i;
+    auto a = host().evaluate(session, u"ValueCount(FieldNames(Get(FileName); \"People\"))");
+    EXPECT_EQ(moxhost::hostValueDisplayText(a.value), u"4");
+}
+
 TEST_F(HostFailureTest, AFailedDeleteIsRaisedUnlessAnotherErrorIsUnwinding) {
     host().injectFailure("FM_Text_Delete", 1, 1, 2);
     EXPECT_THROW({ fmx::TextAutoPtr t; }, std::bad_alloc);
