@@ -18,10 +18,10 @@ ucstring exportCURLCAFile(const MoxFileRef& path, std::string* outPathStr);
 
 // The shared steps around each form's resource lookup.
 namespace plugincertbundle {
-// Steps 1-3: the folder must exist; an old copy is removed. The working
+// The folder must exist; an old copy is removed. The working
 // reference then names the target file.
 ucstring prepareTarget(const MoxFileRef& path, MoxFileRefPathStyle nativeStyle, MoxFileRef* outTarget);
-// Steps 9-10: the two comment lines, the resource's lines, CR LF between.
+// Writes the two comment lines, then the resource's lines, CR LF between.
 ucstring writeBundle(const std::vector<std::string>& resourceLines, const MoxFileRef& target,
                      MoxFileRefPathStyle nativeStyle, std::string* outPathStr);
 }  // namespace plugincertbundle

@@ -103,6 +103,9 @@ bool PluginPrefsEx::save(ucstring* outError)
     // written protected from now on. One that cannot be read or protected
     // here (protected by the other form, say) is kept exactly as it was, so
     // the save loses nothing.
+    // The folders first, so that a save before any load still finds the
+    // place of the protected values' key.
+    generateSystemPath(true);
     const MoxFileRef keys = keyFolder();
     for (MoxVariableArray* set : {&mutableLocalPrefs(), &mutableSystemPrefs()}) {
         for (MoxVariable& variable : *set) {

@@ -11,8 +11,9 @@ class PluginPrefsEx : public PluginPrefs {
 public:
     PluginPrefsEx();
     ~PluginPrefsEx() override;
-    // True when the current file was read, when no reload was due... as the
-    // base answers, or when an older version's file was imported.
+    // False at once when no reload is due and none is forced. Otherwise true
+    // when the base load read the current file (or found nothing to do), or
+    // when an older version's file was imported.
     bool load(bool forceLoad) override;
     // Sets "Version" to "2.1.0", protects any password still held in the old
     // scrambled form, then saves as the base does.
@@ -38,7 +39,8 @@ private:
     // The folder that holds the versioned preferences folders, as far as it is
     // known; the protected values keep their key beside it.
     MoxFileRef keyFolder() const;
-    // The import of steps 3.1 to 3.9; true when one was done.
+    // Reads the newest older version folder's file into the system set; true
+    // when one was imported.
     bool importOlderVersion();
 
     ucstring _importedVersion;

@@ -116,6 +116,14 @@ TEST_F(PluginPrefsExTest, AnOldScrambledPasswordReadsAndIsSavedProtected)
     PluginPrefsEx read;
     ASSERT_TRUE(read.load(true));
     EXPECT_EQ(utf8(read.passwordPref(uc("DBPassword"), ucstring())), "letmein");
+
+    // A save before any load made the folders protects it just the same.
+    fs::remove_all(moxFolder());
+    PluginPrefsEx fresh;
+    fresh.mutableSystemPrefs().addStringVariable(uc("DBPassword"), uc(scrambled.c_str()), true);
+    ASSERT_TRUE(fresh.save());
+    EXPECT_NE(bytesOf(versionFolder() / "Mox Sorvane Prefs").find(passwordProtectionMarker()), std::string::npos);
+    EXPECT_EQ(utf8(fresh.passwordPref(uc("DBPassword"), ucstring())), "letmein");
 }
 
 }  // namespace
