@@ -328,6 +328,8 @@ int run(int argc, char** argv) {
         std::ifstream in(pathOf(*options->script), std::ios::binary);
         runner.setEcho(true);
         std::string l;
+        // A script saved by a Windows editor starts with a byte-order mark.
+        if (std::getline(in, l)) runner.line(l.rfind("\xEF\xBB\xBF", 0) == 0 ? l.substr(3) : l);
         while (std::getline(in, l)) runner.line(l);
     } else if (options->commands.empty()) {
         bool prompt = cli::inputIsTerminal();
