@@ -454,7 +454,17 @@ bool debugVariablesForThread(DebugVariables** outVariables)
 void cleanupDebugVarsCache()
 {
     const bool locking = moxMultiThreaded() && lockDebugLock();
-    threadList().clear();
+    debuglogform::stopWatchingThreadExits();
+    // A free entry belongs to no thread, and the calling thread is not
+    // writing through its own; another thread's may be in use.
+    const std::uint64_t self = debuglogform::currentThreadIdentity();
+    std::vector<DebugVariables*>& list = threadList();
+    for (DebugVariables* entry : list) {
+        const std::uint64_t owner = entry->threadIdentity.load(std::memory_order_acquire);
+        if (owner == 0 || owner == self)
+            delete entry;
+    }
+    list.clear();
     if (locking)
         unlockDebugLock();
 }

@@ -58,7 +58,8 @@ bool debugLockOutcomeTaken(const MoxLockResult& result);
 // The calling thread's entry: its own, else a free one, else a new one. False
 // when the lock cannot be had or no entry can be made.
 bool debugVariablesForThread(DebugVariables** outVariables);
-// Empties the list; the entries stay allocated, since a thread may still be
-// writing through its own.
+// Removes the thread-exit hook and empties the list (at shutdown). Free
+// entries and the caller's own are deleted; other threads' stay allocated,
+// since those threads may still be writing through them.
 void cleanupDebugVarsCache();
 void destroyDebugLock();

@@ -17,6 +17,10 @@ namespace debuglogform {
 // Has threadEnded called with the entry when the calling thread ends (a
 // second call for the same thread replaces the entry).
 void watchThreadExit(DebugVariables* entry);
+// Removes the hook (at shutdown, as the list is emptied), so that no thread
+// ending after the plug-in is gone calls into it; the next watch makes it
+// again.
+void stopWatchingThreadExits();
 // The portable part: frees the entry of a thread that has ended.
 void threadEnded(DebugVariables* entry);
 

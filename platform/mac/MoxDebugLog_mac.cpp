@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,8 @@ namespace debuglogform {
 
 namespace {
 
+std::mutex gExitKeyMutex;
 pthread_key_t gExitKey;
-pthread_once_t gExitKeyOnce = PTHREAD_ONCE_INIT;
 bool gExitKeyMade = false;
 
 void exitKeyDestructor(void* entry)
@@ -26,18 +27,23 @@ void exitKeyDestructor(void* entry)
     threadEnded(static_cast<DebugVariables*>(entry));
 }
 
-void makeExitKey()
-{
-    gExitKeyMade = pthread_key_create(&gExitKey, &exitKeyDestructor) == 0;
-}
-
 }  // namespace
 
 void watchThreadExit(DebugVariables* entry)
 {
-    pthread_once(&gExitKeyOnce, &makeExitKey);
+    std::lock_guard<std::mutex> guard(gExitKeyMutex);
+    if (!gExitKeyMade)
+        gExitKeyMade = pthread_key_create(&gExitKey, &exitKeyDestructor) == 0;
     if (gExitKeyMade)
         pthread_setspecific(gExitKey, entry);
+}
+
+void stopWatchingThreadExits()
+{
+    std::lock_guard<std::mutex> guard(gExitKeyMutex);
+    if (gExitKeyMade)
+        pthread_key_delete(gExitKey);
+    gExitKeyMade = false;
 }
 
 std::uint64_t currentThreadIdentity()

@@ -7,6 +7,8 @@
 
 #include "MoxIdentity.h"
 
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,27 +17,38 @@ namespace debuglogform {
 namespace {
 
 // Fiber-local storage calls its callback for each thread as the thread ends.
+std::mutex gExitSlotMutex;
 DWORD gExitSlot = FLS_OUT_OF_INDEXES;
-INIT_ONCE gExitSlotOnce = INIT_ONCE_STATIC_INIT;
+// Set while the slot is freed: freeing calls the callback for every thread
+// still holding a value, and those entries have left the list already.
+std::atomic<bool> gFreeingExitSlot{false};
 
 void WINAPI exitSlotCallback(void* entry)
 {
-    threadEnded(static_cast<DebugVariables*>(entry));
-}
-
-BOOL CALLBACK makeExitSlot(PINIT_ONCE, PVOID, PVOID*)
-{
-    gExitSlot = FlsAlloc(&exitSlotCallback);
-    return TRUE;
+    if (!gFreeingExitSlot.load())
+        threadEnded(static_cast<DebugVariables*>(entry));
 }
 
 }  // namespace
 
 void watchThreadExit(DebugVariables* entry)
 {
-    InitOnceExecuteOnce(&gExitSlotOnce, &makeExitSlot, nullptr, nullptr);
+    std::lock_guard<std::mutex> guard(gExitSlotMutex);
+    if (gExitSlot == FLS_OUT_OF_INDEXES)
+        gExitSlot = FlsAlloc(&exitSlotCallback);
     if (gExitSlot != FLS_OUT_OF_INDEXES)
         FlsSetValue(gExitSlot, entry);
+}
+
+void stopWatchingThreadExits()
+{
+    std::lock_guard<std::mutex> guard(gExitSlotMutex);
+    if (gExitSlot == FLS_OUT_OF_INDEXES)
+        return;
+    gFreeingExitSlot.store(true);
+    FlsFree(gExitSlot);
+    gFreeingExitSlot.store(false);
+    gExitSlot = FLS_OUT_OF_INDEXES;
 }
 
 std::uint64_t currentThreadIdentity()

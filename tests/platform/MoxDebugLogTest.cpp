@@ -264,6 +264,51 @@ TEST_F(DebugLogTest, AnEndedThreadsEntryIsFreedForTheNextThread)
     EXPECT_EQ(messageOf(endedLines[1]), " opened, never closed");
 }
 
+TEST_F(DebugLogTest, OnceTheListIsEmptiedAnEndingThreadNoLongerCallsIntoTheLog)
+{
+    // At shutdown the hook goes with the list: a host thread ending after the
+    // plug-in is unloaded must not run the log's code.
+    DebugVariables* entry = nullptr;
+    std::mutex m;
+    std::condition_variable cv;
+    bool logged = false, emptied = false;
+    std::thread worker([&] {
+        debugOutput("f.cpp", 1, std::string("before shutdown"), 0);
+        EXPECT_TRUE(debugVariablesForThread(&entry));
+        std::unique_lock<std::mutex> lock(m);
+        logged = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return emptied; });
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return logged; });
+    }
+    cleanupDebugVarsCache();
+    {
+        std::lock_guard<std::mutex> lock(m);
+        emptied = true;
+    }
+    cv.notify_all();
+    worker.join();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_NE(entry->threadIdentity.load(), 0u) << "the ended thread's hook ran";
+    delete entry;  // no longer in the list; its thread has ended
+
+    // Logging goes on, and the hook is made again for the threads that log.
+    DebugVariables* next = nullptr;
+    const auto lines = linesWrittenBy(
+        [&] {
+            debugOutput("f.cpp", 2, std::string("after"), 0);
+            EXPECT_TRUE(debugVariablesForThread(&next));
+        },
+        besidePlugin());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(messageOf(lines[1]), "after");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->threadIdentity.load(), 0u) << "freed as its thread ended";
+}
+
 TEST_F(DebugLogTest, AFailureWhileLoggingIsDroppedAndNeverThrown)
 {
     gFMX_ExternCallPtr = &call;
