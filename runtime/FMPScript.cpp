@@ -249,7 +249,7 @@ bool lookUpScriptVars(ScriptVars* out)
         logLine(__LINE__, "processFMPScripts: Could not get FMPScripts Config Var: ", error);
         return false;
     }
-    out->list = reinterpret_cast<FMPScriptList*>(static_cast<std::intptr_t>(scripts->integerValue()));
+    out->list = static_cast<FMPScriptList*>(scripts->pointerValue());
     error = getMutablePluginConfigVar(ucstringFromUTF8CStr("FMPScriptLastUserName"), &out->lastUserName);
     if (!error.empty()) {
         logLine(__LINE__, "processFMPScripts: Could not get FMPScriptLastUserName Config Var: ", error);
