@@ -91,6 +91,18 @@ CalcFieldClass calcClassOf(FieldClass c) {
     return CalcFieldClass::Normal;
 }
 
+// Where a session on a file starts: the file's first layout and that layout's first record.
+Session startOf(const HostFile& file) {
+    Session s;
+    auto layouts = file.layouts();
+    if (!layouts.empty()) {
+        s.layout = layouts.front().name;
+        auto ids = file.recordIDs(layouts.front().tableOccurrence);
+        if (!ids.empty()) s.recordId = ids.front();
+    }
+    return s;
+}
+
 constexpr int16_t kNoCurrentEnvironment = 3;   // "command is unavailable"
 
 } // namespace
@@ -422,14 +434,8 @@ uint64_t Host::createSession(std::u16string_view fileName) {
         file = f->file;
         fileId = f->id;
     }
-    Session s;
+    Session s = startOf(*file);
     s.fileId = fileId;
-    auto layouts = file->layouts();
-    if (!layouts.empty()) {
-        s.layout = layouts.front().name;
-        auto ids = file->recordIDs(layouts.front().tableOccurrence);
-        if (!ids.empty()) s.recordId = ids.front();
-    }
     std::lock_guard<std::mutex> lock(impl_->mutex);
     s.id = impl_->nextSessionId++;
     impl_->sessions[s.id] = s;
@@ -480,19 +486,13 @@ bool Host::setCurrentFile(uint64_t sessionId, std::u16string_view fileName) {
         file = f->file;
         fileId = f->id;
     }
-    auto layouts = file->layouts();
-    std::u16string layout = layouts.empty() ? std::u16string() : layouts.front().name;
-    int64_t record = 0;
-    if (!layouts.empty()) {
-        auto ids = file->recordIDs(layouts.front().tableOccurrence);
-        if (!ids.empty()) record = ids.front();
-    }
+    Session start = startOf(*file);
     std::lock_guard<std::mutex> lock(impl_->mutex);
     auto it = impl_->sessions.find(sessionId);
     if (it == impl_->sessions.end()) return false;
     it->second.fileId = fileId;
-    it->second.layout = layout;
-    it->second.recordId = record;
+    it->second.layout = std::move(start.layout);
+    it->second.recordId = start.recordId;
     return true;
 }
 
