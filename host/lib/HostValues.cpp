@@ -620,6 +620,16 @@ bool FM_QuadChar_operatorEQ(const fmx::QuadChar* self, const fmx::QuadChar& othe
 }
 
 // ---- BinaryData
+// Container data with one stream holding a copy of the caller's bytes.
+static fmx::BinaryData* newBinary(const fmx::Text& name, const StreamType& type, fmx::uint32 amount, const void* buffer) {
+    if (buffer == nullptr && amount != 0) throw std::invalid_argument("null buffer");
+    auto b = std::make_unique<BinaryObj>();
+    b->name = objectOf<TextObj>(name).s;
+    const auto* p = static_cast<const uint8_t*>(buffer);
+    b->streams.emplace_back(type, std::vector<uint8_t>(p, p + amount));
+    return handleOf<fmx::BinaryData>(b.release());
+}
+
 fmx::BinaryData* FM_BinaryData_Constructor1(_fmxcpt& _x) {
     return guarded<fmx::BinaryData*>(__func__, _x, nullptr, [&] { return handleOf<fmx::BinaryData>(new BinaryObj); });
 }
@@ -630,25 +640,12 @@ fmx::BinaryData* FM_BinaryData_Constructor2(const fmx::BinaryData& copy, _fmxcpt
 }
 fmx::BinaryData* FM_BinaryData_Constructor3(const fmx::Text& name, const fmx::QuadChar& streamType, fmx::uint32 amount,
                                             const void* buffer, _fmxcpt& _x) {
-    return guarded<fmx::BinaryData*>(__func__, _x, nullptr, [&] {
-        if (buffer == nullptr && amount != 0) throw std::invalid_argument("null buffer");
-        auto b = std::make_unique<BinaryObj>();
-        b->name = objectOf<TextObj>(name).s;
-        const auto* p = static_cast<const uint8_t*>(buffer);
-        b->streams.emplace_back(objectOf<QuadCharObj>(streamType).c, std::vector<uint8_t>(p, p + amount));
-        return handleOf<fmx::BinaryData>(b.release());
-    });
+    return guarded<fmx::BinaryData*>(__func__, _x, nullptr,
+                                     [&] { return newBinary(name, objectOf<QuadCharObj>(streamType).c, amount, buffer); });
 }
 #if !defined(MOXHOST_OMIT_FM_BinaryData_Constructor4)
 fmx::BinaryData* FM_BinaryData_Constructor4(const fmx::Text& name, fmx::uint32 amount, const void* buffer, _fmxcpt& _x) {
-    return guarded<fmx::BinaryData*>(__func__, _x, nullptr, [&] {
-        if (buffer == nullptr && amount != 0) throw std::invalid_argument("null buffer");
-        auto b = std::make_unique<BinaryObj>();
-        b->name = objectOf<TextObj>(name).s;
-        const auto* p = static_cast<const uint8_t*>(buffer);
-        b->streams.emplace_back(fileStreamType(), std::vector<uint8_t>(p, p + amount));
-        return handleOf<fmx::BinaryData>(b.release());
-    });
+    return guarded<fmx::BinaryData*>(__func__, _x, nullptr, [&] { return newBinary(name, fileStreamType(), amount, buffer); });
 }
 #endif
 void FM_BinaryData_Delete(void* self, _fmxcpt& _x) {
