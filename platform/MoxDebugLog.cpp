@@ -317,15 +317,24 @@ void setDebugMode(DebugModeType newMode, const ucstring& applicationName, const 
 void setExtraDebugInfo(bool newValue) noexcept
 {
     storeExtraDebugInfo(newValue);
-    debugOutput(kOwnSource, 0, std::string(newValue ? "Extra Debug Info enabled." : "Extra Debug Info disabled."), 0);
+    try {
+        debugOutput(kOwnSource, 0, std::string(newValue ? "Extra Debug Info enabled." : "Extra Debug Info disabled."),
+                    0);
+    } catch (...) {
+        // The text itself could not be made; the setting is stored.
+    }
 }
 
 void setUseSystemLog(bool newValue) noexcept
 {
     storeUseSystemLog(newValue);
-    debugOutput(kOwnSource, 0,
-                std::string(newValue ? "Now also logging to the System Log." : "No longer logging to the System Log."),
-                0);
+    try {
+        debugOutput(kOwnSource, 0,
+                    std::string(newValue ? "Now also logging to the System Log." : "No longer logging to the System Log."),
+                    0);
+    } catch (...) {
+        // The text itself could not be made; the setting is stored.
+    }
 }
 
 ucstring debugLogFolderName()

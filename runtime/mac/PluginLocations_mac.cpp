@@ -63,6 +63,17 @@ bool endsWithASCIINoCase(const ucstring& text, const char* suffix)
     return true;
 }
 
+// The bundle's own folder, parsed into the reference.
+bool parseBundlePath(CFBundleRef bundle, MoxFileRef* outLocation)
+{
+    ucstring path;
+    {
+        CFHolder url(CFBundleCopyBundleURL(bundle));
+        path = posixPathOfURL(static_cast<CFURLRef>(url.get()));
+    }
+    return pluginlocation::parseFoundPath(outLocation, path);
+}
+
 }  // namespace
 
 bool fmAppLocation(MoxFileRef* outLocation)
@@ -73,12 +84,7 @@ bool fmAppLocation(MoxFileRef* outLocation)
     CFBundleRef bundle = CFBundleGetMainBundle();
     if (bundle == nullptr)
         return false;
-    ucstring path;
-    {
-        CFHolder url(CFBundleCopyBundleURL(bundle));
-        path = posixPathOfURL(static_cast<CFURLRef>(url.get()));
-    }
-    if (!pluginlocation::parseFoundPath(outLocation, path))
+    if (!parseBundlePath(bundle, outLocation))
         return false;
 
     if (!endsWithASCIINoCase(outLocation->getLastItem(MoxFileRefPathStyleCanonical), ".app")) {
@@ -114,12 +120,7 @@ bool pluginLocation(MoxFileRef* outLocation)
     CFBundleRef bundle = CFBundleGetBundleWithIdentifier(text);
     if (bundle == nullptr)
         return false;
-    ucstring path;
-    {
-        CFHolder url(CFBundleCopyBundleURL(bundle));
-        path = posixPathOfURL(static_cast<CFURLRef>(url.get()));
-    }
-    if (!pluginlocation::parseFoundPath(outLocation, path))
+    if (!parseBundlePath(bundle, outLocation))
         return false;
     pluginlocation::logFound("pluginLocation: ", *outLocation);
     return true;
