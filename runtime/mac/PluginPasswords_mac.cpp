@@ -46,6 +46,9 @@ OSStatus openKeychain(const MoxFileRef& keyFolder, SecKeychainRef* outKeychain)
         CFRelease(*outKeychain);
         *outKeychain = nullptr;
         status = SecKeychainCreate(path.c_str(), 0, nullptr, false, nullptr, outKeychain);
+        // Another process made it meanwhile: use that one.
+        if (status == errSecDuplicateKeychain)
+            status = SecKeychainOpen(path.c_str(), outKeychain);
     }
     return status;
 }

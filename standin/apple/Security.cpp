@@ -10,6 +10,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -36,6 +37,39 @@ struct Item {
 // Every call works on the files under this one lock, so two threads never
 // interleave a read and a rewrite.
 std::mutex gKeychainMutex;
+
+// The same across processes (the server and the web publishing engine share
+// the preferences folder): an exclusive lock on an owner-only file beside the
+// keychain, held while a call reads and rewrites it, so that no process's
+// rewrite drops an item another has just added.
+class KeychainFileLock {
+public:
+    explicit KeychainFileLock(const std::string& path)
+        : _fd(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (_fd < 0)
+            return;
+        int result;
+        do {
+            result = ::flock(_fd, LOCK_EX);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0) {
+            ::close(_fd);
+            _fd = -1;
+        }
+    }
+    KeychainFileLock(const KeychainFileLock&) = delete;
+    KeychainFileLock& operator=(const KeychainFileLock&) = delete;
+    ~KeychainFileLock()
+    {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    bool held() const { return _fd >= 0; }
+
+private:
+    int _fd;
+};
 
 std::string keyPathOf(const std::string& path) { return path + ".key"; }
 
@@ -262,6 +296,9 @@ OSStatus withItems(const std::string& path, Work&& work)
         return errSecAllocate;
     try {
         std::lock_guard<std::mutex> lock(gKeychainMutex);
+        KeychainFileLock fileLock(path);
+        if (!fileLock.held())
+            return OSStatus(errSecIO);
         std::vector<Item> items;
         const OSStatus status = loadItems(path, &items);
         if (status != errSecSuccess)
@@ -291,6 +328,9 @@ OSStatus SecKeychainCreate(const char* pathName, UInt32, const void*, Boolean, S
     if (!sodiumReady())
         return errSecAllocate;
     std::lock_guard<std::mutex> lock(gKeychainMutex);
+    KeychainFileLock fileLock(pathName);
+    if (!fileLock.held())
+        return errSecIO;
     struct stat st {};
     if (::stat(pathName, &st) == 0)
         return errSecDuplicateKeychain;

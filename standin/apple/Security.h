@@ -3,7 +3,10 @@
 // of items whose data is sealed with libsodium's crypto_secretbox under a
 // random key kept in an owner-only key file beside it (the keychain's path
 // followed by ".key"), made when the keychain is created. Both files are
-// written owner-only, through a temporary file renamed over the old one.
+// written owner-only, through a temporary file renamed over the old one; a
+// call that reads or rewrites them holds an exclusive lock on a third
+// owner-only file (the keychain's path followed by ".lock"), so processes
+// sharing the keychain never drop each other's items.
 #pragma once
 
 #include "standin/apple/CoreFoundation.h"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -139,6 +141,41 @@ TEST_F(KeychainTest, TheStandInAnswersAsTheKeychainDoes)
     CFRelease(item);
     EXPECT_EQ(SecKeychainFindGenericPassword(nullptr, 3, "svc", 1, "a", &length, &data, nullptr), errSecNoSuchKeychain);
     CFRelease(kc);
+}
+
+// Two processes sharing the preferences folder store passwords at the same
+// time: each rewrite keeps the items the other has just added, and the
+// keychain both made on first use is one and the same.
+TEST_F(KeychainTest, TwoProcessesAddingAtOnceLoseNoItem)
+{
+    constexpr int kEach = 40;
+    auto addAll = [this](const char* prefix) {
+        int failures = 0;
+        for (int i = 0; i < kEach; ++i) {
+            ucstring stored;
+            const std::string name = std::string(prefix) + std::to_string(i) + "Password";
+            if (!protectPasswordPref(U8(name), U8(name + "-value"), folder, &stored).empty())
+                ++failures;
+        }
+        return failures;
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(addAll("Child") == 0 ? 0 : 1);
+    EXPECT_EQ(addAll("Parent"), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child process could not store all its passwords";
+
+    for (const char* prefix : {"Parent", "Child"})
+        for (int i = 0; i < kEach; ++i) {
+            const std::string name = std::string(prefix) + std::to_string(i) + "Password";
+            ucstring clear;
+            EXPECT_EQ(utf8(readPasswordPref(U8(name), U8("#!keychain:"), folder, &clear)), "") << name;
+            EXPECT_EQ(utf8(clear), name + "-value");
+        }
 }
 
 }  // namespace
