@@ -107,6 +107,31 @@ ucstring rowSetErrorDetail(const fmx::RowVect& rows)
     return ucstringFromFMXText(rows.At(0).AtAsText(0));
 }
 
+// One row-set run of the statement, logged; the host's code also goes to
+// errorCode. `returned` is the line logged once the host has answered.
+fmx::errcode runRowSet(const std::unique_ptr<FunctionDebug>& scope, const fmx::ExprEnv& fmEnv, const ucstring& sql,
+                       const ucstring& fileName, const fmx::DataVect& parameters, fmx::RowVect& rows,
+                       short* errorCode, const char* returned)
+{
+    logLine(scope, __LINE__,
+            StrCatSeed() + text("ExecuteFileSQL (first 100 chars): ") + stringLeft(sql, kLoggedStatementUnits));
+    StatementTexts texts(sql, fileName);
+    const fmx::errcode fmError = fmEnv.ExecuteFileSQL(*texts.statement, *texts.file, parameters, rows);
+    logLine(scope, __LINE__, text(returned));
+    if (errorCode != nullptr)
+        *errorCode = fmError;
+    return fmError;
+}
+
+// The error text of a failed row-set run, with the whole statement logged.
+ucstring rowSetFailure(const std::unique_ptr<FunctionDebug>& scope, const ucstring& sql, const fmx::RowVect& rows,
+                       fmx::errcode fmError)
+{
+    logLine(scope, __LINE__, StrCatSeed() + text("Complete SQL Statement: ") + sql);
+    const ucstring detail = rowSetErrorDetail(rows);
+    return executingError(detail.empty() ? ucstringFromFMError(fmError) : detail);
+}
+
 // Below interface version 52 the host has no SQL call for plug-ins.
 ucstring notSupportedHere(const std::unique_ptr<FunctionDebug>& scope, const ucstring& sql, short* errorCode,
                           bool textForm)
@@ -355,18 +380,11 @@ ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
         } else if (constFMAPIVersion() < 52) {
             result = notSupportedHere(scope, sql, errorCode, false);
         } else {
-            logLine(scope, __LINE__,
-                    StrCatSeed() + text("ExecuteFileSQL (first 100 chars): ") + stringLeft(sql, kLoggedStatementUnits));
-            StatementTexts texts(sql, fileName);
             fmx::RowVectAutoPtr rows;
-            const fmx::errcode fmError = fmEnv.ExecuteFileSQL(*texts.statement, *texts.file, parameters, *rows);
-            logLine(scope, __LINE__, text("Returned from FileMaker."));
-            if (errorCode != nullptr)
-                *errorCode = fmError;
+            const fmx::errcode fmError =
+                runRowSet(scope, fmEnv, sql, fileName, parameters, *rows, errorCode, "Returned from FileMaker.");
             if (fmError != 0) {
-                logLine(scope, __LINE__, StrCatSeed() + text("Complete SQL Statement: ") + sql);
-                const ucstring detail = rowSetErrorDetail(*rows);
-                result = executingError(detail.empty() ? ucstringFromFMError(fmError) : detail);
+                result = rowSetFailure(scope, sql, *rows, fmError);
             } else if (!rows->IsEmpty()) {
                 const fmx::uint32 rowCount = rows->Size();
                 const fmx::uint32 columns = rows->At(0).Size();
@@ -434,21 +452,13 @@ ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
                 result = executingError(answerText.empty() ? ucstringFromFMError(fmError) : answerText);
             }
         } else if (constFMAPIVersion() >= 52) {
-            logLine(scope, __LINE__,
-                    StrCatSeed() + text("ExecuteFileSQL (first 100 chars): ") + stringLeft(sql, kLoggedStatementUnits));
-            StatementTexts texts(sql, fileName);
             fmx::RowVectAutoPtr rows;
-            const fmx::errcode fmError = fmEnv.ExecuteFileSQL(*texts.statement, *texts.file, parameters, *rows);
-            logLine(scope, __LINE__, text("Returned from FileMaker"));
-            if (errorCode != nullptr)
-                *errorCode = fmError;
-            if (fmError == 0) {
+            const fmx::errcode fmError =
+                runRowSet(scope, fmEnv, sql, fileName, parameters, *rows, errorCode, "Returned from FileMaker");
+            if (fmError == 0)
                 result = composeRows(scope, *rows, fieldSeparator, recordSeparator, outResult);
-            } else {
-                logLine(scope, __LINE__, StrCatSeed() + text("Complete SQL Statement: ") + sql);
-                const ucstring detail = rowSetErrorDetail(*rows);
-                result = executingError(detail.empty() ? ucstringFromFMError(fmError) : detail);
-            }
+            else
+                result = rowSetFailure(scope, sql, *rows, fmError);
         } else {
             result = notSupportedHere(scope, sql, errorCode, true);
         }

@@ -79,6 +79,20 @@ bool lockFailed(const PluginConfigLockHold& hold)
     return true;
 }
 
+// The queue array under the lock just taken; null, with the reason logged,
+// when the lock or the array cannot be had.
+MoxVariableArray* heldQueue(const PluginConfigLockHold& hold)
+{
+    if (lockFailed(hold))
+        return nullptr;
+    MoxVariableArray* queue = nullptr;
+    const ucstring error = queueArray(&queue);
+    if (error.empty())
+        return queue;
+    logLine(__LINE__, StrCatSeed() + text("Could not get SQLQueue Config Var: ") + error);
+    return nullptr;
+}
+
 const ucstring& inProgressName()
 {
     static const ucstring name = text("inProgress");
@@ -110,14 +124,9 @@ std::optional<RunOutcome> gUnrecorded;
 bool recordOutcome(const RunOutcome& outcome)
 {
     PluginConfigLockHold hold;
-    if (lockFailed(hold))
+    MoxVariableArray* const queue = heldQueue(hold);
+    if (queue == nullptr)
         return false;
-    MoxVariableArray* queue = nullptr;
-    const ucstring error = queueArray(&queue);
-    if (!error.empty()) {
-        logLine(__LINE__, StrCatSeed() + text("Could not get SQLQueue Config Var: ") + error);
-        return false;
-    }
     MoxVariableArray::iterator position;
     if (!queue->variableAtIndex(outcome.index, &position) || position->name() != outcome.itemID) {
         // The store was rebuilt meanwhile: the item is gone, nothing to write.
@@ -176,14 +185,9 @@ ucstring sqlAddToQueue(const ucstring& sql, const ucstring& fileName, const MoxV
 bool sqlQueueNeedsProcessing()
 {
     PluginConfigLockHold hold;
-    if (lockFailed(hold))
+    MoxVariableArray* const queue = heldQueue(hold);
+    if (queue == nullptr)
         return false;
-    MoxVariableArray* queue = nullptr;
-    const ucstring error = queueArray(&queue);
-    if (!error.empty()) {
-        logLine(__LINE__, StrCatSeed() + text("Could not get SQLQueue Config Var: ") + error);
-        return false;
-    }
     if (queue->empty())
         return false;
     const MoxVariable& newest = *queue->rbegin();
@@ -214,14 +218,9 @@ bool sqlProcessQueue(const fmx::ExprEnv& fmEnv)
     MoxVariableArray parameters;
     {
         PluginConfigLockHold hold;
-        if (lockFailed(hold))
+        MoxVariableArray* const queue = heldQueue(hold);
+        if (queue == nullptr)
             return false;
-        MoxVariableArray* queue = nullptr;
-        const ucstring error = queueArray(&queue);
-        if (!error.empty()) {
-            logLine(__LINE__, StrCatSeed() + text("Could not get SQLQueue Config Var: ") + error);
-            return false;
-        }
         if (queue->empty())
             return false;
 

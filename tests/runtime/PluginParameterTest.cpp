@@ -11,37 +11,14 @@
 
 #include "Host.h"
 #include "text/MoxVariable.h"
+#include "../support/HostTextTestSupport.h"
 
 namespace {
 
-ucstring U(std::u16string_view s)
-{
-    ucstring result;
-    for (char16_t c : s)
-        result.push_back(static_cast<unichar>(c));
-    return result;
-}
-
-std::u16string u16(const ucstring& s)
-{
-    std::u16string result;
-    for (unichar c : s)
-        result.push_back(static_cast<char16_t>(c));
-    return result;
-}
-
-void assign(fmx::Text& t, std::u16string_view s)
-{
-    t.AssignUnicodeWithLength(s.data(), static_cast<fmx::uint32>(s.size()));
-}
-
-std::u16string textOf(const fmx::Text& t)
-{
-    std::u16string s(t.GetSize(), u'\0');
-    if (!s.empty())
-        t.GetUnicode(s.data(), 0, static_cast<fmx::uint32>(s.size()));
-    return s;
-}
+using hosttext::assign;
+using hosttext::textOf;
+using hosttext::U;
+using hosttext::u16;
 
 int currentYear()
 {

@@ -13,34 +13,14 @@
 #include "Host.h"
 #include "MoxDebug.h"
 #include "PluginParameter.h"
+#include "../support/HostTextTestSupport.h"
 
 namespace {
 
-ucstring U(std::u16string_view s)
-{
-    ucstring result;
-    for (char16_t c : s)
-        result.push_back(static_cast<unichar>(c));
-    return result;
-}
-
-std::u16string u16(const ucstring& s)
-{
-    std::u16string result;
-    for (unichar c : s)
-        result.push_back(static_cast<char16_t>(c));
-    return result;
-}
-
-std::string utf8(const ucstring& s)
-{
-    return ucstringToUTF8String(s);
-}
-
-void assign(fmx::Text& t, std::u16string_view s)
-{
-    t.AssignUnicodeWithLength(s.data(), static_cast<fmx::uint32>(s.size()));
-}
+using hosttext::assign;
+using hosttext::U;
+using hosttext::u16;
+using hosttext::utf8;
 
 const char* kSolution = R"(
 table "People"
@@ -119,10 +99,7 @@ protected:
     void SetUp() override
     {
         auto& h = host();
-        h.unloadPlugin();
-        h.closeAllFiles();
-        h.clearFailures();
-        h.setSwitches(moxhost::HostSwitches{});
+        hosttext::resetHost(h);
         std::u16string error;
         ASSERT_NE(h.addFileFromText(kSolution, u"People", u"/data/People.fmp12", error), 0u) << moxhost::hostUtf8(error);
         ASSERT_NE(h.addFileFromText("table \"Things\"\n  field \"What\" text\n", u"Other", u"/data/Other.fmp12", error), 0u);

@@ -18,29 +18,13 @@
 #include "MoxDebug.h"
 #include "PluginConfig.h"
 #include "PluginParameter.h"
+#include "../support/HostTextTestSupport.h"
 
 namespace sqltest {
 
-inline ucstring U(std::u16string_view s)
-{
-    ucstring result;
-    for (char16_t c : s)
-        result.push_back(static_cast<unichar>(c));
-    return result;
-}
-
-inline std::u16string u16(const ucstring& s)
-{
-    std::u16string result;
-    for (unichar c : s)
-        result.push_back(static_cast<char16_t>(c));
-    return result;
-}
-
-inline std::string utf8(const ucstring& s)
-{
-    return ucstringToUTF8String(s);
-}
+using hosttext::U;
+using hosttext::u16;
+using hosttext::utf8;
 
 inline const char* kPeople = R"(
 table "People"
@@ -111,10 +95,7 @@ protected:
     void SetUp() override
     {
         auto& h = host();
-        h.unloadPlugin();
-        h.closeAllFiles();
-        h.clearFailures();
-        h.setSwitches(moxhost::HostSwitches{});
+        hosttext::resetHost(h);
         std::u16string error;
         ASSERT_NE(h.addFileFromText(kPeople, u"People", u"/data/People.fmp12", error), 0u) << moxhost::hostUtf8(error);
         ASSERT_NE(h.addFileFromText("table \"Things\"\n  field \"What\" text\nrecord \"Things\" values 'lamp'\n", u"Other",
