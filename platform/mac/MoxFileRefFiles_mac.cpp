@@ -59,6 +59,10 @@ struct Target {
     Kind childItem = Kind::missing;
     OSStatus childError = noErr;
     FSRef childRef;
+    // The item the operation acts on: the child when one is named, else the
+    // referenced item itself.
+    Kind subject() const { return hasChild ? childItem : item; }
+    const ucstring& subjectName() const { return hasChild ? child : lastItem; }
 };
 
 // Shared start of the operations: classify the item, escape the child and,
@@ -256,8 +260,8 @@ bool MoxFileRef::createFile(const ucstring* addFileName, bool ignoreAlreadyExist
         mErrorString = U("Path is invalid.");
     } else if (childOfNonFolder(t, &mErrorString)) {
     } else {
-        const Kind kind = t.hasChild ? t.childItem : t.item;
-        const ucstring& name = t.hasChild ? t.child : t.lastItem;
+        const Kind kind = t.subject();
+        const ucstring& name = t.subjectName();
         if (kind == Kind::file) {
             ok = ignoreAlreadyExists;
             if (!ok)
@@ -310,8 +314,8 @@ bool MoxFileRef::createDir(const ucstring* addDirName)
         }
     } else if (childOfNonFolder(t, &mErrorString)) {
     } else {
-        const Kind kind = t.hasChild ? t.childItem : t.item;
-        const ucstring& name = t.hasChild ? t.child : t.lastItem;
+        const Kind kind = t.subject();
+        const ucstring& name = t.subjectName();
         if (kind == Kind::file)
             mErrorString = U("A File with that name already exists: ") + name;
         else if (kind == Kind::folder)
@@ -335,8 +339,8 @@ bool MoxFileRef::removeFile(const ucstring* addFileName)
         mErrorString = U("Path is invalid.");
     } else if (childOfNonFolder(t, &mErrorString)) {
     } else {
-        const Kind kind = t.hasChild ? t.childItem : t.item;
-        const ucstring& name = t.hasChild ? t.child : t.lastItem;
+        const Kind kind = t.subject();
+        const ucstring& name = t.subjectName();
         if (kind == Kind::missing) {
             mErrorString = U("File does not exist: ") + name;
         } else if (kind == Kind::folder) {
@@ -374,8 +378,8 @@ MoxDateTime MoxFileRef::modificationDate(const ucstring* addItem)
         mErrorString = U("Path is invalid.");
     } else if (childOfNonFolder(t, &mErrorString)) {
     } else {
-        const Kind kind = t.hasChild ? t.childItem : t.item;
-        const ucstring& name = t.hasChild ? t.child : t.lastItem;
+        const Kind kind = t.subject();
+        const ucstring& name = t.subjectName();
         if (kind == Kind::missing) {
             mErrorString = U(t.hasChild ? "Item does not exist: " : "File or Directory does not exist: ") + name;
         } else {

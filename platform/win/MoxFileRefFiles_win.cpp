@@ -68,6 +68,11 @@ struct Target {
     ucstring childPath;   // the child decoded for Windows ("/" and "\" become "-")
     Kind childItem = Kind::missing;
     bool converted = true;  // false: a path could not become a runtime string
+    // The item the operation acts on: the child when one is named, else the
+    // referenced item itself.
+    Kind subject() const { return hasChild ? childItem : item; }
+    const ucstring& subjectName() const { return hasChild ? child : lastItem; }
+    const ucstring& subjectPath() const { return hasChild ? childPath : path; }
 };
 
 void classify(const MoxFileRef& ref, const ucstring* childName, Target* t, const OperationLog* log)
@@ -219,8 +224,8 @@ bool existsAs(MoxFileRef& ref, const ucstring* childName, Kind wanted, const cha
     bool ok = false;
     if (earlyFailure(t, &error)) {
     } else {
-        const Kind kind = t.hasChild ? t.childItem : t.item;
-        const ucstring& name = t.hasChild ? t.child : t.lastItem;
+        const Kind kind = t.subject();
+        const ucstring& name = t.subjectName();
         if (kind == wanted)
             ok = true;
         else
@@ -251,9 +256,9 @@ bool MoxFileRef::createFile(const ucstring* addFileName, bool ignoreAlreadyExist
     classify(*this, addFileName, &t, &log);
     bool ok = false;
     if (!earlyFailure(t, &mErrorString)) {
-        const Kind kind = t.hasChild ? t.childItem : t.item;
-        const ucstring& name = t.hasChild ? t.child : t.lastItem;
-        const ucstring& path = t.hasChild ? t.childPath : t.path;
+        const Kind kind = t.subject();
+        const ucstring& name = t.subjectName();
+        const ucstring& path = t.subjectPath();
         clr::String sys;
         if (kind == Kind::file) {
             log.write(__LINE__, U("File Already Exists"));
@@ -294,8 +299,8 @@ bool MoxFileRef::createDir(const ucstring* addDirName)
     } else {
         const bool inFolder = t.hasChild && t.item == Kind::folder;
         const Kind kind = inFolder ? t.childItem : t.hasChild ? Kind::missing : t.item;
-        const ucstring& name = t.hasChild ? t.child : t.lastItem;
-        const ucstring& path = t.hasChild ? t.childPath : t.path;
+        const ucstring& name = t.subjectName();
+        const ucstring& path = t.subjectPath();
         clr::String sys;
         if (kind == Kind::file) {
             mErrorString = U("A File with that name already exists: ") + name;
@@ -322,9 +327,9 @@ bool MoxFileRef::removeFile(const ucstring* addFileName)
     classify(*this, addFileName, &t, &log);
     bool ok = false;
     if (!earlyFailure(t, &mErrorString)) {
-        const Kind kind = t.hasChild ? t.childItem : t.item;
-        const ucstring& name = t.hasChild ? t.child : t.lastItem;
-        const ucstring& path = t.hasChild ? t.childPath : t.path;
+        const Kind kind = t.subject();
+        const ucstring& name = t.subjectName();
+        const ucstring& path = t.subjectPath();
         clr::String sys;
         if (kind == Kind::missing) {
             mErrorString = U("File does not exist: ") + name;
@@ -352,9 +357,9 @@ MoxDateTime MoxFileRef::modificationDate(const ucstring* addItem)
     classify(*this, addItem, &t, &log);
     bool ok = false;
     if (!earlyFailure(t, &mErrorString)) {
-        const Kind kind = t.hasChild ? t.childItem : t.item;
-        const ucstring& name = t.hasChild ? t.child : t.lastItem;
-        const ucstring& path = t.hasChild ? t.childPath : t.path;
+        const Kind kind = t.subject();
+        const ucstring& name = t.subjectName();
+        const ucstring& path = t.subjectPath();
         clr::String sys;
         if (kind == Kind::missing) {
             mErrorString = U(t.hasChild ? "File or Directory does not exist: " : "File does not exist: ") + name;
