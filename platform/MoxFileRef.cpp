@@ -43,6 +43,11 @@ void readMarkersAsPercent(ucstring* ioText)
             c = '%';
 }
 
+bool isASCIILetter(unichar c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 // How each delimiter character is written once the path's notation is known.
 enum class Mode { undecided, posix, windows, colon };
 
@@ -145,10 +150,16 @@ void MoxFileRef::assign(const MoxFileRef& inOther)
 
 void MoxFileRef::normalizePathDelimiters(ucstring* ioPath)
 {
+    moxpath::normalizeDelimiters(ioPath);
+}
+
+moxpath::PathNotation moxpath::normalizeDelimiters(ucstring* ioPath)
+{
     if (!ioPath)
-        return;
+        return PathNotation::none;
     ucstring& s = *ioPath;
     readMarkersAsPercent(&s);
+    bool driveLetter = false;
     Mode mode = Mode::undecided;
     std::size_t growth = 0;
     std::size_t i = 0;
@@ -174,6 +185,7 @@ void MoxFileRef::normalizePathDelimiters(ucstring* ioPath)
                 unichar next = i + 1 < s.size() ? s[i + 1] : 0;
                 if (next == '\\' || next == '/') {
                     // A drive letter (C:\ or C:/) loses its colon.
+                    driveLetter = i == 1 && isASCIILetter(s[0]);
                     s.erase(i, 1);
                     mode = next == '\\' ? Mode::windows : Mode::posix;
                     continue;
@@ -181,13 +193,27 @@ void MoxFileRef::normalizePathDelimiters(ucstring* ioPath)
                 mode = Mode::colon;
             } else {
                 mode = Mode::posix;
-                if (i + 2 < s.size() && s[i + 2] == ':')
-                    s.erase(i + 2, 1);  // /C:/x names the drive C
+                // /C:/x names the drive C; in /a:b the ":" is part of a name.
+                if (i + 2 < s.size() && s[i + 2] == ':' && isASCIILetter(s[i + 1]) &&
+                    (i + 3 == s.size() || s[i + 3] == '/')) {
+                    s.erase(i + 2, 1);
+                    driveLetter = true;
+                }
             }
         }
         ++i;
     }
     rewriteEscaped(ioPath, mode, growth);
+    switch (mode) {
+    case Mode::posix:
+        return driveLetter ? PathNotation::driveLetter : PathNotation::posix;
+    case Mode::windows:
+        return PathNotation::windows;
+    case Mode::colon:
+        return PathNotation::colon;
+    default:
+        return PathNotation::none;
+    }
 }
 
 void MoxFileRef::encodeSlashes(ucstring* ioName)

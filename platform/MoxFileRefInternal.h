@@ -44,12 +44,28 @@ ucstring lastPathComponent(const ucstring& path);
 // and ignoring ASCII case, or end().
 ucstringlist::const_iterator findVolumeByName(const ucstringlist& volumes, const ucstring& item);
 
-// Splits at "/" without trimming; drops empty and "." items; with
-// resolveParents each ".." removes itself and the item before it.
-ucstringlist splitPathItems(const ucstring& text, bool resolveParents);
+// The notation normalizePathDelimiters found: none (no delimiter), POSIX,
+// POSIX with a drive letter in front (C:/x, /C:/x), Windows (backslashes,
+// C:\x) or colon; and the normalisation itself.
+enum class PathNotation { none, posix, driveLetter, windows, colon };
+PathNotation normalizeDelimiters(ucstring* ioPath);
 
-// A "~" list expanded over the home folder's items: each ".." removes itself
-// and the item before it, each "~" is dropped.
+// Splits at "/" without trimming; drops empty and "." items; ".." items stay.
+ucstringlist splitPathItems(const ucstring& text);
+
+// How many leading items of a list form its root part (0 while it has none).
+using RootLength = std::function<std::size_t(const ucstringlist& itemsSoFar)>;
+// Each ".." removes itself and the item before it, never an item of the root
+// part: at the root it is dropped. The root part is measured on the items
+// taken so far, so it is known from the moment it is complete.
+ucstringlist resolveParentItems(const ucstringlist& items, const RootLength& rootLength);
+// The root part of an item list that already carries its prefix: "Volumes"
+// and the volume, "Network", server and share, "~".
+std::size_t prefixedRootLength(const ucstringlist& items);
+
+// A "~" list expanded over the home folder's items: each "~" is dropped and
+// each ".." removes itself and the item before it, but never the root part of
+// the home folder's list (its volume, or server and share).
 ucstringlist expandHomeItems(const ucstringlist& homeItems, const ucstringlist& items);
 
 // Adds the delimiter and each item from `first` on, the last one left out

@@ -10,8 +10,10 @@
 #include "text/StringList.h"
 #include "text/StringUtils.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace moxpath {
 
@@ -123,7 +125,7 @@ ucstringlist::const_iterator findVolumeByName(const ucstringlist& volumes, const
     return volumes.end();
 }
 
-ucstringlist splitPathItems(const ucstring& text, bool resolveParents)
+ucstringlist splitPathItems(const ucstring& text)
 {
     ucstringlist pieces;
     stringlistSplitString(&pieces, text, '/', StringListTrimLineTypeNone, false);
@@ -132,35 +134,62 @@ ucstringlist splitPathItems(const ucstring& text, bool resolveParents)
     for (ucstring& piece : pieces) {
         if (piece.empty() || (piece.size() == 1 && piece[0] == '.'))
             continue;
-        if (resolveParents && piece.size() == 2 && piece[0] == '.' && piece[1] == '.') {
-            if (!items.empty())
-                items.pop_back();
-            continue;
-        }
         items.push_back(std::move(piece));
     }
     return items;
 }
 
+namespace {
+bool isParentItem(const ucstring& item)
+{
+    return item.size() == 2 && item[0] == '.' && item[1] == '.';
+}
+}  // namespace
+
+ucstringlist resolveParentItems(const ucstringlist& items, const RootLength& rootLength)
+{
+    ucstringlist resolved;
+    resolved.reserve(items.size());
+    std::size_t root = 0;
+    for (const ucstring& item : items) {
+        if (isParentItem(item)) {
+            if (resolved.size() > root)
+                resolved.pop_back();
+            continue;
+        }
+        resolved.push_back(item);
+        root = std::max(root, rootLength(resolved));
+    }
+    return resolved;
+}
+
+std::size_t prefixedRootLength(const ucstringlist& items)
+{
+    if (items.empty())
+        return 0;
+    if (isHomeItem(items.front()))
+        return 1;
+    if (isVolumesItem(items.front()))
+        return std::min<std::size_t>(items.size(), 2);
+    if (isNetworkItem(items.front()))
+        return std::min<std::size_t>(items.size(), 3);
+    return 0;
+}
+
 ucstringlist expandHomeItems(const ucstringlist& homeItems, const ucstringlist& items)
 {
-    ucstringlist expanded;
-    expanded.reserve(homeItems.size() + items.size());
-    auto take = [&expanded](const ucstring& item) {
-        if (isHomeItem(item))
-            return;
-        if (item.size() == 2 && item[0] == '.' && item[1] == '.') {
-            if (!expanded.empty())
-                expanded.pop_back();
-            return;
-        }
-        expanded.push_back(item);
-    };
-    for (const ucstring& item : homeItems)
-        take(item);
-    for (const ucstring& item : items)
-        take(item);
-    return expanded;
+    ucstringlist combined;
+    combined.reserve(homeItems.size() + items.size());
+    for (const ucstringlist* list : {&homeItems, &items})
+        for (const ucstring& item : *list)
+            if (!isHomeItem(item))
+                combined.push_back(item);
+    // The root part is the home folder's own; a list without one (no home
+    // folder found) has none to keep.
+    const std::size_t homeRoot = prefixedRootLength(homeItems);
+    return resolveParentItems(combined, [homeRoot](const ucstringlist& soFar) {
+        return soFar.size() >= homeRoot ? homeRoot : 0;
+    });
 }
 
 void appendItems(ucstring* ioText, const ucstringlist& items, std::size_t first, bool includeLastItem,
@@ -247,9 +276,114 @@ ucstring quoted(const char* lead, const ucstring& text)
     return U(lead) + U("\"") + text + U("\"");
 }
 
+// Finds the volume an item list starts on. A list that starts with "Volumes"
+// names its volume as the canonical text does (by name, then by mount path
+// or drive letter). A POSIX path is claimed only by a mount path it lies
+// below, never by a volume's name, so /Users stays /Users whatever the
+// volumes are called. Any other notation names its volume first: by drive
+// letter, then by name, then by mount folder, so a label never takes the
+// drive of that letter.
+class VolumeMatcher {
+public:
+    struct Match {
+        std::size_t length = 0;  // leading items the volume stands for
+        ucstring volumeItem;     // the volume's item in the list
+    };
+
+    VolumeMatcher(const ucstringlist& volumes, bool byMountPath) : mByMountPath(byMountPath)
+    {
+        for (const ucstring& entry : volumes) {
+            Volume volume;
+            volume.item = moxpath::volumeEntryItem(entry);
+            if (volume.item.empty())
+                continue;
+            const ucstring value = moxpath::volumeEntryValue(entry);
+            if (!value.empty() && value[0] == '/')
+                volume.mountItems = moxpath::splitPathItems(moxpath::posixItem(value));
+            else
+                volume.letter = value;
+            mVolumes.push_back(std::move(volume));
+        }
+    }
+
+    Match match(const ucstringlist& items) const
+    {
+        Match found;
+        if (items.empty())
+            return found;
+        if (moxpath::isVolumesItem(items.front())) {
+            if (items.size() < 2)
+                return found;
+            if (find(items[1], &Volume::item)) {
+                found = {2, items[1]};  // spelled as typed
+            } else if (const Volume* byMount = longestMountPath(items, &found.length)) {
+                found.volumeItem = byMount->item;
+            } else if (const Volume* byLetter = find(items[1], &Volume::letter)) {
+                found = {2, byLetter->item};
+            }
+            return found;
+        }
+        if (mByMountPath) {
+            if (const Volume* byMount = longestMountPath(items, &found.length))
+                found.volumeItem = byMount->item;
+            return found;
+        }
+        const ucstring& first = items.front();
+        if (const Volume* byLetter = find(first, &Volume::letter)) {
+            found = {1, byLetter->item};
+        } else if (find(first, &Volume::item)) {
+            found = {1, first};  // spelled as typed
+        } else {
+            for (const Volume& volume : mVolumes) {
+                if (!volume.mountItems.empty() && same(first, volume.mountItems.back())) {
+                    found = {1, volume.item};
+                    break;
+                }
+            }
+        }
+        return found;
+    }
+
+private:
+    struct Volume {
+        ucstring item;            // the name, escaped
+        ucstring letter;          // Windows: the drive letter
+        ucstringlist mountItems;  // macOS: the mount path as items (none for the start-up volume)
+    };
+
+    static bool same(const ucstring& a, const ucstring& b) { return stringNormalizeUnicodeUpperCaseCompare(a, b); }
+
+    const Volume* find(const ucstring& item, ucstring Volume::*field) const
+    {
+        for (const Volume& volume : mVolumes)
+            if (!(volume.*field).empty() && same(item, volume.*field))
+                return &volume;
+        return nullptr;
+    }
+
+    const Volume* longestMountPath(const ucstringlist& items, std::size_t* outLength) const
+    {
+        const Volume* best = nullptr;
+        for (const Volume& volume : mVolumes) {
+            const ucstringlist& mount = volume.mountItems;
+            if (mount.empty() || mount.size() > items.size() || (best && mount.size() <= best->mountItems.size()))
+                continue;
+            if (std::equal(mount.begin(), mount.end(), items.begin(), same))
+                best = &volume;
+        }
+        if (best)
+            *outLength = best->mountItems.size();
+        return best;
+    }
+
+    bool mByMountPath;
+    std::vector<Volume> mVolumes;
+};
+
 // Steps after the transformations: the text starts with "~", "//" or "/" (or
 // fails), and the volume list is at hand.
-bool itemsOfPath(const ucstring& text, const ucstringlist& volumes, ucstringlist* outItems, ucstring* outError)
+bool itemsOfPath(const ucstring& text, const ucstringlist& volumes, bool byMountPath, ucstringlist* outItems,
+                 ucstring* outError)
 {
     ucstringlist& items = *outItems;
     if (!text.empty() && text[0] == '~') {
@@ -260,7 +394,7 @@ bool itemsOfPath(const ucstring& text, const ucstringlist& volumes, ucstringlist
             rest.pop_back();
         // ".." entries stay: they are resolved against the home folder when rendered.
         if (!rest.empty())
-            items = moxpath::splitPathItems(rest, false);
+            items = moxpath::splitPathItems(rest);
         items.insert(items.begin(), U("~"));
         return true;
     }
@@ -268,8 +402,11 @@ bool itemsOfPath(const ucstring& text, const ucstringlist& volumes, ucstringlist
         ucstring rest = text.substr(2);
         if (!rest.empty() && rest.back() == '/')
             rest.pop_back();
+        // Server and share are the root: ".." never climbs to another share.
         if (!rest.empty())
-            items = moxpath::splitPathItems(rest, true);
+            items = moxpath::resolveParentItems(moxpath::splitPathItems(rest), [](const ucstringlist& soFar) {
+                return std::min<std::size_t>(soFar.size(), 2);
+            });
         // "//.." leaves no server either: a network list needs one.
         if (items.empty()) {
             *outError = U("UNC Path does not appear to be complete (missing server name and share name).");
@@ -293,29 +430,23 @@ bool itemsOfPath(const ucstring& text, const ucstringlist& volumes, ucstringlist
             items = {U("Volumes"), startupItem};
         return true;
     }
-    items = moxpath::splitPathItems(rest, true);
+    const VolumeMatcher matcher(volumes, byMountPath);
+    // A volume's root is the root part: ".." never leaves the volume.
+    items = moxpath::resolveParentItems(moxpath::splitPathItems(rest), [&matcher](const ucstringlist& soFar) {
+        return matcher.match(soFar).length;
+    });
     if (items.empty())
         return true;  // the root
+    const VolumeMatcher::Match found = matcher.match(items);
+    if (found.length != 0) {
+        items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(found.length));
+        items.insert(items.begin(), {U("Volumes"), found.volumeItem});
+        return true;
+    }
     if (moxpath::isVolumesItem(items.front())) {
         items.erase(items.begin());
         if (items.empty())
             return true;
-    }
-    ucstring& first = items.front();
-    for (const ucstring& entry : volumes) {
-        ucstring name = moxpath::volumeEntryItem(entry);
-        if (stringNormalizeUnicodeUpperCaseCompare(first, name)) {
-            items.insert(items.begin(), U("Volumes"));
-            return true;
-        }
-        ucstring value = moxpath::volumeEntryValue(entry);
-        if (!value.empty() && !name.empty()) {
-            if (stringNormalizeUnicodeUpperCaseCompare(first, moxpath::posixItem(moxpath::lastPathComponent(value)))) {
-                first = name;
-                items.insert(items.begin(), U("Volumes"));
-                return true;
-            }
-        }
     }
     // Not a volume: a path on the start-up volume (without one, the first
     // item stands for the volume).
@@ -371,7 +502,10 @@ bool MoxFileRef::parsePath(const ucstring& inPath)
     }
 
     if (mErrorString.empty()) {
-        normalizePathDelimiters(&text);
+        // A POSIX path is read as the file system reads it; a host path, a
+        // colon path and a Windows path name their volume first.
+        const moxpath::PathNotation notation = moxpath::normalizeDelimiters(&text);
+        const bool byMountPath = mProtocol.empty() && notation == moxpath::PathNotation::posix;
         // ~abc names an item ~abc at the root, not a home path.
         if (text.size() >= 2 && text[0] == '~' && text[1] != '/')
             text.insert(text.begin(), static_cast<unichar>('/'));
@@ -398,7 +532,7 @@ bool MoxFileRef::parsePath(const ucstring& inPath)
             mErrorString = U("Could not get Volume Names.");
         } else {
             mPathList.clear();
-            ok = itemsOfPath(text, volumes, &mPathList, &mErrorString);
+            ok = itemsOfPath(text, volumes, byMountPath, &mPathList, &mErrorString);
         }
     }
 

@@ -16,6 +16,11 @@ TEST(MoxFileRefNormalize, RewritesEveryNotationToSlashesAndEscapedNames)
         {"C:\\dir\\f.txt", "C/dir/f.txt"},          // drive letter loses its colon
         {"C:/dir/f", "C/dir/f"},
         {"/C:/x", "/C/x"},
+        {"/C:", "/C"},
+        {"/a:b/c", "/a%2Fb/c"},                      // only a drive letter loses its colon
+        {"/C:x", "/C%2Fx"},
+        {"/ab:/x", "/ab%2F/x"},
+        {"/1:/x", "/1%2F/x"},
         {"Boot:Users:bob", "Boot/Users/bob"},        // colon path
         {"Disk:a/b\\c", "Disk/a%2Fb%5Cc"},           // in a colon path "/" and "\" are name characters
         {"/a/b:c/d%e", "/a/b%2Fc/d%25e"},            // in a POSIX path ":" is

@@ -17,10 +17,10 @@ TEST_F(MoxPathParse, EveryNotationGivesItsItems)
         {"/Users/bob/a.txt", "", "Volumes|Boot|Users|bob|a.txt"},
         {"/Volumes/Data/x", "", "Volumes|Data|x"},
         {"/volumes/data/x", "", "Volumes|data|x"},  // spelled as typed
-        {"/Data/x", "", "Volumes|Data|x"},
-        {"/MyDisk/x", "", "Volumes|My Disk|x"},     // by mount folder: the volume's own name
-        {"/Volumes/MyDisk", "", "Volumes|My Disk"},
-        {"/Cafe\xCC\x81/x", "", "Volumes|Cafe\xCC\x81|x"},  // equal after normalisation
+        {"/Data/x", "", "Volumes|Boot|Data|x"},       // a POSIX path: no mount path claims /Data
+        {"Data:x", "", "Volumes|Data|x"},             // a colon path names its volume first
+        {"/Volumes/MyDisk", "", "Volumes|My Disk"},   // by mount path: the volume's own name
+        {"/Volumes/Cafe\xCC\x81/x", "", "Volumes|Cafe\xCC\x81|x"},  // equal after normalisation
         {"/", "", "Volumes|Boot"},
         {"/Volumes", "", ""},
         {"/Volumes/", "", ""},
@@ -46,8 +46,9 @@ TEST_F(MoxPathParse, EveryNotationGivesItsItems)
         {"/NETWORK/server/share/", "", "Network|server|share"},
         {"\\\\server\\share\\dir", "", "Network|server|share|dir"},
         {"//server", "", "Network|server"},
-        {"//server/share/../x", "", "Network|server|x"},
+        {"//server/share/../x", "", "Network|server|share|x"},
         {"/a/b:c/d%e", "", "Volumes|Boot|a|b%2Fc|d%25e"},
+        {"/a:b/c", "", "Volumes|Boot|a%2Fb|c"},
         {"/a/x%2fy", "", "Volumes|Boot|a|x%2Fy"},
     };
     for (const auto& c : cases) {
@@ -58,6 +59,81 @@ TEST_F(MoxPathParse, EveryNotationGivesItsItems)
         EXPECT_EQ(utf8(ref.protocol()), c.protocol) << c.input;
         EXPECT_EQ(joined(ref.pathList()), c.items) << c.input;
     }
+}
+
+// Each case also parses back from its canonical text to the same items.
+void expectItemsAndRoundTrip(const char* input, const char* items)
+{
+    MoxFileRef ref;
+    ASSERT_TRUE(ref.parsePath(U8(input))) << input << ": " << utf8(ref.errorString());
+    EXPECT_EQ(joined(ref.pathList()), items) << input;
+    MoxFileRef again(ref.pathAsString(MoxFileRefPathStyleCanonical, true));
+    EXPECT_EQ(joined(again.pathList()), items) << input;
+}
+
+TEST_F(MoxPathParse, ParentItemsNeverClimbOverTheRoot)
+{
+    struct {
+        const char* input;
+        const char* items;
+    } cases[] = {
+        {"//server/share/a/../../../x", "Network|server|share|x"},
+        {"\\\\srv\\share\\..\\..\\other\\sh\\f", "Network|srv|share|other|sh|f"},
+        {"//server/../x", "Network|server|x"},
+        {"//server/share/..", "Network|server|share"},
+        {"/Volumes/Data/../../x", "Volumes|Data|x"},
+        {"/Volumes/Data/a/../../../b", "Volumes|Data|b"},
+        {"filemac:/Data/../../x", "Volumes|Data|x"},
+        {"Data:a:..:..:x", "Volumes|Data|x"},
+        {"/a/../Volumes/Data/x", "Volumes|Data|x"},  // the root is known once it is reached
+        {"/Users/../../etc", "Volumes|Boot|etc"},     // the start-up volume's root
+    };
+    for (const auto& c : cases)
+        expectItemsAndRoundTrip(c.input, c.items);
+}
+
+TEST_F(MoxPathParse, APOSIXPathIsClaimedOnlyByAMountPath)
+{
+    volumes = {"Boot=", "Boot=", "Users=/Volumes/Users", "USB=/mnt/usb", "mnt=/Volumes/mnt"};
+    struct {
+        const char* input;
+        const char* items;
+    } cases[] = {
+        {"/Users/user/a.txt", "Volumes|Boot|Users|user|a.txt"},  // not the volume named Users
+        {"/users/user", "Volumes|Boot|users|user"},
+        {"/Volumes/Users/user/a.txt", "Volumes|Users|user|a.txt"},
+        {"/mnt/usb/x", "Volumes|USB|x"},  // a mount path outside /Volumes
+        {"/MNT/USB", "Volumes|USB"},
+        {"/mnt/usbx/y", "Volumes|Boot|mnt|usbx|y"},
+        {"/mnt/x", "Volumes|Boot|mnt|x"},
+        {"/mnt/usb/../../x", "Volumes|USB|x"},
+        {"Users:user", "Volumes|Users|user"},           // a colon path names its volume
+        {"filemac:/Users/user", "Volumes|Users|user"},  // and so does a host path
+        {"/Volumes/Boot/Users/user", "Volumes|Boot|Users|user"},
+    };
+    for (const auto& c : cases)
+        expectItemsAndRoundTrip(c.input, c.items);
+}
+
+TEST_F(MoxPathParse, ADriveLetterIsMatchedAgainstLettersBeforeLabels)
+{
+    volumes = {"D=C", "D=C", "Data=D", "C=E"};  // drive C labelled D, drive E labelled C
+    struct {
+        const char* input;
+        const char* items;
+    } cases[] = {
+        {"D:\\x", "Volumes|Data|x"},
+        {"d:/x", "Volumes|Data|x"},
+        {"/D:/x", "Volumes|Data|x"},
+        {"filewin:/D:/x", "Volumes|Data|x"},
+        {"C:\\x", "Volumes|D|x"},
+        {"E:", "Volumes|C"},
+        {"/Volumes/D/x", "Volumes|D|x"},  // the canonical text names a volume by its label
+        {"/Volumes/C/x", "Volumes|C|x"},
+        {"/x", "Volumes|D|x"},            // no letter: the start-up volume
+    };
+    for (const auto& c : cases)
+        expectItemsAndRoundTrip(c.input, c.items);
 }
 
 TEST_F(MoxPathParse, FailuresSayWhyAndLeaveTheReferenceUndefined)
@@ -113,9 +189,9 @@ TEST_F(MoxPathParse, AVolumeNameMayHoldAnEqualsSign)
         const char* items;
     } cases[] = {
         {"/Volumes/A=B/x", "Volumes|A=B|x"},  // by its name
-        {"/Other/x", "Volumes|A=B|x"},        // by its mount folder
-        {"S:\\x", "Volumes|Q=R|x"},          // by its drive letter
-        {"/Q=R", "Volumes|Q=R"},
+        {"/Volumes/Other/x", "Volumes|A=B|x"},  // by its mount path
+        {"S:\\x", "Volumes|Q=R|x"},            // by its drive letter
+        {"/Volumes/Q=R", "Volumes|Q=R"},
     };
     for (const auto& c : cases) {
         MoxFileRef ref(U8(c.input));

@@ -117,6 +117,8 @@ TEST_F(MoxPathMac, RendersPOSIXAndHostPaths)
         {{"Volumes", "Data", "x%252Fy"}, "/Volumes/Data/x%2Fy", "/Volumes/Data", "filemac:/Data/x%252Fy"},
         {{"~", "Documents", "..", "x"}, "/Users/bob/x", "/Users/bob", "filemac:/Boot/Users/bob/x"},
         {{"~"}, "/Users/bob", "/Users", "filemac:/Boot/Users/bob"},
+        // ".." stops at the home folder's volume: one file in every style.
+        {{"~", "..", "..", "..", "..", "etc", "passwd"}, "/etc/passwd", "/etc", "filemac:/Boot/etc/passwd"},
         {{"Network", "server", "share", "dir"}, "/server/share/dir", "/server/share", "filemac:/server/share/dir"},
         {{"Volumes", "Gone", "x"}, "/Volumes/Gone/x", "/Volumes/Gone", "filemac:/Gone/x"},
         {{}, "/", "/", "filemac:/"},
