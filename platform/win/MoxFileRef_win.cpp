@@ -157,6 +157,7 @@ ucstring renderNativePath(const MoxFileRef& ref, MoxFileRefPathStyle style, bool
     ucstringlist items = ref.pathList();
     ucstring result;
     std::size_t next = 0;
+    std::size_t driveLength = 0;  // the "C:" in front of a Windows path
     if (!items.empty() && isNetworkItem(items.front())) {
         result = windows ? U("\\\\") : U("//");
         if (items.size() > 1)
@@ -176,6 +177,7 @@ ucstring renderNativePath(const MoxFileRef& ref, MoxFileRefPathStyle style, bool
             ucstring letter = entry != volumes.end() ? volumeEntryValue(*entry) : ucstring();
             if (windows) {
                 result = (letter.empty() ? volume : letter) + U(":");
+                driveLength = result.size();
             } else if (entry != volumes.end()) {
                 result = U("/") + (letter.empty() ? volume : letter) + U(":");
             } else {
@@ -185,6 +187,9 @@ ucstring renderNativePath(const MoxFileRef& ref, MoxFileRefPathStyle style, bool
         }
     }
     appendItems(&result, items, next, includeLastItem, delimiter);
+    // "C:" alone is the current folder on drive C; its root is "C:\".
+    if (driveLength != 0 && result.size() == driveLength)
+        result.push_back('\\');
     if (result.empty())
         result = windows ? U("C:\\") : U("/");
     if (!windows && !ref.protocol().empty())

@@ -83,6 +83,50 @@ TEST_F(WinFileRefFilesTest, SlashAndBackslashInAChildBecomeDashes)
     EXPECT_EQ(State::gone, stateOf(at("d/a-b")));
 }
 
+// "C:" alone names the current folder on drive C, not its root: a volume's
+// root must be listed and dated as the root whatever the current folder is.
+TEST_F(WinFileRefFilesTest, AVolumeRootIsTheRootNotTheCurrentFolder)
+{
+    const fs::path drive = root.root_name();
+    ASSERT_FALSE(drive.empty());
+    // The current folder gets a date the root cannot have.
+    HANDLE folder = CreateFileW(at("d").wstring().c_str(), FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+    SYSTEMTIME when{};
+    when.wYear = 2001;
+    when.wMonth = 2;
+    when.wDay = 3;
+    FILETIME stamp{};
+    ASSERT_TRUE(SystemTimeToFileTime(&when, &stamp));
+    const BOOL stamped = SetFileTime(folder, nullptr, nullptr, &stamp);
+    CloseHandle(folder);
+    ASSERT_TRUE(stamped);
+    const std::string folderDate = refTo("d").modificationDate(nullptr).dateTimeString(false);
+    ASSERT_EQ(folderDate.substr(0, 10), "02/03/2001");
+
+    wchar_t saved[MAX_PATH + 1] = {0};
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH + 1, saved), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryW(at("d").wstring().c_str()));
+    MoxFileRefEx volumeRoot;
+    const bool parsed = volumeRoot.parsePath(U8(drive.string() + "\\"));
+    ucstringlist names;
+    const bool listed = parsed && volumeRoot.listItems(&names, MoxFileRefPathStyleWindows);
+    const MoxDateTime rootDate = volumeRoot.modificationDate(nullptr);
+    const bool rootExists = volumeRoot.dirExists(nullptr);
+    SetCurrentDirectoryW(saved);
+
+    ASSERT_TRUE(listed) << utf8(volumeRoot.errorString());
+    EXPECT_EQ(utf8(volumeRoot.pathAsString(MoxFileRefPathStyleWindows, true)), drive.string() + "\\");
+    for (const ucstring& name : names) {
+        EXPECT_NE(utf8(name), "inner.txt");
+        EXPECT_NE(utf8(name), "sub");
+    }
+    EXPECT_TRUE(rootExists);
+    EXPECT_NE(rootDate.dateTimeString(false), folderDate);
+}
+
 TEST_F(WinFileRefFilesTest, ColonInAChildMakesNoStream)
 {
     MoxFileRef folder = refTo("d");

@@ -121,6 +121,19 @@ TEST_F(MoxPathWin, DriveLettersLandOnTheirVolume)
     EXPECT_EQ(joined(ref.pathList()), "Volumes|Data|a");
 }
 
+TEST_F(MoxPathWin, ALabelNeverTakesTheDriveOfThatLetter)
+{
+    volumes = {"D=C", "D=C", "Data=D"};  // drive C labelled D
+    const char* inputs[] = {"D:\\x", "C:\\x", "d:\\", "C:\\"};
+    for (const char* input : inputs) {
+        MoxFileRef ref(U8(input));
+        ASSERT_TRUE(ref.defined()) << input;
+        EXPECT_EQ(utf8(stringUpperCase(ref.pathAsString(MoxFileRefPathStyleWindows, true))),
+                  utf8(stringUpperCase(U8(input))))
+            << input;
+    }
+}
+
 TEST_F(MoxPathWin, RendersWindowsAndHostPaths)
 {
     struct {
@@ -130,14 +143,16 @@ TEST_F(MoxPathWin, RendersWindowsAndHostPaths)
         const char* host;           // style 3 with the protocol filewin
     } cases[] = {
         {{"Volumes", "OS", "Users", "x"}, "C:\\Users\\x", "C:\\Users", "filewin:/C:/Users/x"},
-        {{"Volumes", "os", "x"}, "C:\\x", "C:", "filewin:/C:/x"},
-        {{"Volumes", "OS"}, "C:", "C:", "filewin:/C:"},
-        {{"Volumes", "Data", "a%2Fb%5Cc%25d"}, "D:\\a-b-c%d", "D:", "filewin:/D:/a%2Fb\\c%25d"},
-        {{"Volumes", "Gone", "x"}, "Gone:\\x", "Gone:", "filewin:/Gone/x"},
+        {{"Volumes", "os", "x"}, "C:\\x", "C:\\", "filewin:/C:/x"},
+        {{"Volumes", "OS"}, "C:\\", "C:\\", "filewin:/C:"},  // "C:" alone is the current folder on C
+        {{"Volumes", "Data", "a%2Fb%5Cc%25d"}, "D:\\a-b-c%d", "D:\\", "filewin:/D:/a%2Fb\\c%25d"},
+        {{"Volumes", "Gone", "x"}, "Gone:\\x", "Gone:\\", "filewin:/Gone/x"},
         {{"Network", "server", "share", "dir"}, "\\\\server\\share\\dir", "\\\\server\\share",
          "filewin://server/share/dir"},
         {{"~", "Documents"}, "C:\\Users\\bob\\Documents", "C:\\Users\\bob", "filewin:/C:/Users/bob/Documents"},
         {{"~", "..", "x"}, "C:\\Users\\x", "C:\\Users", "filewin:/C:/Users/x"},
+        // ".." stops at the home folder's volume: one file in every style.
+        {{"~", "..", "..", "..", "..", "etc", "passwd"}, "C:\\etc\\passwd", "C:\\etc", "filewin:/C:/etc/passwd"},
         {{}, "C:\\", "C:\\", "filewin:/"},
     };
     for (const auto& c : cases) {
