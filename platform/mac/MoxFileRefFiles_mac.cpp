@@ -24,9 +24,13 @@ using Kind = moxpath::ItemKind;
 using moxpath::OperationLog;
 using moxpath::yesNo;
 
-// Resolves a native path. A path that is not absolute, or that holds a NUL
-// (which would cut the C text short and name another item), is never resolved.
-OSStatus resolvePath(const ucstring& posixPath, FSRef* outRef, Kind* outKind)
+// Resolves a native path, following a link at its end as every lookup does;
+// deleting names the link itself (kFSPathMakeRefDoNotFollowLeafSymlink), so
+// that a link is removed and never the item it points to. A path that is not
+// absolute, or that holds a NUL (which would cut the C text short and name
+// another item), is never resolved.
+OSStatus resolvePath(const ucstring& posixPath, FSRef* outRef, Kind* outKind,
+                     OptionBits options = kFSPathMakeRefDefaultOptions)
 {
     *outKind = Kind::missing;
     const std::string utf8 = ucstringToUTF8String(posixPath);
@@ -35,7 +39,7 @@ OSStatus resolvePath(const ucstring& posixPath, FSRef* outRef, Kind* outKind)
     if (utf8[0] != '/' || utf8.find('\0') != std::string::npos)
         return paramErr;
     Boolean isDir = 0;
-    const OSStatus err = FSPathMakeRef(reinterpret_cast<const UInt8*>(utf8.c_str()), outRef, &isDir);
+    const OSStatus err = FSPathMakeRefWithOptions(reinterpret_cast<const UInt8*>(utf8.c_str()), options, outRef, &isDir);
     if (err == noErr)
         *outKind = isDir ? Kind::folder : Kind::file;
     return err;
@@ -348,9 +352,9 @@ bool MoxFileRef::removeFile(const ucstring* addFileName)
         } else {
             FSRef itemRef;
             Kind again = Kind::file;
-            if (t.hasChild)
-                itemRef = t.childRef;
-            if (!t.hasChild && (resolvePath(t.path, &itemRef, &again) != noErr || again != Kind::file)) {
+            const ucstring& itemPath = t.hasChild ? t.childPath : t.path;
+            if (resolvePath(itemPath, &itemRef, &again, kFSPathMakeRefDoNotFollowLeafSymlink) != noErr ||
+                again != Kind::file) {
                 mErrorString = U("Could not make File Ref");
             } else {
                 FSRefParam pb{};

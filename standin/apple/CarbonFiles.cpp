@@ -40,14 +40,15 @@ bool storePath(const std::string& path, FSRef* ref)
     return true;
 }
 
-// The folders of the path resolved, the leaf kept as it is (so a link stays
-// the link); the whole path resolved when the leaf is ".", ".." or missing.
-bool canonicalPath(const std::string& path, std::string* out)
+// The path with its links resolved. With keepLeafLink the leaf is kept as it
+// is (so a link stays the link); the whole path is resolved when the leaf is
+// ".", ".." or missing, or when the leaf is to be followed.
+bool canonicalPath(const std::string& path, bool keepLeafLink, std::string* out)
 {
     std::string::size_type slash = path.find_last_of('/');
     std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
     char resolved[PATH_MAX];
-    if (leaf.empty() || leaf == "." || leaf == "..") {
+    if (!keepLeafLink || leaf.empty() || leaf == "." || leaf == "..") {
         if (!realpath(path.c_str(), resolved))
             return false;
         *out = resolved;
@@ -186,16 +187,22 @@ extern "C" {
 
 OSStatus FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory)
 {
+    return FSPathMakeRefWithOptions(path, kFSPathMakeRefDefaultOptions, ref, isDirectory);
+}
+
+OSStatus FSPathMakeRefWithOptions(const UInt8* path, OptionBits options, FSRef* ref, Boolean* isDirectory)
+{
     if (!path || !ref)
         return paramErr;
     std::string text(reinterpret_cast<const char*>(path));
     if (text.empty())
         return fnfErr;
+    const bool keepLeafLink = (options & kFSPathMakeRefDoNotFollowLeafSymlink) != 0;
     struct stat st;
-    if (stat(text.c_str(), &st) != 0)
+    if ((keepLeafLink ? lstat(text.c_str(), &st) : stat(text.c_str(), &st)) != 0)
         return lastError();
     std::string canonical;
-    if (!canonicalPath(text, &canonical))
+    if (!canonicalPath(text, keepLeafLink, &canonical))
         return lastError();
     if (!storePath(canonical, ref))
         return bdNamErr;

@@ -19,8 +19,9 @@ typedef UInt32 FSCatalogInfoBitmap;
 typedef SInt16 FSVolumeRefNum;
 
 // A reference to an existing file or folder. On a Mac it is opaque; here it
-// holds the item's absolute path with its folders resolved (the leaf itself is
-// kept, so a symbolic link names the link). Only the stand-in reads `path`.
+// holds the item's absolute path with every link resolved (with
+// kFSPathMakeRefDoNotFollowLeafSymlink a leaf link is kept and names the link
+// itself). Only the stand-in reads `path`.
 struct FSRef {
     char path[4096];
 };
@@ -81,8 +82,15 @@ struct FSRefParam {
 };
 
 // The item named by a UTF-8 POSIX path; *isDirectory (when given) tells a
-// folder. The path must name an existing item.
+// folder. The path must name an existing item. As on a Mac, a symbolic link
+// at the end of the path is followed: the reference names what it points to.
 OSStatus FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory);
+
+typedef UInt32 OptionBits;
+enum { kFSPathMakeRefDefaultOptions = 0, kFSPathMakeRefDoNotFollowLeafSymlink = 0x01 };
+// FSPathMakeRef with options: kFSPathMakeRefDoNotFollowLeafSymlink names a
+// leaf link itself (a file, not a folder), so that it can be deleted.
+OSStatus FSPathMakeRefWithOptions(const UInt8* path, OptionBits options, FSRef* ref, Boolean* isDirectory);
 
 OSErr PBGetCatalogInfoSync(FSRefParam* paramBlock);
 OSErr PBCreateFileUnicodeSync(FSRefParam* paramBlock);

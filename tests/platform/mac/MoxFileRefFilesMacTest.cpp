@@ -254,6 +254,47 @@ TEST_F(CarbonStandinTest, PathMakeRefCodes)
     EXPECT_EQ(1, isDir);
 }
 
+// As on a Mac, a leaf link is followed: the reference names what it points
+// to, its name and kind are the target's; only the option not to follow
+// keeps the link itself.
+TEST_F(CarbonStandinTest, PathMakeRefFollowsALeafLink)
+{
+    ASSERT_EQ(0, symlink(at("f.txt").c_str(), at("d/tofile").c_str()));
+    ASSERT_EQ(0, symlink("sub", at("d/tofolder").c_str()));
+    struct {
+        const char* link;
+        const char* target;
+        Boolean isDir;
+    } cases[] = {
+        {"d/tofile", "f.txt", 0},
+        {"d/tofolder", "d/sub", 1},
+    };
+    for (const auto& c : cases) {
+        const std::string link = at(c.link).string();
+        const std::string target = fs::canonical(at(c.target)).string();
+        FSRef ref{};
+        Boolean isDir = 2;
+        ASSERT_EQ(noErr, FSPathMakeRef(reinterpret_cast<const UInt8*>(link.c_str()), &ref, &isDir)) << c.link;
+        EXPECT_EQ(target, ref.path) << c.link;
+        EXPECT_EQ(c.isDir, isDir) << c.link;
+        HFSUniStr255 name{};
+        FSRefParam pb{};
+        pb.ref = &ref;
+        pb.outName = &name;
+        ASSERT_EQ(noErr, PBGetCatalogInfoSync(&pb));
+        EXPECT_EQ(fs::path(target).filename().string(), utf8(ucstring(name.unicode, name.unicode + name.length)));
+
+        FSRef itself{};
+        ASSERT_EQ(noErr, FSPathMakeRefWithOptions(reinterpret_cast<const UInt8*>(link.c_str()),
+                                                  kFSPathMakeRefDoNotFollowLeafSymlink, &itself, &isDir));
+        EXPECT_EQ(fs::canonical(at("d")).string() + "/" + fs::path(link).filename().string(), itself.path);
+    }
+    // A link to nothing names nothing.
+    ASSERT_EQ(0, symlink(at("nope").c_str(), at("d/dangling").c_str()));
+    FSRef ref{};
+    EXPECT_EQ(fnfErr, FSPathMakeRef(reinterpret_cast<const UInt8*>(at("d/dangling").c_str()), &ref, nullptr));
+}
+
 TEST_F(CarbonStandinTest, CatalogDateNameAndParents)
 {
     const struct timespec times[2] = {{1700000000, 0}, {1700000000, 500000000}};
