@@ -68,11 +68,34 @@ std::string temporaryRoot()
     return gTemporaryRoot.empty() ? std::string("/tmp") : gTemporaryRoot;
 }
 
-// Where a folder type lives, and whether the Folder Manager may make it.
+// Where a folder type lives, and whether the Folder Manager may make it. The
+// per-user temporary folders live in a folder of the user's own
+// (privateParent) inside the shared temporary folder.
 struct FolderPlace {
     std::string path;
     bool mayCreate = false;
+    std::string privateParent;
 };
+
+// The user's own folder for temporary items, as macOS keeps one per user:
+// in a shared folder anyone may have made that name first, so it is used
+// only when it is a real folder (not a link), owned by the user and closed to
+// everyone else; otherwise permErr, and nothing is made in it.
+OSErr usePrivateFolder(const std::string& path, bool create)
+{
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT || !create)
+            return errno == ENOENT ? static_cast<OSErr>(fnfErr) : macErrorFromErrno(errno);
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+            return macErrorFromErrno(errno);
+        if (::lstat(path.c_str(), &info) != 0)
+            return macErrorFromErrno(errno);
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 077) != 0)
+        return permErr;
+    return noErr;
+}
 
 bool placeOf(SInt16 domain, FolderType folderType, FolderPlace* out)
 {
@@ -93,11 +116,13 @@ bool placeOf(SInt16 domain, FolderType folderType, FolderPlace* out)
         out->path = "/Applications";
         return true;
     case kTemporaryFolderType:
-        out->path = temporaryRoot() + "/TemporaryItems-" + uid;
+        out->privateParent = temporaryRoot() + "/user-" + uid;
+        out->path = out->privateParent + "/TemporaryItems";
         out->mayCreate = true;
         return true;
     case kChewableItemsFolderType:
-        out->path = temporaryRoot() + "/Cleanup At Startup-" + uid;
+        out->privateParent = temporaryRoot() + "/user-" + uid;
+        out->path = out->privateParent + "/Cleanup At Startup";
         out->mayCreate = true;
         return true;
     default:
@@ -217,6 +242,11 @@ OSErr FSFindFolder(SInt16 vRefNum, FolderType folderType, Boolean createFolder, 
         FolderPlace place;
         if (!placeOf(vRefNum, folderType, &place))
             return fnfErr;
+        if (!place.privateParent.empty()) {
+            const OSErr err = usePrivateFolder(place.privateParent, createFolder && place.mayCreate);
+            if (err != noErr)
+                return err;
+        }
         if (!isFolder(place.path)) {
             if (!createFolder || !place.mayCreate)
                 return fnfErr;

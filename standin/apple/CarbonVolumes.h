@@ -64,7 +64,9 @@ enum { kDontCreateFolder = 0, kCreateFolder = 1 };
 // user's own folders (below the home folder, and the per-user temporary and
 // clean-up folders) are made when createFolder asks for it; folders of the
 // system or of the disk are only found, never made, as a plug-in could not
-// make them on a Mac either.
+// make them on a Mac either. The temporary and clean-up folders are inside a
+// folder only the user can enter (made 0700); when that folder is a link,
+// someone else's or open to others, permErr.
 OSErr FSFindFolder(SInt16 vRefNum, FolderType folderType, Boolean createFolder, FSRef* foundRef);
 
 }  // extern "C"
@@ -82,8 +84,9 @@ void setVolumeTableForTesting(std::vector<VolumeTableEntry> table);
 // Replaces the current user's home folder; an empty path restores the
 // account's own (from the user database, not the environment).
 void setHomeFolderForTesting(std::string path);
-// Replaces the folder that holds the per-user temporary-items and clean-up
-// folders (normally /tmp); an empty path restores it.
+// Replaces the shared folder (normally /tmp) that holds each user's own
+// folder "user-" and the user ID, in which the temporary-items and clean-up
+// folders are; an empty path restores it.
 void setTemporaryRootForTesting(std::string path);
 
 }  // namespace standin

@@ -6,6 +6,9 @@
 #include "standin/apple/CarbonVolumes.h"
 
 #include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -45,8 +48,8 @@ TEST_F(MacSystemFolderTest, UserFoldersAreMadeWhenMissing)
         {MoxFileRefSystemFolderPreferences, "home/Library/Preferences"},
         {MoxFileRefSystemFolderApplicationSupport, "home/Library/Application Support"},
         {MoxFileRefSystemFolderDocuments, "home/Documents"},
-        {MoxFileRefSystemFolderTemporary, "tmp/TemporaryItems-" + uid},
-        {MoxFileRefSystemFolderCleanupAtStartup, "tmp/Cleanup At Startup-" + uid},
+        {MoxFileRefSystemFolderTemporary, "tmp/user-" + uid + "/TemporaryItems"},
+        {MoxFileRefSystemFolderCleanupAtStartup, "tmp/user-" + uid + "/Cleanup At Startup"},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(filetest::stateOf(at(c.relative)), filetest::State::gone) << c.relative;
@@ -54,6 +57,57 @@ TEST_F(MacSystemFolderTest, UserFoldersAreMadeWhenMissing)
         ASSERT_TRUE(ref.setToSystemFolder(c.kind)) << c.relative << ": " << utf8(ref.errorString());
         EXPECT_EQ(filetest::stateOf(at(c.relative)), filetest::State::folder) << c.relative;
         EXPECT_EQ(utf8(ref.pathAsString(MoxFileRefPathStylePOSIX, true)), at(c.relative).string());
+    }
+}
+
+// The temporary folders are inside a folder of the user's own that only the
+// user can enter: made so, and refused when anyone else could have put it
+// there or could still reach into it.
+TEST_F(MacSystemFolderTest, TemporaryFoldersLiveInAFolderOnlyTheUserCanEnter)
+{
+    const std::string privateFolder = at("tmp/user-" + std::to_string(static_cast<unsigned long>(getuid()))).string();
+    const MoxFileRefSystemFolder kinds[] = {MoxFileRefSystemFolderTemporary, MoxFileRefSystemFolderCleanupAtStartup};
+    for (MoxFileRefSystemFolder kind : kinds) {
+        MoxFileRef ref;
+        ASSERT_TRUE(ref.setToSystemFolder(kind)) << utf8(ref.errorString());
+        const std::string made = utf8(ref.pathAsString(MoxFileRefPathStylePOSIX, true));
+        EXPECT_EQ(filetest::fs::path(made).parent_path().string(), privateFolder);
+        for (const std::string& folder : {privateFolder, made}) {
+            struct stat st {};
+            ASSERT_EQ(0, lstat(folder.c_str(), &st)) << folder;
+            EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
+            EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+            EXPECT_EQ(st.st_uid, getuid()) << folder;
+        }
+    }
+
+    enum class Taken { link, openToAll, someoneElses };
+    for (Taken taken : {Taken::link, Taken::openToAll, Taken::someoneElses}) {
+        filetest::fs::remove_all(privateFolder);
+        filetest::fs::remove_all(at("elsewhere"));
+        filetest::fs::create_directories(at("elsewhere"));
+        switch (taken) {
+        case Taken::link:
+            ASSERT_EQ(0, symlink(at("elsewhere").c_str(), privateFolder.c_str()));
+            break;
+        case Taken::openToAll:
+            ASSERT_EQ(0, mkdir(privateFolder.c_str(), 0700));
+            ASSERT_EQ(0, chmod(privateFolder.c_str(), 0777));
+            break;
+        case Taken::someoneElses:
+            if (geteuid() != 0)
+                continue;  // only the super-user can give a folder away
+            ASSERT_EQ(0, mkdir(privateFolder.c_str(), 0700));
+            ASSERT_EQ(0, chown(privateFolder.c_str(), 65534, 65534));
+            break;
+        }
+        MoxFileRef ref;
+        EXPECT_FALSE(ref.setToSystemFolder(MoxFileRefSystemFolderTemporary)) << static_cast<int>(taken);
+        EXPECT_EQ(utf8(ref.errorString()), "Error getting System Folder: -54 (Permission Error)")
+            << static_cast<int>(taken);
+        EXPECT_EQ(filetest::stateOf(at("elsewhere/TemporaryItems")), filetest::State::gone);
+        EXPECT_EQ(filetest::stateOf(filetest::fs::path(privateFolder) / "TemporaryItems"), filetest::State::gone)
+            << static_cast<int>(taken);
     }
 }
 
