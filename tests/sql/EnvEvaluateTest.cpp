@@ -203,7 +203,7 @@ TEST_F(EnvEvaluateTest, TheVariableFormKeepsTheAnswersType)
         MoxVariableType type;
     } cases[] = {
         {u"\"Ann\"", MoxVariableTypeString},
-        {u"Get(RecordID)", MoxVariableTypeFloat},
+        {u"Get(RecordID)", MoxVariableTypeInteger},
         {u"HG_Value(\"bool\")", MoxVariableTypeInteger},
         {u"HG_Value(\"date\")", MoxVariableTypeDate},
         {u"HG_Value(\"timestamp\")", MoxVariableTypeTimestamp},
@@ -220,7 +220,7 @@ TEST_F(EnvEvaluateTest, TheVariableFormKeepsTheAnswersType)
     }
     MoxVariable id;
     envEvaluate(*env, U(u"Get(RecordID)"), &id, false);
-    EXPECT_EQ(id.floatValue(), 1234567.0);
+    EXPECT_EQ(id.integerValue(), 1234567);
 }
 
 TEST_F(EnvEvaluateTest, HostErrorsComeBackAsTextWithTheHostsNumber)
