@@ -151,7 +151,6 @@ protected:
     }
 
     // A new environment evaluates on the host's first session: the one above.
-    // Held through a pointer: the owner's destructor may raise, a fixture's may not.
     std::unique_ptr<fmx::ExprEnvAutoPtr> envHolder = std::make_unique<fmx::ExprEnvAutoPtr>();
     fmx::ExprEnv* env = envHolder->get();
     uint64_t session = 0;
