@@ -54,9 +54,12 @@ protected:
             ++counts[name];
         return counts;
     }
+
+    // Each registered function, each sample, each FM_ call it makes.
+    void sweep();
 };
 
-TEST_F(HostCallFailureSweep, EveryFunctionAnswersATextWhateverHostCallFails) {
+void HostCallFailureSweep::sweep() {
     const std::vector<moxhost::RegisteredFunction> functions = host().registeredFunctions();
     ASSERT_FALSE(functions.empty());
     for (const moxhost::RegisteredFunction& function : functions) {
@@ -88,6 +91,19 @@ TEST_F(HostCallFailureSweep, EveryFunctionAnswersATextWhateverHostCallFails) {
             EXPECT_EQ(after.value.type, moxhost::ValueType::Text) << moxhost::hostUtf8(calc);
         }
     }
+}
+
+TEST_F(HostCallFailureSweep, EveryFunctionAnswersATextWhateverHostCallFails) {
+    sweep();
+}
+
+// The debug log makes host calls of its own (the session, the file) around
+// every function.
+TEST_F(HostCallFailureSweep, EveryFunctionAnswersATextWhateverHostCallFailsWhileLogging) {
+    const moxhost::HostAnswer on = host().evaluate(session, u"MoxSorvane_Configure(\"SET\"; \"DebugMode\"; \"yes\")");
+    ASSERT_EQ(moxhost::hostValueDisplayText(on.value).rfind(u"Debugging turned on", 0), 0u);
+    sweep();
+    host().evaluate(session, u"MoxSorvane_Configure(\"SET\"; \"DebugMode\")");
 }
 
 } // namespace
