@@ -7,6 +7,7 @@
 
 #include "fmx/FMXCalls.h"
 
+#include <atomic>
 #include <exception>
 #include <type_traits>
 #include <utility>
@@ -287,6 +288,7 @@ public:
 #undef FMX_HANDLE_CLASS
 
 namespace detail {
+// The host's delete call of each object kind, and its name for the report.
 inline void hostDelete(Locale* p, _fmxcpt& x) { FM_Locale_Delete(p, x); }
 inline void hostDelete(Text* p, _fmxcpt& x) { FM_Text_Delete(p, x); }
 inline void hostDelete(FixPt* p, _fmxcpt& x) { FM_FixPt_Delete(p, x); }
@@ -297,17 +299,46 @@ inline void hostDelete(Data* p, _fmxcpt& x) { FM_Data_Delete(p, x); }
 inline void hostDelete(DataVect* p, _fmxcpt& x) { FM_DataVect_Delete(p, x); }
 inline void hostDelete(RowVect* p, _fmxcpt& x) { FM_RowVect_Delete(p, x); }
 inline void hostDelete(ExprEnv* p, _fmxcpt& x) { FM_ExprEnv_Delete(p, x); }
+inline const char* hostDeleteName(const Locale*) { return "FM_Locale_Delete"; }
+inline const char* hostDeleteName(const Text*) { return "FM_Text_Delete"; }
+inline const char* hostDeleteName(const FixPt*) { return "FM_FixPt_Delete"; }
+inline const char* hostDeleteName(const DateTime*) { return "FM_DateTime_Delete"; }
+inline const char* hostDeleteName(const QuadChar*) { return "FM_QuadChar_Delete"; }
+inline const char* hostDeleteName(const BinaryData*) { return "FM_BinaryData_Delete"; }
+inline const char* hostDeleteName(const Data*) { return "FM_Data_Delete"; }
+inline const char* hostDeleteName(const DataVect*) { return "FM_DataVect_Delete"; }
+inline const char* hostDeleteName(const RowVect*) { return "FM_RowVect_Delete"; }
+inline const char* hostDeleteName(const ExprEnv*) { return "FM_ExprEnv_Delete"; }
 } // namespace detail
 
-// Owner of one host object, given back to the host when the owner goes.
-// A failed delete is raised like any other host error, except while another
-// exception is already unwinding (then it is dropped).
+// Where a delete the host refused is told. An owner goes away in destructors,
+// often while another error unwinds, so it never raises the refusal: it is
+// only told. The plug-in's debug log installs itself here; until something is
+// installed (or after null) nothing is told.
+using HostDeleteFailureReport = void (*)(const char* deleteCall, int32 code) noexcept;
+namespace detail {
+inline std::atomic<HostDeleteFailureReport> gDeleteFailureReport{nullptr};
+template <class T>
+inline void deleteAndReport(T* p) noexcept {
+    _fmxcpt x;
+    hostDelete(p, x);
+    if (x.code == _fmxcpt::kNoErr) return;
+    if (HostDeleteFailureReport report = gDeleteFailureReport.load()) report(hostDeleteName(p), x.code);
+}
+} // namespace detail
+// Installs the report and answers the previous one.
+inline HostDeleteFailureReport setHostDeleteFailureReport(HostDeleteFailureReport report) noexcept {
+    return detail::gDeleteFailureReport.exchange(report);
+}
+
+// Owner of one host object, given back to the host when the owner goes. A
+// failed delete is told to the installed report, never raised.
 template <class T>
 class HostAutoPtr {
 public:
     HostAutoPtr(const HostAutoPtr&) = delete;
     HostAutoPtr& operator=(const HostAutoPtr&) = delete;
-    ~HostAutoPtr() noexcept(false) { reset(); }
+    ~HostAutoPtr() { reset(); }
 
     T* get() const { return p_; }
     T* operator->() const { return p_; }
@@ -315,28 +346,24 @@ public:
     explicit operator bool() const { return p_ != nullptr; }
     // Hands the object to the caller, who gives it back to the host.
     T* release() { T* p = p_; p_ = nullptr; return p; }
-    void reset(T* np = nullptr) {
+    void reset(T* np = nullptr) noexcept {
         T* old = p_;
         p_ = np;
-        if (old == nullptr) return;
-        _fmxcpt x;
-        detail::hostDelete(old, x);
-        if (std::uncaught_exceptions() == unwinding_) x.Check();
+        if (old != nullptr) detail::deleteAndReport(old);
     }
 
 protected:
-    HostAutoPtr() : unwinding_(std::uncaught_exceptions()) {}
+    HostAutoPtr() = default;
     // Takes the answer of a constructor call: on an error code the object the
     // host answered (if any) is given back before the error is raised.
     void adopt(T* p, const _fmxcpt& x) {
         if (x.code == _fmxcpt::kBadAlloc || x.code == _fmxcpt::kUnknown) {
-            if (p != nullptr) { _fmxcpt dx; detail::hostDelete(p, dx); }
+            if (p != nullptr) detail::deleteAndReport(p);
             x.Check();
         }
         p_ = p;
     }
     T* p_ = nullptr;
-    int unwinding_;
 };
 
 class LocaleAutoPtr : public HostAutoPtr<Locale> {

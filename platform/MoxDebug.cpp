@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
+
+#include "fmx/fmx.h"
 
 namespace {
 
@@ -21,6 +24,23 @@ std::string withoutNULs(std::string message)
     std::replace(message.begin(), message.end(), '\0', '.');
     return message;
 }
+
+// A host object its owner could not give back. The owners go away in
+// destructors and never raise the host's refusal, so it is only logged here.
+void logRefusedHostDelete(const char* deleteCall, fmx::int32 code) noexcept
+{
+    if (debugMode() == DebugModeTypeOff)
+        return;
+    try {
+        debugOutput("Plugin_Main", __LINE__,
+                    std::string("Could not release a host object: ") + deleteCall + " reported error " + std::to_string(code),
+                    0);
+    } catch (...) {
+    }
+}
+
+// Installed as soon as the log exists, before any host object is made.
+[[maybe_unused]] const fmx::HostDeleteFailureReport gPreviousDeleteReport = fmx::setHostDeleteFailureReport(&logRefusedHostDelete);
 
 }  // namespace
 

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "sql/FMErrorText.h"  // the host error texts, the one use of sql/ here
 #include "HostConstants.h"
@@ -31,7 +34,7 @@ void assignText(fmx::Text& text, const ucstring& value)
 
 FMPScript::FMPScript()
     : _eventType(FMPScriptEventImmediate), _tryCount(0), _interval(0), _repeating(false), _spareFlag(false),
-      _idleFired(false), _priority(ScriptPriorityNormal), _scriptControl(0)
+      _idleFired(false), _priority(ScriptPriorityNormal), _scriptControl(0), _inProgress(false)
 {
 }
 
@@ -55,6 +58,8 @@ FMPScript& FMPScript::operator=(const FMPScript& copy)
     _idleFired = copy._idleFired;
     _priority = copy._priority;
     _scriptControl = copy._scriptControl;
+    // Moves with the event when a removal shifts the queue.
+    _inProgress = copy._inProgress;
     return *this;
 }
 
@@ -88,6 +93,8 @@ void FMPScript::setPriority(ScriptPriority newValue) { _priority = newValue; }
 ScriptPriority FMPScript::priority() const { return _priority; }
 void FMPScript::setScriptControl(std::uint8_t newValue) { _scriptControl = newValue; }
 std::uint8_t FMPScript::scriptControl() const { return _scriptControl; }
+void FMPScript::setInProgress(bool newValue) { _inProgress = newValue; }
+bool FMPScript::inProgress() const { return _inProgress; }
 
 // ---- FMPScriptList
 
@@ -112,6 +119,8 @@ bool FMPScriptList::getNextEventAt(FMPScriptPosition* outResult, ScriptPriority 
     if (outResult == nullptr)
         return false;
     for (std::size_t i = 0; i < _immediateQueue.size(); ++i) {
+        if (_immediateQueue[i].inProgress())
+            continue;
         if (static_cast<std::int32_t>(_immediateQueue[i].priority()) >= static_cast<std::int32_t>(scriptPriority)) {
             logLine(__LINE__, "Found an Immediate Event");
             *outResult = FMPScriptPosition{&_immediateQueue, i};
@@ -123,6 +132,8 @@ bool FMPScriptList::getNextEventAt(FMPScriptPosition* outResult, ScriptPriority 
     bool found = false;
     for (std::size_t i = 0; i < _timedQueue.size(); ++i) {
         FMPScript& event = _timedQueue[i];
+        if (event.inProgress())
+            continue;
         if (static_cast<std::int32_t>(event.priority()) < static_cast<std::int32_t>(scriptPriority))
             continue;
         bool qualifies = false;
@@ -267,6 +278,45 @@ bool lookUpScriptVars(ScriptVars* out)
     return true;
 }
 
+// The event started under this ID and still marked in progress.
+bool findInProgress(FMPScriptList* list, const std::string& scriptID, FMPScriptPosition* outResult)
+{
+    for (FMPScriptQueue* queue : {&list->mutableImmediateQueue(), &list->mutableTimedQueue()})
+        for (std::size_t i = 0; i < queue->size(); ++i)
+            if ((*queue)[i].inProgress() && (*queue)[i].scriptID() == scriptID) {
+                *outResult = FMPScriptPosition{queue, i};
+                return true;
+            }
+    return false;
+}
+
+// Events whose mark could not be cleared after their host call, because the
+// lock or the queue could not be had then: the next pass clears it and the
+// event waits, unchanged, as it would have.
+std::mutex gStrandedMutex;
+std::vector<std::string> gStranded;
+
+void strand(const std::string& scriptID)
+{
+    try {
+        std::lock_guard<std::mutex> guard(gStrandedMutex);
+        gStranded.push_back(scriptID);
+    } catch (...) {
+        // Nothing more can be done for the event.
+    }
+}
+
+void clearStranded(FMPScriptList* list)
+{
+    std::lock_guard<std::mutex> guard(gStrandedMutex);
+    for (const std::string& scriptID : gStranded) {
+        FMPScriptPosition at;
+        if (findInProgress(list, scriptID, &at))
+            at.event().setInProgress(false);
+    }
+    gStranded.clear();
+}
+
 // A repeating interval or idle event waits for its next turn; every other
 // event leaves the queue.
 void retireEvent(FMPScriptList* list, const FMPScriptPosition& at)
@@ -276,6 +326,29 @@ void retireEvent(FMPScriptList* list, const FMPScriptPosition& at)
         event.setTryCount(0);
     else
         list->removeEvent(at);
+}
+
+// After the host was asked to start the event (found again at `at`): a
+// failed start waits for a retry, up to 20 of them; otherwise the event
+// retires.
+void finishStarted(ScriptVars& vars, const FMPScriptPosition& at, const FMPScript& event, bool started)
+{
+    if (!started) {
+        vars.lastUserName->setStringValue(ucstring());
+        vars.lastUserData->setStringValue(ucstring());
+        at.event().setTryCount(static_cast<std::uint16_t>(at.event().tryCount() + 1));
+        logLine(__LINE__, "processFMPScripts: failed to call script");
+        if (at.event().tryCount() <= 20)
+            return;
+        logLine(__LINE__, "processFMPScripts: exceeded try count: giving up");
+    } else if (debugMode() != DebugModeTypeOff) {
+        const ucstring quote = ucstringFromUTF8CStr("\"");
+        debugOutput(kSourceFile, __LINE__,
+                    ucstringFromUTF8CStr("processFMPScripts: Called script ") + quote + event.scriptName() + quote +
+                        ucstringFromUTF8CStr(" in db ") + quote + event.dbName() + quote + ucstringFromUTF8CStr("."),
+                    0);
+    }
+    retireEvent(vars.list, at);
 }
 
 }  // namespace
@@ -291,6 +364,7 @@ void processFMPScripts(bool enabled, ScriptPriority scriptPriority, std::uint32_
     ScriptVars vars;
     if (!lookUpScriptVars(&vars))
         return;
+    clearStranded(vars.list);
     FMPScriptPosition at;
     if (!vars.list->getNextEvent(&at, scriptPriority, idleTime))
         return;
@@ -302,35 +376,35 @@ void processFMPScripts(bool enabled, ScriptPriority scriptPriority, std::uint32_
         const FMPScript event = at.event();
         vars.lastUserName->setStringValue(event.userName());
         vars.lastUserData->setStringValue(event.scriptParameter());
+        // Marked before the lock goes, so that a pass on another thread
+        // cannot choose it while the host starts it.
+        at.event().setInProgress(true);
         hold.release();
-        const bool started = callFMPScript(event.dbName(), event.scriptName(), event.scriptParameter(), event.scriptControl());
+        bool started = false;
+        std::exception_ptr failure;
+        try {
+            started = callFMPScript(event.dbName(), event.scriptName(), event.scriptParameter(), event.scriptControl());
+        } catch (...) {
+            failure = std::current_exception();
+        }
 
         PluginConfigLockHold again(pluginConfigLockWait());
         if (!again.held()) {
             logLine(__LINE__, "processFMPScripts: Could not get Plugin Config Lock: ", again.error());
-            return;
-        }
-        if (!lookUpScriptVars(&vars))
-            return;
-        if (!vars.list->getEventByID(scriptID, &at)) {
+            strand(scriptID);
+        } else if (!lookUpScriptVars(&vars)) {
+            strand(scriptID);
+        } else if (!findInProgress(vars.list, scriptID, &at)) {
             logLine(__LINE__, "processFMPScrips: Could not find Current FMP Script by ID");
-            return;
+        } else {
+            at.event().setInProgress(false);
+            if (!failure)
+                finishStarted(vars, at, event, started);
         }
-        if (!started) {
-            vars.lastUserName->setStringValue(ucstring());
-            vars.lastUserData->setStringValue(ucstring());
-            at.event().setTryCount(static_cast<std::uint16_t>(at.event().tryCount() + 1));
-            logLine(__LINE__, "processFMPScripts: failed to call script");
-            if (at.event().tryCount() <= 20)
-                return;
-            logLine(__LINE__, "processFMPScripts: exceeded try count: giving up");
-        } else if (debugMode() != DebugModeTypeOff) {
-            const ucstring quote = ucstringFromUTF8CStr("\"");
-            debugOutput(kSourceFile, __LINE__,
-                        ucstringFromUTF8CStr("processFMPScripts: Called script ") + quote + event.scriptName() + quote +
-                            ucstringFromUTF8CStr(" in db ") + quote + event.dbName() + quote + ucstringFromUTF8CStr("."),
-                        0);
-        }
+        // A failed host call leaves the event as it was, for the next pass.
+        if (failure)
+            std::rethrow_exception(failure);
+        return;
     }
     retireEvent(vars.list, at);
 }

@@ -61,6 +61,10 @@ public:
     virtual ScriptPriority priority() const;
     virtual void setScriptControl(std::uint8_t newValue);
     virtual std::uint8_t scriptControl() const;
+    // Set while the host is asked to start the event: the lock is not held
+    // across that call, and another idle pass must not start it again.
+    virtual void setInProgress(bool newValue);
+    virtual bool inProgress() const;
 
 private:
     std::string _scriptID;
@@ -77,6 +81,7 @@ private:
     bool _idleFired;
     ScriptPriority _priority;
     std::uint8_t _scriptControl;
+    bool _inProgress;
 };
 
 using FMPScriptQueue = std::vector<FMPScript>;
@@ -105,7 +110,8 @@ public:
     virtual ~FMPScriptList();
 
     // The event due now for the priority: the first qualifying one of the
-    // immediate queue, else the last qualifying one of the timed queue.
+    // immediate queue, else the last qualifying one of the timed queue. An
+    // event in progress is passed over.
     // Choosing an interval event re-arms it, choosing an idle event marks it
     // fired. idleTime 0: no idle time, idle events are never due.
     bool getNextEvent(FMPScriptPosition* outResult, ScriptPriority scriptPriority, std::uint32_t idleTime);

@@ -44,6 +44,38 @@ std::uint16_t part(std::int64_t value)
     return value < 0 || value > 0xFFFF ? std::uint16_t(0xFFFF) : static_cast<std::uint16_t>(value);
 }
 
+// A host number that is whole and fits 64 bits, read from its decimal text:
+// a double holds only 53 bits, so 9007199254740993 would come back as its
+// neighbour. A fraction of zeros still counts as whole.
+bool wholeNumber(const fmx::FixPt& number, std::int64_t* outValue)
+{
+    fmx::TextAutoPtr digits;
+    number.AsText(*digits);
+    const ucstring t = ucstringFromFMXText(*digits);
+    std::size_t i = 0;
+    const bool negative = i < t.size() && t[i] == '-';
+    if (negative || (i < t.size() && t[i] == '+'))
+        ++i;
+    const std::uint64_t limit = negative ? std::uint64_t(1) << 63 : std::uint64_t(std::numeric_limits<std::int64_t>::max());
+    std::uint64_t value = 0;
+    const std::size_t first = i;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+        const unsigned digit = static_cast<unsigned>(t[i] - '0');
+        if (value > (limit - digit) / 10)
+            return false;
+        value = value * 10 + digit;
+    }
+    if (i == first)
+        return false;
+    if (i < t.size() && t[i] == '.')
+        for (++i; i < t.size() && t[i] == '0'; ++i) {
+        }
+    if (i != t.size())
+        return false;
+    *outValue = negative ? static_cast<std::int64_t>(0 - value) : static_cast<std::int64_t>(value);
+    return true;
+}
+
 MoxDateTime encoded(const MoxDateTimeComponents& components)
 {
     MoxDateTime result;
@@ -82,9 +114,15 @@ void PluginParameter::extract(const fmx::Data& data, MoxVariable* var)
     case fmx::kDTBinary:
         var->setStringValue(extractText(data.GetAsText()));
         break;
-    case fmx::kDTNumber:
-        var->setFloatValue(data.GetAsNumber().AsFloat());
+    case fmx::kDTNumber: {
+        const fmx::FixPt& number = data.GetAsNumber();
+        std::int64_t whole = 0;
+        if (wholeNumber(number, &whole))
+            var->setIntegerValue(whole);
+        else
+            var->setFloatValue(number.AsFloat());
         break;
+    }
     case fmx::kDTBoolean:
         var->setIntegerValue(static_cast<std::int64_t>(data.GetAsNumber().AsLong()));
         break;

@@ -27,7 +27,8 @@ public:
     virtual ~PluginParameter();
 
     // Clears *var, name included, and sets it from the host value: text and
-    // container as text, number as floating point, boolean as integer, date,
+    // container as text, a number that is whole and fits 64 bits as an exact
+    // integer, any other number as the nearest double, boolean as integer, date,
     // time and timestamp as such; invalid values and empty dates, times and
     // timestamps leave it without a type. A null var does nothing.
     virtual void extract(const fmx::Data& data, MoxVariable* var);

@@ -54,14 +54,16 @@ ucstring executingError(const ucstring& detail)
 }
 
 // The deferral rule: forceQueue wins, safeToExecute runs now, otherwise a
-// schema change on a host of 8.5 or later waits for the queue.
+// schema change on a host of 8.5 or later waits for the queue. Below
+// interface version 52 the queue could never run it (no statement reaches
+// such a host), so it runs at once and the caller learns why it failed.
 bool shouldQueue(const ucstring& sql, bool safeToExecute, bool forceQueue)
 {
     if (forceQueue)
         return true;
     if (safeToExecute)
         return false;
-    return envIsFM_8_5_Plus() && sqlQueryIsSchemaChangeSQL(sql);
+    return envIsFM_8_5_Plus() && constFMAPIVersion() >= 52 && sqlQueryIsSchemaChangeSQL(sql);
 }
 
 // Queues the statement for the file it was given, or, when none was named, for
@@ -225,6 +227,94 @@ ucstring composeRows(const std::unique_ptr<FunctionDebug>& scope, const fmx::Row
     return ucstring();
 }
 
+// ---- Containers in the queue
+//
+// A container queued as a statement parameter must reach the host again as
+// the same binary data, not as its text. It is kept as an array variable of
+// the name below: the container's file name, then each stream with its type
+// (four units) and its bytes (one unit each). The parameters of a queue item
+// come only from host values, which give no other arrays.
+
+const char kContainerParameterName[] = "container";
+
+// A string child exactly as given (the typed adders drop outer quotes).
+MoxVariable exactString(const char* name, const ucstring& value)
+{
+    MoxVariable variable;
+    variable.setName(text(name));
+    variable.setStringValue(value);
+    return variable;
+}
+
+ucstring numberedName(fmx::uint32 index)
+{
+    return StrCatSeed() + unichar('#') + ucstringFromUTF8String(stringFromInteger(static_cast<std::int64_t>(index)));
+}
+
+MoxVariable containerParameter(const fmx::BinaryData& binary)
+{
+    MoxVariableArray parts;
+    fmx::TextAutoPtr fileName;
+    binary.GetFileName(*fileName);
+    parts.addVariable(exactString("fileName", ucstringFromFMXText(*fileName)), true);
+    MoxVariableArray streams;
+    fmx::QuadCharAutoPtr type;
+    const fmx::int32 count = binary.GetCount();
+    for (fmx::int32 i = 0; i < count; ++i) {
+        binary.GetType(i, *type);
+        ucstring typeUnits;
+        for (fmx::int32 k = 0; k < 4; ++k)
+            typeUnits.push_back(static_cast<unichar>(static_cast<unsigned char>((*type)[k])));
+        std::string bytes(binary.GetSize(i), '\0');
+        if (!bytes.empty() && binary.GetData(i, 0, static_cast<fmx::uint32>(bytes.size()), bytes.data()) != 0)
+            throw std::runtime_error("the host could not read a container stream");
+        MoxVariableArray stream;
+        stream.addVariable(exactString("type", typeUnits), true);
+        stream.addVariable(exactString("data", ucstringFromString(bytes)), true);
+        streams.addArrayVariable(numberedName(static_cast<fmx::uint32>(i)), stream, true);
+    }
+    parts.addArrayVariable(text("streams"), streams, true);
+    MoxVariable variable;
+    variable.setArrayValue(parts);
+    variable.setName(text(kContainerParameterName));
+    return variable;
+}
+
+bool isContainerParameter(const MoxVariable& variable)
+{
+    return variable.type() == MoxVariableTypeArray && variable.name() == text(kContainerParameterName);
+}
+
+ucstring childText(const MoxVariableArray& parts, const char* name)
+{
+    MoxVariableArray::const_iterator child;
+    return parts.variableWithName(text(name), &child) ? child->stringValue() : ucstring();
+}
+
+void containerToData(const MoxVariableArray& parts, fmx::Data& outData)
+{
+    fmx::BinaryDataAutoPtr binary;
+    const ucstring fileName = childText(parts, "fileName");
+    if (!fileName.empty()) {
+        fmx::TextAutoPtr name;
+        assignText(*name, fileName);
+        binary->SetFileName(*name);
+    }
+    MoxVariableArray::const_iterator streams;
+    if (parts.variableWithName(text("streams"), &streams)) {
+        for (const MoxVariable& stream : streams->arrayValue()) {
+            const ucstring type = childText(stream.arrayValue(), "type");
+            if (type.size() != 4)
+                continue;
+            const std::string bytes = ucstringToString(childText(stream.arrayValue(), "data"));
+            fmx::QuadCharAutoPtr streamType(static_cast<char>(type[0]), static_cast<char>(type[1]),
+                                            static_cast<char>(type[2]), static_cast<char>(type[3]));
+            binary->Add(*streamType, static_cast<fmx::uint32>(bytes.size()), bytes.data());
+        }
+    }
+    outData.SetBinaryData(*binary, true);
+}
+
 }  // namespace
 
 // ---- Host values and variables
@@ -237,7 +327,12 @@ void sqlDataVectToMoxVariableArray(const fmx::DataVect& inDataVect, MoxVariableA
     PluginParameter converter;
     MoxVariable value;
     for (fmx::uint32 i = 0; i < inDataVect.Size(); ++i) {
-        converter.extract(inDataVect.At(i), &value);
+        const fmx::Data& data = inDataVect.At(i);
+        if (data.IsValid() && data.GetNativeType() == fmx::kDTBinary) {
+            outArray->addVariable(containerParameter(data.GetBinaryData()), true);
+            continue;
+        }
+        converter.extract(data, &value);
         outArray->addVariable(value, true);
     }
 }
@@ -268,7 +363,10 @@ ucstring sqlMoxVariableToData(const MoxVariable& inVariable, fmx::Data& outData)
         setText(inVariable.stringValue(), fmx::kDTText);
         break;
     case MoxVariableTypeArray:
-        setText(inVariable.variableAsString(), fmx::kDTText);
+        if (isContainerParameter(inVariable))
+            containerToData(inVariable.arrayValue(), outData);
+        else
+            setText(inVariable.variableAsString(), fmx::kDTText);
         break;
     case MoxVariableTypeList:
         ucstringlistToFMXText(inVariable.listValue(), hostText);
@@ -399,11 +497,10 @@ ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
                     rowArray.clear();
                     for (fmx::uint32 c = 0; c < cells; ++c) {
                         converter.extract(row.At(c), &cell);
-                        cell.setName(StrCatSeed() + unichar('#') + ucstringFromUTF8String(stringFromInteger(c)));
+                        cell.setName(numberedName(c));
                         rowArray.addVariable(cell, true);
                     }
-                    outResult->addArrayVariable(
-                        StrCatSeed() + unichar('#') + ucstringFromUTF8String(stringFromInteger(r)), rowArray, true);
+                    outResult->addArrayVariable(numberedName(r), rowArray, true);
                 }
                 logLine(scope, __LINE__, text("Done"));
             }

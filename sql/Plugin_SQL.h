@@ -15,11 +15,15 @@
 
 // ---- Host values and variables
 
-// Empties *outArray and appends one unnamed variable per host value, in order,
-// as PluginParameter::extract converts it. A null outArray does nothing.
+// Empties *outArray and appends one variable per host value, in order, as
+// PluginParameter::extract converts it (unnamed; whole numbers exact), except
+// that a container is kept as its binary data (file name and streams), so
+// that a queued statement gets the same container when it runs. A null
+// outArray does nothing.
 void sqlDataVectToMoxVariableArray(const fmx::DataVect& inDataVect, MoxVariableArray* outArray);
 // Sets outData from the variable by its type; integers reach the host whole
-// (all 64 bits). "Invalid Variable Type." for none, pointer and unknown types,
+// (all 64 bits), a container kept by sqlDataVectToMoxVariableArray as the
+// same binary data. "Invalid Variable Type." for none, pointer and unknown types,
 // which leave outData untouched.
 ucstring sqlMoxVariableToData(const MoxVariable& inVariable, fmx::Data& outData);
 // Appends one host value per variable behind what outDataVect holds; a

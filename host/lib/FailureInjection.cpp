@@ -1,6 +1,8 @@
 // Failure injection: makes chosen calls of an FM_ function report an error
 // code, so that tests can drive every host call of the plug-in into its error
-// path. Unarmed, a call costs one atomic load.
+// path. Unarmed and unrecorded, a call costs two atomic loads. The record of
+// calls tells a test which FM_ functions a piece of work calls, and how often,
+// so that it can make each of those calls fail in turn.
 #include "HostObjects.h"
 #include "FailureInjection.h"
 
@@ -23,6 +25,8 @@ struct Arm {
 std::mutex gMutex;
 std::vector<Arm> gArms;
 std::atomic<bool> gArmed{false};
+std::vector<std::string> gCalls;
+std::atomic<bool> gRecording{false};
 
 } // namespace
 
@@ -38,9 +42,22 @@ void clear() {
     gArmed.store(false);
 }
 
-int32_t check(const char* function) {
-    if (!gArmed.load(std::memory_order_relaxed)) return 0;
+void startCallRecord() {
     std::lock_guard<std::mutex> lock(gMutex);
+    gCalls.clear();
+    gRecording.store(true);
+}
+
+std::vector<std::string> stopCallRecord() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gRecording.store(false);
+    return std::move(gCalls);
+}
+
+int32_t check(const char* function) {
+    if (!gArmed.load(std::memory_order_relaxed) && !gRecording.load(std::memory_order_relaxed)) return 0;
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (gRecording.load(std::memory_order_relaxed)) gCalls.emplace_back(function);
     int32_t answer = 0;
     for (auto& a : gArms) {
         if (a.function != function) continue;

@@ -133,6 +133,11 @@ public:
     // calls after it.
     void injectFailure(const std::string& function, int nth, int code, int times = 1);
     void clearFailures();
+    // ---- the record of FM_ calls: the name of every FM_ function called
+    // (by any module, the plug-in's included) between start and stop, in
+    // order, each call once.
+    void startCallRecord();
+    std::vector<std::string> stopCallRecord();
 
     struct Impl;
     Impl& impl() { return *impl_; }

@@ -2,6 +2,9 @@
 // record of what was sent, failure injection, and sessions on several threads.
 #include "HostTestSupport.h"
 
+#include <memory>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -241,14 +244,33 @@ TEST_F(HostSessionTest, SessionsMoveAndTheSchemaChangesWhileOthersRead) {
     EXPECT_EQ(moxhost::hostValueDisplayText(a.value), u"4");
 }
 
-TEST_F(HostFailureTest, AFailedDeleteIsRaisedUnlessAnotherErrorIsUnwinding) {
+namespace {
+std::vector<std::string> gToldDeletes;
+void tellDelete(const char* deleteCall, fmx::int32 code) noexcept {
+    gToldDeletes.push_back(std::string(deleteCall) + " " + std::to_string(code));
+}
+} // namespace
+
+// An owner never raises a refused delete: it goes away in destructors, where
+// a raise ends the process (an owner held by a std::unique_ptr) or replaces
+// the error already unwinding. The refusal is told to the installed report.
+TEST_F(HostFailureTest, AFailedDeleteIsToldAndNeverRaised) {
+    gToldDeletes.clear();
+    const fmx::HostDeleteFailureReport previous = fmx::setHostDeleteFailureReport(&tellDelete);
     host().injectFailure("FM_Text_Delete", 1, 1, 2);
-    EXPECT_THROW({ fmx::TextAutoPtr t; }, std::bad_alloc);
-    // The second failing delete happens while the first error unwinds: that
-    // error is the one that arrives.
+    EXPECT_NO_THROW({ fmx::TextAutoPtr t; });
     EXPECT_THROW({
         fmx::TextAutoPtr t;
         throw std::runtime_error("first");
     }, std::runtime_error);
+    host().injectFailure("FM_Locale_Delete", 1, 2);
+    auto held = std::make_unique<fmx::LocaleAutoPtr>(fmx::kLocaleSystem);
+    held.reset();
+    host().injectFailure("FM_DataVect_Delete", 1, 1);
+    fmx::DataVectAutoPtr vect;
+    vect.reset();
+    fmx::setHostDeleteFailureReport(previous);
+    EXPECT_EQ(gToldDeletes, (std::vector<std::string>{"FM_Text_Delete 1", "FM_Text_Delete 1", "FM_Locale_Delete 2",
+                                                       "FM_DataVect_Delete 1"}));
     fmx::TextAutoPtr fine;   // later deletes work again
 }

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PluginParameter.h"
@@ -160,6 +162,82 @@ TEST_F(ScriptQueueTest, DisabledOrNamelessEventsAreRetiredWithoutAHostCall)
     add(script("disabled", 1));
     processFMPScripts(false, ScriptPriorityNormal, 0);
     EXPECT_TRUE(gStarted.empty());
+    EXPECT_EQ(queued(), 0u);
+}
+
+// The lock is not held while the host starts a script, so another idle pass
+// may run meanwhile: the event being started is marked and no second pass
+// starts it again. Once its call is over the mark is gone, and a repeating
+// event is started again at its next turn.
+TEST_F(ScriptQueueTest, AnEventBeingStartedIsNotStartedAgainByAPassMeanwhile)
+{
+    struct Case {
+        const char* id;
+        std::uint32_t type;
+        bool repeating;
+        std::size_t left;
+    } cases[] = {{"date", 1, false, 0}, {"immediate", 0, false, 0}, {"repeating interval", 2, true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        gStarted.clear();
+        FMPScript e = script(c.id, c.type, c.repeating);
+        if (c.type == 0)
+            e.mutableUserName().clear();   // the immediate queue
+        add(e);
+        static bool nested;
+        nested = false;
+        gDuringCall = [] {
+            if (nested)
+                return;
+            nested = true;
+            std::thread other([] { processFMPScripts(true, ScriptPriorityNormal, 0); });
+            other.join();
+        };
+        processFMPScripts(true, ScriptPriorityNormal, 0);
+        gDuringCall = nullptr;
+        EXPECT_EQ(gStarted.size(), 1u);
+        EXPECT_EQ(queued(), c.left);
+        processFMPScripts(true, ScriptPriorityNormal, 0);
+        EXPECT_EQ(gStarted.size(), 1u + c.left);
+        PluginConfigLockHold hold;
+        list().mutableImmediateQueue().clear();
+        list().mutableTimedQueue().clear();
+    }
+}
+
+// When the lock cannot be had again after the call, the event is left as it
+// was; the next pass clears its mark, so it is not held up for good.
+TEST_F(ScriptQueueTest, AnEventWhoseCallCouldNotBeRecordedRunsAtTheNextPass)
+{
+    add(script("stranded", 1));
+    setPluginConfigLockWait(50);
+    static std::atomic<bool> held, release;
+    held = false;
+    release = false;
+    std::thread holder;
+    gDuringCall = [&holder] {
+        holder = std::thread([] {
+            PluginConfigLockHold hold;
+            held = true;
+            while (!release)
+                std::this_thread::yield();
+        });
+        while (!held)
+            std::this_thread::yield();
+    };
+    processFMPScripts(true, ScriptPriorityNormal, 0);
+    release = true;
+    holder.join();
+    gDuringCall = nullptr;
+    setPluginConfigLockWait(0);
+    ASSERT_EQ(gStarted.size(), 1u);
+    {
+        PluginConfigLockHold hold;
+        ASSERT_EQ(list().timedQueue().size(), 1u);
+        EXPECT_EQ(list().timedQueue()[0].tryCount(), 0);
+    }
+    processFMPScripts(true, ScriptPriorityNormal, 0);
+    EXPECT_EQ(gStarted.size(), 2u);
     EXPECT_EQ(queued(), 0u);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <new>
@@ -74,7 +75,7 @@ TEST_F(PluginParameterTest, EveryHostTypeBecomesTheMatchingVariable)
     const ExtractCase cases[] = {
         {"text", [](fmx::Data& d) { setText(d, u"Ann\rArcher"); }, MoxVariableTypeString, u"Ann\rArcher"},
         {"empty text", [](fmx::Data& d) { setText(d, u""); }, MoxVariableTypeString, u""},
-        {"whole number", [](fmx::Data& d) { setNumber(d, "7"); }, MoxVariableTypeFloat, u"7"},
+        {"whole number", [](fmx::Data& d) { setNumber(d, "7"); }, MoxVariableTypeInteger, u"7"},
         {"fraction", [](fmx::Data& d) { setNumber(d, "-12.5"); }, MoxVariableTypeFloat, u"-12.5"},
         {"boolean true", [](fmx::Data& d) { d.SetAsBoolean(true); }, MoxVariableTypeInteger, u"1"},
         {"boolean false", [](fmx::Data& d) { d.SetAsBoolean(false); }, MoxVariableTypeInteger, u"0"},
@@ -123,15 +124,50 @@ TEST_F(PluginParameterTest, EveryHostTypeBecomesTheMatchingVariable)
     }
 }
 
-TEST_F(PluginParameterTest, ANumberStaysFloatingPointAndATimeLiesOnNewYearsDay)
+// A whole number that fits 64 bits arrives exact, as an integer (a double
+// holds 53 bits); any other number is the double nearest to it.
+TEST_F(PluginParameterTest, WholeNumbersArriveExactAndOthersAsTheirNearestDouble)
+{
+    const struct {
+        const char* decimal;
+        bool whole;
+        std::int64_t integer;
+        double number;
+    } cases[] = {
+        {"7", true, 7, 0},
+        {"-7", true, -7, 0},
+        {"0", true, 0, 0},
+        {"9007199254740993", true, 9007199254740993LL, 0},
+        {"9223372036854775807", true, INT64_MAX, 0},
+        {"-9223372036854775808", true, INT64_MIN, 0},
+        {"9223372036854775808", false, 0, 9223372036854775808.0},
+        {"-9223372036854775809", false, 0, -9223372036854775809.0},
+        {"123456789012345678901234567890", false, 0, 123456789012345678901234567890.0},
+        {"-12.5", false, 0, -12.5},
+        {"0.1", false, 0, 0.1},
+        {"9007199254740993.5", false, 0, 9007199254740993.5},
+    };
+    PluginParameter parameter;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.decimal);
+        fmx::DataAutoPtr data;
+        setNumber(*data, c.decimal);
+        MoxVariable var;
+        parameter.extract(*data, &var);
+        if (c.whole) {
+            EXPECT_EQ(var.type(), MoxVariableTypeInteger);
+            EXPECT_EQ(var.integerValue(), c.integer);
+        } else {
+            EXPECT_EQ(var.type(), MoxVariableTypeFloat);
+            EXPECT_EQ(var.floatValue(), c.number);
+        }
+    }
+}
+
+TEST_F(PluginParameterTest, ATimeLiesOnNewYearsDay)
 {
     PluginParameter parameter;
-    fmx::DataAutoPtr seven;
-    setNumber(*seven, "7");
     MoxVariable var;
-    parameter.extract(*seven, &var);
-    EXPECT_EQ(var.type(), MoxVariableTypeFloat);
-    EXPECT_EQ(var.floatValue(), 7.0);
 
     fmx::DataAutoPtr time;
     fmx::DateTimeAutoPtr dt;

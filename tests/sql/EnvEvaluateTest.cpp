@@ -151,7 +151,6 @@ protected:
     }
 
     // A new environment evaluates on the host's first session: the one above.
-    // Held through a pointer: the owner's destructor may raise, a fixture's may not.
     std::unique_ptr<fmx::ExprEnvAutoPtr> envHolder = std::make_unique<fmx::ExprEnvAutoPtr>();
     fmx::ExprEnv* env = envHolder->get();
     uint64_t session = 0;
@@ -203,7 +202,7 @@ TEST_F(EnvEvaluateTest, TheVariableFormKeepsTheAnswersType)
         MoxVariableType type;
     } cases[] = {
         {u"\"Ann\"", MoxVariableTypeString},
-        {u"Get(RecordID)", MoxVariableTypeFloat},
+        {u"Get(RecordID)", MoxVariableTypeInteger},
         {u"HG_Value(\"bool\")", MoxVariableTypeInteger},
         {u"HG_Value(\"date\")", MoxVariableTypeDate},
         {u"HG_Value(\"timestamp\")", MoxVariableTypeTimestamp},
@@ -220,7 +219,7 @@ TEST_F(EnvEvaluateTest, TheVariableFormKeepsTheAnswersType)
     }
     MoxVariable id;
     envEvaluate(*env, U(u"Get(RecordID)"), &id, false);
-    EXPECT_EQ(id.floatValue(), 1234567.0);
+    EXPECT_EQ(id.integerValue(), 1234567);
 }
 
 TEST_F(EnvEvaluateTest, HostErrorsComeBackAsTextWithTheHostsNumber)

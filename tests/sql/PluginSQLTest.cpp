@@ -278,8 +278,8 @@ TEST_F(SQLExecuteTest, TheVariableFormReadsRowSetsFrom52On)
         EXPECT_EQ(utf8(cell->name()), "#0");
         EXPECT_EQ(utf8(cell->stringValue()), "Ann");
         ++cell;
-        EXPECT_EQ(cell->type(), MoxVariableTypeFloat);  // a whole number still arrives as a float
-        EXPECT_EQ(cell->floatValue(), 41.0);
+        EXPECT_EQ(cell->type(), MoxVariableTypeInteger);  // a whole number arrives exact
+        EXPECT_EQ(cell->integerValue(), 41);
         ++cell;
         EXPECT_EQ(utf8(cell->name()), "#2");
         EXPECT_EQ(cell->type(), MoxVariableTypeDate);
@@ -451,6 +451,7 @@ TEST_F(SQLExecuteTest, TheDeferralRule)
         const char16_t* versionText;
         std::u16string sql;
         bool safeToExecute, forceQueue, queued;
+        short api = 56;
     } cases[] = {
         {"schema change on 19", u"Server 19.6.3", create, false, false, true},
         {"schema change on 8.5", u"Pro 8.5v1", create, false, false, true},
@@ -463,10 +464,14 @@ TEST_F(SQLExecuteTest, TheDeferralRule)
         {"drop after 16 blanks", u"Server 19.6.3", std::u16string(16, u' ') + u"DROP TABLE T", false, false, false},
         {"create index", u"Server 19.6.3", u"CREATE INDEX I ON T (a)", false, false, true},
         {"createtable", u"Server 19.6.3", u"CREATETABLE T", false, false, false},
+        // Below interface version 52 the queue could never run a schema
+        // change: it runs at once and fails with the reason.
+        {"schema change below 52", u"Pro 10.0v3", create, false, false, false, 51},
+        {"forced select below 52", u"Pro 10.0v3", u"SELECT 1", false, true, true, 51},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        hostIs(56, c.versionText);
+        hostIs(c.api, c.versionText);
         const std::size_t before = queueCopy().size();
         host().clearRecord();
         ucstring result;
@@ -479,6 +484,10 @@ TEST_F(SQLExecuteTest, TheDeferralRule)
             EXPECT_EQ(u16(result), u"SQL Queued.");
             EXPECT_EQ(errorCode, 0);
             EXPECT_TRUE(sqlReceived().empty());
+        } else if (c.api < 52) {
+            EXPECT_EQ(utf8(error), std::string(kExecuting) + "Function referred to is not supported in this context (1225)");
+            EXPECT_EQ(errorCode, 1225);
+            EXPECT_TRUE(result.empty());
         } else {
             EXPECT_EQ(sqlReceived().size(), 1u);
         }
@@ -490,6 +499,12 @@ TEST_F(SQLExecuteTest, TheDeferralRule)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(utf8(rows.begin()->stringValue()), "SQL Queued.");
     EXPECT_TRUE(rows.begin()->name().empty());
+    hostIs(51, u"Pro 10.0v3");
+    short errorCode = 0;
+    EXPECT_EQ(utf8(sqlExecuteSQL(env, ucstring(), U(create), noParameters, &rows, false, false, &errorCode)),
+              std::string(kExecuting) + "Function referred to is not supported in this context (1225)");
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(errorCode, 1225);
 }
 
 TEST_F(SQLExecuteTest, AStatementTheQueueCannotTakeIsAnErrorNotQueued)

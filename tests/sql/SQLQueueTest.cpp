@@ -158,7 +158,65 @@ TEST_F(SQLQueueTest, ParametersAndRowsSurviveTheQueue)
     EXPECT_EQ(utf8(result.begin()->name()), "#0");
     ASSERT_EQ(result.begin()->arrayValue().size(), 2u);
     EXPECT_EQ(utf8(result.begin()->arrayValue().begin()->stringValue()), "Bob");
-    EXPECT_EQ(std::next(result.begin()->arrayValue().begin())->floatValue(), 7.0);
+    EXPECT_EQ(std::next(result.begin()->arrayValue().begin())->integerValue(), 7);
+}
+
+// Host values queued as statement parameters reach the host as they do when
+// the statement runs at once: a whole number beyond a double's 53 bits
+// exactly, a fraction as the double it becomes, a container as the same
+// binary data (name and bytes), not as its text.
+TEST_F(SQLQueueTest, QueuedParametersReachTheHostAsTheyWouldAtOnce)
+{
+    std::u16string error;
+    ASSERT_NE(host().addFileFromText("table \"Vals\"\n  field \"Label\" text\n  field \"N\" number\n"
+                                     "  field \"F\" number\n  field \"C\" container\n",
+                                     u"Vals", u"/data/Vals.fmp12", error),
+              0u)
+        << moxhost::hostUtf8(error);
+    const std::u16string insert = u"INSERT INTO \"Vals\" (\"Label\", \"N\", \"F\", \"C\") VALUES (?, ?, ?, ?)";
+    auto valuesLabelled = [](std::u16string_view label) {
+        auto list = texts({label});
+        fmx::DataAutoPtr value;
+        for (const char* decimal : {"9007199254740993", "0.1"}) {
+            fmx::TextAutoPtr digits;
+            digits->AssignUTF8(decimal, static_cast<fmx::uint32>(std::char_traits<char>::length(decimal)));
+            fmx::FixPtAutoPtr number;
+            EXPECT_TRUE(number->AssignText(*digits));
+            value->SetAsNumber(*number);
+            (*list)->PushBack(*value);
+        }
+        fmx::TextAutoPtr name;
+        name->AssignUnicodeWithLength(u"photo.jpg", 9);
+        fmx::QuadCharAutoPtr type('J', 'P', 'E', 'G');
+        const unsigned char bytes[] = {0, 1, 2, 0xFF, 'x'};
+        fmx::BinaryDataAutoPtr binary(*name, *type, sizeof bytes, bytes);
+        value->SetBinaryData(*binary, true);
+        (*list)->PushBack(*value);
+        return list;
+    };
+    ucstring result;
+    ASSERT_EQ(utf8(sqlExecuteSQL(env, U(u"Vals"), U(insert), **valuesLabelled(u"now"), &result, ',', '\r', true, false)),
+              "");
+    ASSERT_EQ(utf8(sqlExecuteSQL(env, U(u"Vals"), U(insert), **valuesLabelled(u"queued"), &result, ',', '\r', false,
+                                 true)),
+              "");
+    ASSERT_EQ(u16(result), u"SQL Queued.");
+    ASSERT_TRUE(sqlProcessQueue(env));
+    ASSERT_EQ(child(*queueCopy().begin(), u"resultCode")->integerValue(), 0);
+
+    moxhost::HostRows rows;
+    const moxhost::HostAnswer answer =
+        host().executeSQL(session, u"SELECT \"Label\", \"N\", \"F\", \"C\" FROM \"Vals\" ORDER BY \"Label\" DESC", u"Vals", rows);
+    ASSERT_EQ(answer.error, 0) << moxhost::hostUtf8(answer.errorText);
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(moxhost::hostUtf8(moxhost::hostValueText(row[0])));
+        EXPECT_EQ(moxhost::hostValueText(row[1]), u"9007199254740993");
+        EXPECT_EQ(moxhost::hostValueText(row[2]), u"0.1");
+        ASSERT_EQ(row[3].type, moxhost::ValueType::Container);
+        EXPECT_EQ(row[3].container.name, "photo.jpg");
+        EXPECT_EQ(row[3].container.bytes, (std::vector<uint8_t>{0, 1, 2, 0xFF, 'x'}));
+    }
 }
 
 TEST_F(SQLQueueTest, PendingItemsRunInOrderBehindTheNewestDoneOne)

@@ -168,7 +168,7 @@ protected:
         return list;
     }
 
-    // Held through a pointer: the owner's destructor may raise, a fixture's may not.
+    // Held through a pointer, so that TearDown gives it back before the files close.
     std::unique_ptr<fmx::ExprEnvAutoPtr> envHolder = std::make_unique<fmx::ExprEnvAutoPtr>();
     fmx::ExprEnv& env = **envHolder;
     std::unique_ptr<fmx::DataVectAutoPtr> noParametersHolder = std::make_unique<fmx::DataVectAutoPtr>();

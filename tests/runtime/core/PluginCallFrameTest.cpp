@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "PluginParameter.h"
@@ -265,6 +267,30 @@ TEST_F(FrameCallbackTest, ASecretResultNeverReachesTheDebugLog)
     EXPECT_EQ(call(u"RTC_Frame(1)"), "hunter2");
     storeDebugMode(DebugModeTypeOff);
     EXPECT_FALSE(loggedContaining("hunter2"));
+}
+
+// The result's locale is given back to the host at the end of the frame; a
+// refused delete there is logged, and the answer stands.
+TEST_F(FrameCallbackTest, ARefusedDeleteOfTheResultsLocaleIsLoggedAndTheAnswerStands)
+{
+    gBody = [](PluginFunctionCall& call) { call.result.setStringValue(uc("answered")); };
+    storeDebugMode(DebugModeTypeOn);
+    for (int code : {1, 2}) {
+        SCOPED_TRACE(code);
+        {
+            std::lock_guard<std::mutex> guard(logMutex());
+            logLines().clear();
+        }
+        host().injectFailure("FM_Locale_Delete", 1, code);
+        EXPECT_EQ(call(u"RTC_Frame(1)"), "answered");
+        host().clearFailures();
+        const std::string told = "Could not release a host object: FM_Locale_Delete reported error " + std::to_string(code);
+        std::lock_guard<std::mutex> guard(logMutex());
+        EXPECT_NE(std::find_if(logLines().begin(), logLines().end(),
+                               [&](const std::string& line) { return line.find(told) != std::string::npos; }),
+                  logLines().end());
+    }
+    storeDebugMode(DebugModeTypeOff);
 }
 
 TEST_F(FrameCallbackTest, AHostFailureDuringTheConversionLeavesTheLockFree)

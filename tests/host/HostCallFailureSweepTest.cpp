@@ -1,0 +1,109 @@
+// Every registered function of the built plug-in, called with each of its
+// sample arguments while one of the host calls it makes fails: each FM_
+// function the call uses, with code 1 (out of memory) and code 2 (any other
+// error), at its first, second and third use. The process must live, the
+// host must get error 0 and the function must answer a text. Under ASan the
+// leak check at exit shows that nothing was left behind.
+//
+// A function joins the sweep by its row in kSamples; a registered function
+// without a row fails the sweep, so a new function cannot be left out.
+#include "HostTestSupport.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Arguments to call each function with, written as they follow the name in a
+// calculation ("" calls it without any).
+const std::map<std::u16string, std::vector<std::u16string>> kSamples = {
+    {u"MoxSorvane_Configure",
+     {u"", u"(\"GET\"; \"DebugMode\")", u"(\"GET\"; \"Nope\")", u"(\"SET\"; \"SweepPref\"; \"on\")",
+      u"(\"SET\"; \"SweepPassword\"; \"secret\")"}},
+    {u"MoxSorvane_Version", {u"", u"(\"autoupdate\")", u"(\"about\")"}},
+    {u"MoxSorvane_VersionAutoUpdate", {u""}},
+};
+
+constexpr int kOccurrencesTried = 3;
+constexpr int kCodes[] = {1, 2};
+
+class HostCallFailureSweep : public hosttest::HostFixture {
+protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        std::error_code ec;
+        fs::remove_all(fs::path(MOX_TEST_PREFS_DIR), ec);
+        std::string error;
+        ASSERT_TRUE(host().loadPlugin(MOX_PLUGIN, error)) << error;
+        ASSERT_EQ(host().sendInit(), 56);
+    }
+
+    // The FM_ functions one call makes, with how often it calls each.
+    std::map<std::string, int> callsOf(const std::u16string& calc) {
+        host().startCallRecord();
+        const moxhost::HostAnswer answer = host().evaluate(session, calc);
+        const std::vector<std::string> calls = host().stopCallRecord();
+        EXPECT_EQ(answer.error, 0) << moxhost::hostUtf8(calc);
+        std::map<std::string, int> counts;
+        for (const std::string& name : calls)
+            ++counts[name];
+        return counts;
+    }
+
+    // Each registered function, each sample, each FM_ call it makes.
+    void sweep();
+};
+
+void HostCallFailureSweep::sweep() {
+    const std::vector<moxhost::RegisteredFunction> functions = host().registeredFunctions();
+    ASSERT_FALSE(functions.empty());
+    for (const moxhost::RegisteredFunction& function : functions) {
+        const auto samples = kSamples.find(function.name);
+        ASSERT_NE(samples, kSamples.end()) << "no sample arguments for " << moxhost::hostUtf8(function.name)
+                                           << ": add a row to kSamples";
+        for (const std::u16string& arguments : samples->second) {
+            const std::u16string calc = function.name + arguments;
+            host().evaluate(session, calc);   // the session entry and preferences exist from here on
+            const std::map<std::string, int> calls = callsOf(calc);
+            EXPECT_FALSE(calls.empty()) << moxhost::hostUtf8(calc);
+            for (const auto& [call, count] : calls) {
+                for (int nth = 1; nth <= std::min(count, kOccurrencesTried); ++nth) {
+                    for (int code : kCodes) {
+                        SCOPED_TRACE(moxhost::hostUtf8(calc) + ": " + call + " #" + std::to_string(nth) + " code " +
+                                     std::to_string(code));
+                        host().injectFailure(call, nth, code);
+                        const moxhost::HostAnswer answer = host().evaluate(session, calc);
+                        host().clearFailures();
+                        EXPECT_EQ(answer.error, 0) << moxhost::hostUtf8(answer.errorText);
+                        EXPECT_EQ(answer.value.type, moxhost::ValueType::Text);
+                        EXPECT_FALSE(moxhost::hostValueDisplayText(answer.value).empty());
+                    }
+                }
+            }
+            // The plug-in still works after each failure.
+            const moxhost::HostAnswer after = host().evaluate(session, calc);
+            EXPECT_EQ(after.error, 0) << moxhost::hostUtf8(calc);
+            EXPECT_EQ(after.value.type, moxhost::ValueType::Text) << moxhost::hostUtf8(calc);
+        }
+    }
+}
+
+TEST_F(HostCallFailureSweep, EveryFunctionAnswersATextWhateverHostCallFails) {
+    sweep();
+}
+
+// The debug log makes host calls of its own (the session, the file) around
+// every function.
+TEST_F(HostCallFailureSweep, EveryFunctionAnswersATextWhateverHostCallFailsWhileLogging) {
+    const moxhost::HostAnswer on = host().evaluate(session, u"MoxSorvane_Configure(\"SET\"; \"DebugMode\"; \"yes\")");
+    ASSERT_EQ(moxhost::hostValueDisplayText(on.value).rfind(u"Debugging turned on", 0), 0u);
+    sweep();
+    host().evaluate(session, u"MoxSorvane_Configure(\"SET\"; \"DebugMode\")");
+}
+
+} // namespace
