@@ -1,5 +1,7 @@
 #include "SQLNames.h"
 
+#include <cstdint>
+
 #include "text/StrCat.h"
 #include "text/StringUtils.h"
 
@@ -82,4 +84,21 @@ ucstring sqlValueForName(const ucstringlist& items, const ucstring& name)
             return item.substr(cut + 1);
     }
     return ucstring();
+}
+
+const char* sqlPairCountedLines(const ucstringlist& lines, ucstringlist* outResult, bool skipRelated,
+                                const char* empty, const char* nothing)
+{
+    if (lines.empty())
+        return empty;
+    const std::size_t count = static_cast<std::uint16_t>(stringToInteger(lines[0], 10));
+    if (count == 0)
+        return nothing;
+    const ucstring related = ascii("::");
+    for (std::size_t i = 1; i <= count && i < lines.size(); ++i) {
+        if ((skipRelated && lines[i].find(related) != ucstring::npos) || i + count >= lines.size())
+            continue;
+        outResult->push_back(StrCatSeed() + lines[i] + unichar('=') + lines[i + count]);
+    }
+    return nullptr;
 }

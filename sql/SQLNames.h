@@ -26,3 +26,12 @@ ucstring calcFileArgument(const ucstring& fileName);
 // ASCII case aside; empty when none does. Items are split at their last "=":
 // the values (IDs, type texts) never hold one, names may.
 ucstring sqlValueForName(const ucstringlist& items, const ucstring& name);
+
+// A design calculation's answer of the count N, N names and N values, paired
+// by position into name=value items: name line i with value line i + N; with
+// skipRelated, names holding "::" are left out with their value line. N is
+// read in 16 bits, as the host's design functions count; the walk stops at
+// the lines there are, whatever N says. Answers null on success, else the
+// message for no lines (empty) or for N = 0 (nothing).
+const char* sqlPairCountedLines(const ucstringlist& lines, ucstringlist* outResult, bool skipRelated,
+                                const char* empty, const char* nothing);

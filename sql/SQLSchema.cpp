@@ -24,6 +24,11 @@ ucstring text(const char* utf8)
     return ucstringFromUTF8CStr(utf8);
 }
 
+ucstring optionalText(const char* utf8)
+{
+    return utf8 == nullptr ? ucstring() : text(utf8);
+}
+
 std::unique_ptr<FunctionDebug> scopeWhileDebugging(unsigned int line, const char* name)
 {
     if (debugMode() == DebugModeTypeOff)
@@ -75,27 +80,6 @@ ucstring fieldMissing(const ucstring& inFieldName, const ucstring& inTableName)
 bool isRowID(const ucstring& fieldName)
 {
     return stringUpperCase(fieldName) == text("ROWID");
-}
-
-// A design calculation's answer of the count N, N names and N values, paired
-// by position: name line i with value line i + N. Names for which skip()
-// answers true go with their value line. The count is read as 16 bits, as the
-// host's design functions are; the walk stops at the lines there are.
-template <typename Skip>
-ucstring pairCountedLines(const ucstringlist& lines, const char* emptyMessage, const char* nothingMessage,
-                          ucstringlist* outResult, Skip skip)
-{
-    if (lines.empty())
-        return text(emptyMessage);
-    const std::size_t count = static_cast<std::uint16_t>(stringToInteger(lines[0], 10));
-    if (count == 0)
-        return text(nothingMessage);
-    for (std::size_t i = 1; i <= count && i < lines.size(); ++i) {
-        if (skip(lines[i]) || i + count >= lines.size())
-            continue;
-        outResult->push_back(StrCatSeed() + lines[i] + unichar('=') + lines[i + count]);
-    }
-    return ucstring();
 }
 
 bool isRelatedField(const ucstring& name)
@@ -271,13 +255,13 @@ ucstring sqlTableIDs(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, ucst
                              outResult);
         } else {
             const ucstring file = calcFileArgument(fileName);
-            const ucstring calc = StrCatSeed() + text("Let(TN=TableNames(") + file + text("));ValueCount(TN)&") +
+            const ucstring calc = StrCatSeed() + text("Let(TN=TableNames(") + file + text(");ValueCount(TN)&") +
                                   kPilcrow + text("&TN&") + kPilcrow + text("&TableIDs(") + file + text("))");
             ucstringlist lines;
             result = envEvaluate(fmEnv, calc, &lines, false);
             if (result.empty())
-                result = pairCountedLines(lines, "Table IDs Result is Empty.", "TableNames/IDs returned nothing.",
-                                          outResult, [](const ucstring&) { return false; });
+                result = optionalText(sqlPairCountedLines(lines, outResult, false, "Table IDs Result is Empty.",
+                                                         "TableNames/IDs returned nothing."));
             else
                 result = text("Error Getting Table ID List: ") + result;
         }
@@ -571,8 +555,8 @@ ucstring sqlFieldIDs(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, cons
             ucstringlist lines;
             result = envEvaluate(fmEnv, calc, &lines, false);
             if (result.empty())
-                result = pairCountedLines(lines, "Field IDs Result is Empty.", "FieldNames/IDs returned nothing.",
-                                          outResult, isRelatedField);
+                result = optionalText(sqlPairCountedLines(lines, outResult, true, "Field IDs Result is Empty.",
+                                                         "FieldNames/IDs returned nothing."));
             else
                 result = text("Error Getting Field ID List: ") + result;
         }
@@ -870,8 +854,8 @@ ucstring envLayoutIDs(const fmx::ExprEnv& fmEnv, ucstringlist* outResult)
         ucstringlist lines;
         result = envEvaluate(fmEnv, calc, &lines, false);
         if (result.empty())
-            result = pairCountedLines(lines, "Layout IDs Result is Empty.", "LayoutNames/IDs returned nothing.", outResult,
-                                      [](const ucstring&) { return false; });
+            result = optionalText(sqlPairCountedLines(lines, outResult, false, "Layout IDs Result is Empty.",
+                                                     "LayoutNames/IDs returned nothing."));
         else
             result = text("Error Getting Layout ID List: ") + result;
         if (!result.empty())
