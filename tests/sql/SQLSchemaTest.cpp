@@ -291,6 +291,14 @@ TEST_F(SchemaTest, FieldTypeStatementsAndTheirFailureText)
               0u);
 }
 
+TEST_F(SchemaTest, BeforeHost85TheFieldProbeRunsOnTheFileNamed)
+{
+    useVersion(kVersions[5]);  // 8.0 with interface 56
+    EXPECT_TRUE(sqlFieldExists(env, U(u"Other"), U(u"Things"), U(u"What"), false));
+    EXPECT_TRUE(received(u"SELECT \"What\" FROM \"Things\" WHERE rowid = 1"));
+    EXPECT_FALSE(sqlFieldExists(env, U(u"Other"), U(u"Things"), U(u"Name"), true));
+}
+
 // ---- layouts
 
 TEST_F(SchemaTest, LayoutsAreFoundByTheirWholeName)
@@ -470,6 +478,18 @@ TEST_P(SchemaChangeOnHost, RunsAtTheRightTime)
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, SchemaChangeOnHost, ::testing::Combine(::testing::Values(2, 3, 4, 5), ::testing::Range(0, 4)));
+
+TEST_F(SchemaChangeTest, TheHostRefusesAChangeRunAtOnceInsideACalculation)
+{
+    // What the queue is for: declared safe, the statement is sent from
+    // inside the calculation, and the host refuses it there.
+    useVersion(kVersions[4]);
+    const ucstring answer = inCalculation([](const fmx::ExprEnv& e) {
+        return sqlAddField(e, U(u""), U(u"O'Br"), U(u"Extra"), U(u"varchar"), false, true);
+    });
+    EXPECT_EQ(utf8(answer).rfind("Error Adding Field: Error Executing SQL; FileMaker Error: ", 0), 0u) << utf8(answer);
+    EXPECT_TRUE(queueCopy().empty());
+}
 
 TEST_F(SchemaChangeTest, ARefusedChangeRunAtOnceGivesTheHostsText)
 {
