@@ -190,9 +190,9 @@ ucstring cellText(const fmx::DataVect& row, fmx::uint32 cell)
     return cell < row.Size() ? ucstringFromFMXText(row.AtAsText(cell)) : ucstring();
 }
 
-ucstring fieldTypeCalculation(const ucstring& tableName, const ucstring& fieldName)
+ucstring fieldTypeCalculation(const ucstring& fileName, const ucstring& tableName, const ucstring& fieldName)
 {
-    return StrCatSeed() + text("FieldType(Get(FileName);") +
+    return StrCatSeed() + text("FieldType(") + calcFileArgument(fileName) + unichar(';') +
            calcTextConstant(StrCatSeed() + tableName + text("::") + fieldName) + unichar(')');
 }
 
@@ -657,7 +657,7 @@ ucstring sqlFieldTypes(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
                 for (const ucstring& name : names) {
                     if (!calc.empty())
                         calc += StrCatSeed() + unichar('&') + kPilcrow + unichar('&');
-                    calc += fieldTypeCalculation(tableName, name);
+                    calc += fieldTypeCalculation(fileName, tableName, name);
                 }
                 ucstringlist lines;
                 result = envEvaluate(fmEnv, calc, &lines, false);
@@ -715,7 +715,7 @@ ucstring sqlFieldType(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, con
                 *outResult = typeFromColumns(cellText(rows.rowVect->At(0), 0), cellText(rows.rowVect->At(0), 1));
         } else {
             ucstring answer;
-            result = envEvaluate(fmEnv, fieldTypeCalculation(tableName, fieldName), &answer, false);
+            result = envEvaluate(fmEnv, fieldTypeCalculation(fileName, tableName, fieldName), &answer, false);
             if (!result.empty()) {
                 result = StrCatSeed() + text("Error Getting Field Type for \"") + inFieldName + text("\": ") + result;
             } else {

@@ -202,6 +202,13 @@ TEST_F(SchemaTest, TheCalculationPathsNameTheFileGiven)
         EXPECT_EQ(utf8List(list), std::vector<std::string>{"What=1"});
         if (!v.sql())
             EXPECT_TRUE(received(u"Let(FN=FieldNames(\"Other\";\"Things\");ValueCount(FN)&¶&FN&¶&FieldIDs(\"Other\";\"Things\"))"));
+        ASSERT_EQ(utf8(sqlFieldTypes(env, U(u"Other"), U(u"Things"), &list, nullptr, false)), "");
+        EXPECT_EQ(utf8List(list), std::vector<std::string>{"What=Text"});
+        ucstring type;
+        ASSERT_EQ(utf8(sqlFieldType(env, U(u"Other"), U(u"Things"), U(u"What"), &type, false, false)), "");
+        EXPECT_EQ(utf8(type), "Text");
+        if (!v.sql())
+            EXPECT_TRUE(received(u"FieldType(\"Other\";\"Things::What\")"));
     }
 }
 
