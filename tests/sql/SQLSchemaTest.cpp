@@ -163,8 +163,9 @@ TEST_F(SchemaTest, TableOccurrencesOverTheVersionMatrix)
             std::uint32_t id = 7;
             EXPECT_EQ(utf8(sqlTableID(env, U(u""), U(c.name), &id, false)), "");
             EXPECT_EQ(id, c.id);
-            if (v.sql())
+            if (v.sql()) {
                 EXPECT_TRUE(received(c.statement));
+            }
         }
         std::uint32_t id = 7;
         EXPECT_EQ(utf8(sqlTableID(env, U(u""), U(u" Nope "), &id, false)), "A Table named \" Nope \" does not exist.");
@@ -196,19 +197,22 @@ TEST_F(SchemaTest, TheCalculationPathsNameTheFileGiven)
         ucstringlist list;
         ASSERT_EQ(utf8(sqlTableNames(env, U(u" Other "), &list)), "");
         EXPECT_EQ(utf8List(list), std::vector<std::string>{"Things"});
-        if (!v.namesBySQL())
+        if (!v.namesBySQL()) {
             EXPECT_TRUE(received(u"TableNames(\"Other\")"));
+        }
         ASSERT_EQ(utf8(sqlFieldIDs(env, U(u"Other"), U(u"Things"), &list, false)), "");
         EXPECT_EQ(utf8List(list), std::vector<std::string>{"What=1"});
-        if (!v.sql())
+        if (!v.sql()) {
             EXPECT_TRUE(received(u"Let(FN=FieldNames(\"Other\";\"Things\");ValueCount(FN)&¶&FN&¶&FieldIDs(\"Other\";\"Things\"))"));
+        }
         ASSERT_EQ(utf8(sqlFieldTypes(env, U(u"Other"), U(u"Things"), &list, nullptr, false)), "");
         EXPECT_EQ(utf8List(list), std::vector<std::string>{"What=Text"});
         ucstring type;
         ASSERT_EQ(utf8(sqlFieldType(env, U(u"Other"), U(u"Things"), U(u"What"), &type, false, false)), "");
         EXPECT_EQ(utf8(type), "Text");
-        if (!v.sql())
+        if (!v.sql()) {
             EXPECT_TRUE(received(u"FieldType(\"Other\";\"Things::What\")"));
+        }
     }
 }
 
@@ -234,11 +238,12 @@ TEST_F(SchemaTest, FieldsOverTheVersionMatrix)
         // that cannot run there.
         host().clearRecord();
         EXPECT_TRUE(sqlFieldExists(env, U(u""), U(u"Contacts"), U(u" amount "), false));
-        if (v.namesBySQL())
+        if (v.namesBySQL()) {
             EXPECT_TRUE(received(u"SELECT * FROM \"FileMaker_Fields\" WHERE upper(\"TableName\") = 'CONTACTS' AND "
                                  u"upper(\"FieldName\") = 'AMOUNT'"));
-        else if (v.sql())
+        } else if (v.sql()) {
             EXPECT_TRUE(received(u"SELECT \"amount\" FROM \"Contacts\" WHERE rowid = 1"));
+        }
         EXPECT_TRUE(sqlFieldExists(env, U(u""), U(u"O'Br"), U(u"Qu\"ote"), false));
         EXPECT_TRUE(sqlFieldExists(env, U(u""), U(u"O'Br"), U(u"Back\\slash"), false));
         EXPECT_TRUE(sqlFieldExists(env, U(u""), U(u"O'Br"), U(u"Pil¶crow"), false));
@@ -586,7 +591,8 @@ TEST_F(SchemaChangeTest, ChecksComeFirstAndRefuseWithoutSending)
         EXPECT_EQ(utf8(c.run(env)), c.answer);
         EXPECT_TRUE(queueCopy().empty());
         for (const auto& s : sqlReceived())
-            EXPECT_FALSE(moxhost::HostFile::changesSchema(s)) << moxhost::hostUtf8(s);
+            for (std::u16string_view verb : {u"CREATE", u"DROP", u"ALTER"})
+                EXPECT_NE(s.rfind(verb, 0), 0u) << moxhost::hostUtf8(s);
     }
 }
 
