@@ -55,6 +55,16 @@ struct CurrentEnvScope {
     CurrentEnvScope* outer;
 };
 
+// How many plug-in functions the calling thread is running inside calculations.
+thread_local int tPluginFunctionDepth = 0;
+
+struct PluginFunctionScope {
+    PluginFunctionScope() { ++tPluginFunctionDepth; }
+    ~PluginFunctionScope() { --tPluginFunctionDepth; }
+    PluginFunctionScope(const PluginFunctionScope&) = delete;
+    PluginFunctionScope& operator=(const PluginFunctionScope&) = delete;
+};
+
 std::u16string u16(const std::string& s) { return model::utf8ToUtf16(s); }
 std::string utf8Of(const std::filesystem::path& p) {
     auto s = p.u8string();
@@ -261,6 +271,7 @@ public:
         DataObj out;
         ExprEnvObj env = session_ ? host_.envOf(*session_) : ExprEnvObj{};
         CurrentEnvScope scope(env);
+        PluginFunctionScope inFunction;
         fmx::errcode answer = 0;
         try {
             answer = callback(functionId, *handleOf<fmx::ExprEnv>(&env), *handleOf<fmx::DataVect>(&params),
@@ -304,6 +315,15 @@ int32_t sqlOn(Host::Impl& host, const std::optional<Session>& session, std::u16s
     if (!file) {
         errorText = fileName.empty() ? u"No file is open in this session." : u"File \"" + std::u16string(fileName) + u"\" is not open.";
         return hosterror::FileMissing;
+    }
+    bool refuseSchemaChange = false;
+    {
+        std::lock_guard<std::mutex> lock(host.mutex);
+        refuseSchemaChange = host.switches.refuseSchemaChangeInCalculation;
+    }
+    if (refuseSchemaChange && tPluginFunctionDepth > 0 && HostFile::changesSchema(sql)) {
+        errorText = u"The schema cannot be changed while a calculation is being evaluated.";
+        return hosterror::CommandUnavailable;
     }
     int32_t err = file->executeSQL(sql, params, rows, errorText);
     if (err != 0) rows.clear();

@@ -32,6 +32,11 @@ struct HostSwitches {
     std::u16string versionText = u"Server 19.6.3";
     int16_t interfaceVersion = 56;
     uint8_t applicationKind = 3;   // a server-side host
+    // Refuse a schema change (CREATE, DROP, ALTER) sent while a plug-in
+    // function runs inside a calculation, as a host that cannot change its
+    // schema in the middle of evaluating does (error 3); the same statement
+    // sent outside a calculation, at an idle message, runs.
+    bool refuseSchemaChangeInCalculation = false;
 };
 
 // One thing the plug-in sent or did, in order.

@@ -1,6 +1,7 @@
 // Hosted files: the system tables after DDL, results typed by field type,
 // the plug-in's own statements, and errors as host error numbers with text.
 #include "HostFile.h"
+#include "HostText.h"
 
 #include <gtest/gtest.h>
 
@@ -324,7 +325,9 @@ TEST_F(HostFileTest, ModelQueriesAnswerOccurrencesLayoutsAndRecords) {
     ASSERT_EQ(file->addTableOccurrence(u"Contact Invoices", u"Invoices", error), 0) << u8(error);
     ASSERT_EQ(file->addLayout(u"Contact Details", u"Contacts", {u"Name", u"Contact Invoices::Total"}, error), 0) << u8(error);
     EXPECT_EQ(file->addLayout(u"Broken", u"Contacts", {u"Nothing"}, error), hosterror::FieldMissing);
-    EXPECT_EQ(file->addLayout(u"contact details", u"Contacts", {}, error), hosterror::NameExists);
+    // Layouts may share a name, as on the host; a lookup by name finds the first.
+    EXPECT_EQ(file->addLayout(u"contact details", u"Contacts", {}, error), 0) << u8(error);
+    EXPECT_EQ(file->layouts().size(), 2u);
     EXPECT_EQ(file->addTableOccurrence(u"X", u"Nowhere", error), hosterror::TableMissing);
 
     auto layout = file->findLayout(u"CONTACT DETAILS");
@@ -364,6 +367,63 @@ TEST_F(HostFileTest, SeveralThreadsShareOneFile) {
     for (auto& th : threads) th.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(column(run("SELECT count(*) FROM \"Contacts\"")), Strings{std::to_string(kThreads * kRows)});
+}
+
+// Statements with text beyond ASCII, written in UTF-8.
+HostRows runUtf8(HostFile& file, std::string_view sql) {
+    HostRows rows;
+    std::u16string error;
+    EXPECT_EQ(file.executeSQL(model::utf8ToUtf16(sql), {}, rows, error), 0) << sql << "\n" << u8(error);
+    return rows;
+}
+
+TEST_F(HostFileTest, UpperFoldsEveryAlphabetAndLikeKeepsTheCase) {
+    runUtf8(*file, "INSERT INTO \"Contacts\" (\"Name\", \"City\") VALUES ('Crème brûlée', 'Ann'), ('Σοφία', 'ann')");
+    // upper knows more than a to z, on both sides of the comparison
+    EXPECT_EQ(column(runUtf8(*file, "SELECT \"City\" FROM \"Contacts\" WHERE upper(\"Name\") = upper('crème BRÛLÉE')")),
+              Strings{"Ann"});
+    EXPECT_EQ(column(runUtf8(*file, "SELECT \"City\" FROM \"Contacts\" WHERE upper(\"Name\") = 'CRÈME BRÛLÉE'")),
+              Strings{"Ann"});
+    EXPECT_EQ(column(runUtf8(*file, "SELECT \"City\" FROM \"Contacts\" WHERE upper(\"Name\") = 'ΣΟΦΊΑ'")), Strings{"ann"});
+    HostRows kept = runUtf8(*file, "SELECT upper('straße') FROM \"Contacts\" WHERE \"City\" = 'Ann'");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0][0].text, u"STRAßE") << "letters without a one-letter capital stay";
+    // LIKE compares with the case
+    EXPECT_EQ(column(run("SELECT \"Name\" FROM \"Contacts\" WHERE \"City\" LIKE 'a%'")).size(), 1u);
+}
+
+TEST_F(HostFileTest, DefinitionsRefuseFieldNamesWithTwoColons) {
+    EXPECT_EQ(refuse("CREATE TABLE \"Other\" (\"A::B\" varchar)").first, hosterror::NameNotValid);
+    EXPECT_EQ(refuse("ALTER TABLE \"Contacts\" ADD \"Contacts::Name2\" varchar").first, hosterror::NameNotValid);
+    EXPECT_FALSE(file->findTableOccurrence(u"Other"));
+    EXPECT_EQ(file->fieldsOfTableOccurrence(u"Contacts")->size(), 8u);
+    run("ALTER TABLE \"Contacts\" ADD \"A:B\" varchar");   // one colon is a plain name
+}
+
+TEST_F(HostFileTest, CalculatedSummaryFieldsAndTheRecordIDAreNoTargets) {
+    std::u16string error;
+    ASSERT_EQ(file->setFieldClass(u"Contacts", u"Age", FieldClass::Calculated, error), 0);
+    ASSERT_EQ(file->setFieldClass(u"Contacts", u"City", FieldClass::Summary, error), 0);
+    run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('Ann')");
+    const struct {
+        const char* sql;
+    } refused[] = {
+        {"INSERT INTO \"Contacts\" (\"Name\", \"Age\") VALUES ('Bob', 3)"},
+        {"INSERT INTO \"Contacts\" (\"City\") VALUES ('Bern')"},
+        {"INSERT INTO \"Contacts\" (rowid, \"Name\") VALUES (7, 'Bob')"},
+        {"UPDATE \"Contacts\" SET \"Age\" = 3"},
+        {"UPDATE \"Contacts\" SET \"Name\" = 'x', \"city\" = 'Bern'"},
+        {"UPDATE \"Contacts\" SET rowid = 9 WHERE rowid = 1"},
+        {"UPDATE \"Contacts\" SET ROWID = 9"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(refuse(c.sql).first, hosterror::FieldCannotBeModified);
+    }
+    EXPECT_EQ(column(run("SELECT \"Name\" FROM \"Contacts\" WHERE rowid = 1")), Strings{"Ann"}) << "nothing changed";
+    EXPECT_EQ(column(run("SELECT count(*) FROM \"Contacts\"")), Strings{"1"});
+    run("UPDATE \"Contacts\" SET \"Name\" = 'Bea' WHERE rowid = 1");
+    EXPECT_EQ(column(run("SELECT \"Name\" FROM \"Contacts\"")), Strings{"Bea"});
 }
 
 } // namespace

@@ -230,4 +230,29 @@ TEST(DialectRefused, AStatementWithANulCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(Dialect, Refused, ::testing::ValuesIn(kRefused));
 
+TEST(DialectSchemaStatements, AreToldByTheirVerb) {
+    const struct {
+        const char* sql;
+        bool schema;
+    } cases[] = {
+        {"CREATE TABLE \"T\" (\"A\" varchar)", true}, {" /* first */ drop index on T.A", true},
+        {"Alter Table \"T\" DROP \"A\"", true},        {"SELECT 'CREATE TABLE' FROM \"T\"", false},
+        {"\"CREATE\"", false},                            {"INSERT INTO \"Drop Table\" VALUES (1)", false},
+        {"'unterminated", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isSchemaStatement(u16(c.sql)), c.schema) << c.sql;
+}
+
+// A field given a value by INSERT's column list, for the host to check.
+TEST(DialectTargets, AnInsertNamesTheFieldsItSets) {
+    struct NoSchema : DialectSchema {
+        std::optional<std::u16string> baseTableOf(std::u16string_view o) const override { return std::u16string(o); }
+        bool isTextField(std::u16string_view, std::u16string_view) const override { return false; }
+    } schema;
+    TranslatedStatement out;
+    std::u16string error;
+    ASSERT_TRUE(translateSql(u"INSERT INTO \"T\" (\"A\", rowid, \"B \"\"x\"\"\") VALUES (1, 2, 3)", schema, out, error));
+    EXPECT_EQ(out.targets, (std::vector<std::u16string>{u"A", u"rowid", u"B \"x\""}));
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "HostText.h"
 #include "SolutionLoader.h"
 #include "SqlDialect.h"
+#include "UnicodeUpper.h"
 
 #include <sqlite3.h>
 
@@ -239,6 +240,18 @@ void chrBody(sqlite3_context* ctx, sqlite3_value** argv) {
     sqlite3_result_text(ctx, out.c_str(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
+// The host's upper knows the capitals of every alphabet, not only A to Z.
+void upperBody(sqlite3_context* ctx, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* p = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
+    const std::u16string text = p ? std::u16string(p, static_cast<size_t>(sqlite3_value_bytes16(argv[0])) / 2) : std::u16string();
+    const std::u16string out = unicodeUpper(text);
+    sqlite3_result_text16(ctx, out.data(), static_cast<int>(out.size() * 2), SQLITE_TRANSIENT);
+}
+
 // SQLite calls these from C: an allocation failure must not unwind through it.
 template <void (*Body)(sqlite3_context*, sqlite3_value**)>
 void guarded(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -407,6 +420,7 @@ struct HostFile::Impl : public DialectSchema {
     mutable std::mutex mutex;
     sqlite3* db = nullptr;
     bool internal = false;   // the model's own statements pass the authorizer
+    std::u16string denied;   // why the authorizer refused a field as a target
     std::vector<BaseTable> bases;
     std::vector<TableOccurrenceInfo> occurrences;
     std::vector<LayoutInfo> layoutList;
@@ -466,7 +480,36 @@ struct HostFile::Impl : public DialectSchema {
         return false;
     }
 
-    static int authorize(void* self, int action, const char* a1, const char*, const char*, const char*) {
+    // A field no statement may set: the record ID, and calculation and summary
+    // fields, whose values the host works out itself. Says why in denied.
+    bool refusedTargetName(const BaseTable& b, std::u16string_view fieldName) {
+        if (hostNamesEqual(fieldName, u"ROWID") || hostNamesEqual(fieldName, u"OID") || hostNamesEqual(fieldName, u"_ROWID_")) {
+            denied = u"The record ID cannot be set";
+            return true;
+        }
+        const FieldInfo* f = field(b, fieldName);
+        if (f && f->fieldClass != FieldClass::Normal) {
+            denied = u"Field \"" + f->name + u"\" is a " +
+                     (f->fieldClass == FieldClass::Calculated ? u"calculation" : u"summary") + u" field and cannot be set";
+            return true;
+        }
+        return false;
+    }
+    // The authorizer's form: UTF-8 names of a base table and its column.
+    bool refusedTarget(const char* table, const char* column) {
+        if (!table || !column) return false;
+        try {
+            BaseTable* b = base(utf8ToUtf16(table));
+            return b && refusedTargetName(*b, utf8ToUtf16(column));
+        } catch (...) {
+            return true;   // nothing may throw through SQLite
+        }
+    }
+
+    // SQLITE_UPDATE names the base table (a1) and the column (a2); trigger
+    // names the trigger behind an access (the model's own global-field
+    // triggers), null for the statement itself.
+    static int authorize(void* self, int action, const char* a1, const char* a2, const char*, const char* trigger) {
         auto* impl = static_cast<Impl*>(self);
         if (impl->internal) return SQLITE_OK;
         switch (action) {
@@ -475,8 +518,10 @@ struct HostFile::Impl : public DialectSchema {
         case SQLITE_FUNCTION:
         case SQLITE_RECURSIVE:
             return SQLITE_OK;
-        case SQLITE_INSERT:
         case SQLITE_UPDATE:
+            if (trigger == nullptr && impl->refusedTarget(a1, a2)) return SQLITE_DENY;
+            [[fallthrough]];
+        case SQLITE_INSERT:
         case SQLITE_DELETE: {
             // the system tables are the model's answer, not data to change
             // (compared without allocating: nothing may throw through SQLite)
@@ -562,6 +607,8 @@ struct HostFile::Impl : public DialectSchema {
         sqlite3_create_function(db, "fm_left", 2, flags, nullptr, guarded<fmLeftBody>, nullptr, nullptr);
         sqlite3_create_function(db, "fm_right", 2, flags, nullptr, guarded<fmRightBody>, nullptr, nullptr);
         sqlite3_create_function(db, "chr", 1, flags, nullptr, guarded<chrBody>, nullptr, nullptr);
+        sqlite3_create_function(db, "upper", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, guarded<upperBody>, nullptr,
+                                nullptr);
         for (const char16_t* setup :
              {u"PRAGMA case_sensitive_like = ON",
               u"CREATE TEMP TABLE \"FileMaker_Tables\" (\"TableName\" VARCHAR, \"TableID\" DECIMAL, \"BaseTableName\" VARCHAR, "
@@ -575,6 +622,12 @@ struct HostFile::Impl : public DialectSchema {
     }
 
     int32_t checkDDL(const TranslatedStatement& ts, std::u16string& errorText) {
+        // "::" joins a table occurrence and a field in a field reference
+        for (const auto& c : ts.columns)
+            if (c.name.find(u"::") != std::u16string::npos) {
+                errorText = u"The name \"" + c.name + u"\" cannot be used for a field";
+                return hosterror::NameNotValid;
+            }
         if (ts.kind == StatementKind::CreateTable) {
             if (isReservedTableName(ts.table) || ts.table.empty()) {
                 errorText = u"The name \"" + ts.table + u"\" cannot be used for a table";
@@ -749,10 +802,23 @@ struct HostFile::Impl : public DialectSchema {
 
         if (ts.kind == StatementKind::AlterDrop) return dropField(ts, errorText);
 
+        denied.clear();
+        if (ts.kind == StatementKind::Insert)
+            if (const BaseTable* b = baseOfOccurrence(ts.table))
+                for (const auto& target : ts.targets)
+                    if (refusedTargetName(*b, target)) {
+                        errorText = denied;
+                        return hosterror::FieldCannotBeModified;
+                    }
+
         Statement s;
         internal = ddl;   // only DDL built by the translator may change the schema
         int rc = sqlite3_prepare16_v2(db, ts.sqlite.data(), static_cast<int>(ts.sqlite.size() * 2), &s.st, nullptr);
         internal = false;
+        if (rc != SQLITE_OK && !denied.empty()) {
+            errorText = denied;
+            return hosterror::FieldCannotBeModified;
+        }
         if (rc != SQLITE_OK || !s.st) {
             errorText = rc != SQLITE_OK ? engineText(db) : u"The statement is empty";
             return hosterror::SQLError;
@@ -809,6 +875,8 @@ std::unique_ptr<HostFile> HostFile::createInMemory(std::u16string name, std::u16
 }
 
 const std::u16string& HostFile::name() const { return impl_->name; }
+
+bool HostFile::changesSchema(std::u16string_view sql) { return isSchemaStatement(sql); }
 const std::u16string& HostFile::path() const { return impl_->path; }
 
 int32_t HostFile::executeSQL(std::u16string_view sql, const std::vector<HostValue>& params, HostRows& rows,
@@ -867,10 +935,6 @@ int32_t HostFile::addLayout(std::u16string_view name, std::u16string_view tableO
     if (name.empty()) {
         errorText = u"A layout needs a name";
         return hosterror::NameNotValid;
-    }
-    if (impl_->layout(name)) {
-        errorText = u"A layout named \"" + std::u16string(name) + u"\" already exists";
-        return hosterror::NameExists;
     }
     const auto* o = impl_->occurrence(tableOccurrence);
     if (!o) {

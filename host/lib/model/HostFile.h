@@ -8,6 +8,13 @@
 // serialises its own work behind an internal mutex. Names of table
 // occurrences, fields and layouts are matched the way the host matches them:
 // ASCII letters case-insensitively, every other code unit exactly.
+//
+// In SQL, = and LIKE compare text with its case (LIKE 'a%' does not match
+// "Ann"); upper() upper-cases every letter that has a one-character capital,
+// accented and other alphabets included, so upper("Name") = upper('crème')
+// finds "Crème". Layouts may share a name. A field name holding "::" is
+// refused by CREATE TABLE and ALTER TABLE ... ADD; INSERT and UPDATE refuse
+// calculation and summary fields and the record ID (rowid) as targets (201).
 #pragma once
 
 #include "../HostValue.h"
@@ -54,6 +61,8 @@ constexpr int32_t NameNotValid = 11;
 constexpr int32_t NameExists = 12;
 constexpr int32_t FileMissing = 100;
 constexpr int32_t RecordMissing = 101;
+constexpr int32_t FieldCannotBeModified = 201;
+constexpr int32_t CommandUnavailable = 3;
 constexpr int32_t FieldMissing = 102;
 constexpr int32_t LayoutMissing = 105;
 constexpr int32_t TableMissing = 106;
@@ -85,6 +94,9 @@ public:
 
     const std::u16string& name() const;
     const std::u16string& path() const;
+
+    // True for a statement that changes the schema (CREATE, DROP or ALTER).
+    static bool changesSchema(std::u16string_view sql);
 
     // Runs one statement in the host's SQL dialect with `?` markers bound from
     // params in order (containers as blobs). rows is emptied first, then holds

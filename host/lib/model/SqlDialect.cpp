@@ -546,6 +546,17 @@ std::optional<FieldType> fieldTypeOfDeclType(std::string_view d) {
     return std::nullopt;
 }
 
+bool isSchemaStatement(std::u16string_view sql) {
+    Tokens tokens;
+    std::u16string ignored;
+    if (!tokenizeSql(sql, tokens, ignored)) return false;
+    for (const SqlToken& t : tokens) {
+        if (!isSig(t)) continue;
+        return isWord(t, u"CREATE") || isWord(t, u"DROP") || isWord(t, u"ALTER");
+    }
+    return false;
+}
+
 bool translateSql(std::u16string_view sql, const DialectSchema& schema, TranslatedStatement& out, std::u16string& error) {
     out = TranslatedStatement{};
     // SQLite would end the statement at a NUL and run only the part before it
@@ -579,6 +590,13 @@ bool translateSql(std::u16string_view sql, const DialectSchema& schema, Translat
             while (into < end && !isWord(tokens[into], u"INTO")) into = tr.next(into, end);
             const size_t name = into < end ? tr.next(into, end) : end;
             if (name < end && isName(tokens[name])) out.table = nameOf(tokens[name]);
+            // INSERT INTO name (field, ...): the fields given values
+            const size_t open = name < end ? tr.next(name, end) : end;
+            if (open < end && isSym(tokens[open], u"(")) {
+                const size_t close = tr.match_[open];
+                for (size_t f = tr.next(open, close); f < close; f = tr.next(f, close))
+                    if (isName(tokens[f])) out.targets.push_back(nameOf(tokens[f]));
+            }
         }
         return tr.expr(0, end, out.sqlite, error);
     }

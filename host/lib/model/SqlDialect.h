@@ -38,6 +38,7 @@ struct TranslatedStatement {
     std::u16string table;                // DDL, Insert: the table (occurrence) named, unquoted
     std::vector<ColumnDef> columns;      // CreateTable: all; AlterAdd: the one added
     std::u16string column;               // AlterDrop, CreateIndex, DropIndex: the field named
+    std::vector<std::u16string> targets; // Insert: the fields of its column list, unquoted
 };
 
 // Answers false with a message naming the offending text when the statement
@@ -45,6 +46,10 @@ struct TranslatedStatement {
 // unknown field type, a statement kind the host does not run).
 bool translateSql(std::u16string_view sql, const DialectSchema& schema, TranslatedStatement& out,
                   std::u16string& errorText);
+
+// True when the statement's verb is CREATE, DROP or ALTER: a change of the
+// schema, whatever follows. False also when the text cannot be split.
+bool isSchemaStatement(std::u16string_view sql);
 
 // The declared SQLite type of a column of each field type. Each one gives the
 // column the affinity that keeps its canonical values, and lets result cells

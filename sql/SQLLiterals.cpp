@@ -1,0 +1,110 @@
+#include "SQLLiterals.h"
+
+#include <cstdio>
+
+#include "HostConstants.h"
+#include "SQLNames.h"
+#include "text/StrCat.h"
+#include "text/StringUtils.h"
+
+namespace {
+
+ucstring ascii(const char* text)
+{
+    return ucstringFromString(text);
+}
+
+// "%06.3f" of the seconds with their milliseconds: 07.250, 59.999.
+std::string secondsText(const MoxDateTimeComponents& parts)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%06.3f", parts.second + parts.millisecond / 1000.0);
+    return buffer;
+}
+
+std::string dateText(const MoxDateTimeComponents& parts)
+{
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u", unsigned(parts.year), unsigned(parts.month),
+                  unsigned(parts.day));
+    return buffer;
+}
+
+std::string timeText(const MoxDateTimeComponents& parts)
+{
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%02u:%02u:", unsigned(parts.hour), unsigned(parts.minute));
+    return buffer + secondsText(parts);
+}
+
+bool contains(const ucstring& working, const char* word)
+{
+    return working.find(ascii(word)) != ucstring::npos;
+}
+
+}  // namespace
+
+ucstring sqlDateTimeString(const MoxDateTime& dateTime, SQLDateTimeFormat format, bool includeDTSpecifiers)
+{
+    std::string body;
+    const char* keyword = nullptr;
+    switch (format) {
+    case SQLDateTimeFormatDate:
+        body = dateText(dateTime.decodeDate());
+        keyword = "date '";
+        break;
+    case SQLDateTimeFormatTime:
+        body = timeText(dateTime.decodeTime());
+        keyword = "time '";
+        break;
+    case SQLDateTimeFormatTimestamp: {
+        const MoxDateTimeComponents parts = dateTime.decodeDateTime();
+        body = dateText(parts) + ' ' + timeText(parts);
+        keyword = "timestamp '";
+        break;
+    }
+    default:
+        return ucstring();
+    }
+    if (!includeDTSpecifiers)
+        return ucstringFromString(body);
+    return ucstringFromString(keyword + body + '\'');
+}
+
+ucstring sqlEscapeString(const ucstring& working)
+{
+    ucstring result = working;
+    if (constFMAPIVersion() < 52)
+        stringReplaceAllInPlace(&result, ascii("\\"), ascii("\\\\"), false);
+    stringReplaceAllInPlace(&result, ascii("'"), ascii("''"), false);
+    return result;
+}
+
+ucstring sqlFieldValueLiteral(const MoxVariable& value, const ucstringlist& fieldTypes)
+{
+    const ucstring type = stringNormalize(sqlValueForName(fieldTypes, value.name()));
+    const MoxVariableType kind = value.type();
+    if (kind == MoxVariableTypeDate || kind == MoxVariableTypeTime || kind == MoxVariableTypeTimestamp) {
+        SQLDateTimeFormat format = SQLDateTimeFormatTimestamp;
+        if (contains(type, "DATE"))
+            format = SQLDateTimeFormatDate;
+        else if (contains(type, "TIMESTAMP"))
+            format = SQLDateTimeFormatTimestamp;
+        else if (contains(type, "TIME"))
+            format = SQLDateTimeFormatTime;
+        return sqlDateTimeString(value.timestampValue(), format, true);
+    }
+    const ucstring escaped = sqlEscapeString(value.variableAsString());
+    const char* castTo = nullptr;
+    if (contains(type, "NUMBER"))
+        castTo = "numeric";
+    else if (contains(type, "DATE"))
+        castTo = "date";
+    else if (contains(type, "TIMESTAMP"))
+        castTo = "timestamp";
+    else if (contains(type, "TIME"))
+        castTo = "time";
+    if (castTo == nullptr)
+        return StrCatSeed() + unichar('\'') + escaped + unichar('\'');
+    return StrCatSeed() + ascii("cast('") + escaped + ascii("' as ") + ascii(castTo) + unichar(')');
+}

@@ -1,0 +1,104 @@
+#include "SQLNames.h"
+
+#include <cstdint>
+
+#include "text/StrCat.h"
+#include "text/StringUtils.h"
+
+namespace {
+
+ucstring ascii(const char* text)
+{
+    return ucstringFromString(text);
+}
+
+ucstring doubled(const ucstring& text, unichar quote)
+{
+    ucstring result;
+    result.reserve(text.size() + 2);
+    result += quote;
+    for (unichar c : text) {
+        result += c;
+        if (c == quote)
+            result += quote;
+    }
+    result += quote;
+    return result;
+}
+
+bool isASCII(const ucstring& text)
+{
+    for (unichar c : text)
+        if (c > 0x7F)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+ucstring sqlQuotedName(const ucstring& name)
+{
+    return doubled(name, unichar('"'));
+}
+
+ucstring sqlQuotedText(const ucstring& text)
+{
+    return doubled(text, unichar('\''));
+}
+
+ucstring sqlUpperEquals(const char* column, const ucstring& name)
+{
+    const ucstring left = StrCatSeed() + ascii("upper(") + sqlQuotedName(ascii(column)) + ascii(") = ");
+    if (isASCII(name))
+        return left + sqlQuotedText(stringUpperCase(name));
+    return StrCatSeed() + left + ascii("upper(") + sqlQuotedText(name) + unichar(')');
+}
+
+ucstring calcTextConstant(const ucstring& text)
+{
+    ucstring result;
+    result.reserve(text.size() + 2);
+    result += unichar('"');
+    for (unichar c : text) {
+        if (c == unichar('"') || c == unichar('\\') || c == unichar(0x00B6))
+            result += unichar('\\');
+        result += c;
+    }
+    result += unichar('"');
+    return result;
+}
+
+ucstring calcFileArgument(const ucstring& fileName)
+{
+    return fileName.empty() ? ascii("Get(FileName)") : calcTextConstant(fileName);
+}
+
+ucstring sqlValueForName(const ucstringlist& items, const ucstring& name)
+{
+    const ucstring wanted = stringUpperCase(name);
+    for (const ucstring& item : items) {
+        const std::size_t cut = item.rfind(unichar('='));
+        if (cut == ucstring::npos)
+            continue;
+        if (stringUpperCase(stringTrim(item.substr(0, cut))) == wanted)
+            return item.substr(cut + 1);
+    }
+    return ucstring();
+}
+
+const char* sqlPairCountedLines(const ucstringlist& lines, ucstringlist* outResult, bool skipRelated,
+                                const char* empty, const char* nothing)
+{
+    if (lines.empty())
+        return empty;
+    const std::size_t count = static_cast<std::uint16_t>(stringToInteger(lines[0], 10));
+    if (count == 0)
+        return nothing;
+    const ucstring related = ascii("::");
+    for (std::size_t i = 1; i <= count && i < lines.size(); ++i) {
+        if ((skipRelated && lines[i].find(related) != ucstring::npos) || i + count >= lines.size())
+            continue;
+        outResult->push_back(StrCatSeed() + lines[i] + unichar('=') + lines[i + count]);
+    }
+    return nullptr;
+}

@@ -1,0 +1,920 @@
+#include "SQLSchema.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "EnvEvaluate.h"
+#include "HostConstants.h"
+#include "MoxDebug.h"
+#include "PluginParameter.h"
+#include "Plugin_SQL.h"
+#include "RowVectWrapper.h"
+#include "SQLNames.h"
+#include "text/StrCat.h"
+#include "text/StringList.h"
+#include "text/StringUtils.h"
+
+namespace {
+
+const char kSourceFile[] = "_Common/FMPlugin/Plugin_SQL";
+constexpr unichar kPilcrow = 0x00B6;
+
+ucstring text(const char* utf8)
+{
+    return ucstringFromUTF8CStr(utf8);
+}
+
+ucstring optionalText(const char* utf8)
+{
+    return utf8 == nullptr ? ucstring() : text(utf8);
+}
+
+std::unique_ptr<FunctionDebug> scopeWhileDebugging(unsigned int line, const char* name)
+{
+    if (debugMode() == DebugModeTypeOff)
+        return nullptr;
+    return functionDebugScope(kSourceFile, line, name);
+}
+
+void logLine(const std::unique_ptr<FunctionDebug>& scope, unsigned int line, const ucstring& message)
+{
+    if (scope)
+        scope->output(line, message);
+}
+
+// Which way a lookup reads the schema. The host runs no plug-in SQL below
+// interface version 52, so there every lookup evaluates the design functions
+// instead, whatever the host's version says.
+bool sqlInterface()
+{
+    return constFMAPIVersion() >= 52;
+}
+bool namesBySQL()
+{
+    return envIsFM_8_5_Plus() && sqlInterface();
+}
+
+// The lookups' SQL: never a schema change, so it always runs at once.
+ucstring runText(const fmx::ExprEnv& fmEnv, const ucstring& fileName, const ucstring& sql, ucstring* outResult)
+{
+    fmx::DataVectAutoPtr parameters;
+    return sqlExecuteSQL(fmEnv, fileName, sql, *parameters, outResult, unichar(','), unichar('\r'), false, false);
+}
+ucstring runList(const fmx::ExprEnv& fmEnv, const ucstring& fileName, const ucstring& sql, ucstringlist* outResult)
+{
+    fmx::DataVectAutoPtr parameters;
+    return sqlExecuteSQL(fmEnv, fileName, sql, *parameters, outResult, unichar(','), unichar('\r'), false, false);
+}
+
+ucstring tableMissing(const ucstring& inTableName)
+{
+    return StrCatSeed() + text("A Table named \"") + inTableName + text("\" does not exist.");
+}
+
+ucstring fieldMissing(const ucstring& inFieldName, const ucstring& inTableName)
+{
+    return StrCatSeed() + text("A Field named \"") + inFieldName + text("\" does not exist in the Table named \"") +
+           inTableName + text("\".");
+}
+
+bool isRowID(const ucstring& fieldName)
+{
+    return stringUpperCase(fieldName) == text("ROWID");
+}
+
+bool isRelatedField(const ucstring& name)
+{
+    return name.find(text("::")) != ucstring::npos;
+}
+
+// The column types the host's CREATE TABLE and ALTER TABLE ... ADD take: a
+// type word, alone or followed by " global", ASCII case aside.
+bool isColumnType(const ucstring& type)
+{
+    ucstring word = stringLowerCase(type);
+    const ucstring global = text(" global");
+    if (word.size() > global.size() && word.compare(word.size() - global.size(), global.size(), global) == 0)
+        word.resize(word.size() - global.size());
+    for (const char* known : {"varchar", "numeric", "date", "time", "timestamp", "longvarbinary"})
+        if (word == text(known))
+            return true;
+    return false;
+}
+
+// ---- field types
+
+bool contains(const ucstring& working, const char* word)
+{
+    return working.find(text(word)) != ucstring::npos;
+}
+
+// The type text from FileMaker_Fields' FieldType and FieldClass.
+ucstring typeFromColumns(const ucstring& fieldType, const ucstring& fieldClass)
+{
+    const ucstring t = stringNormalize(fieldType);
+    const ucstring c = stringNormalize(fieldClass);
+    const bool calculated = c == text("CALCULATED");
+    ucstring result;
+    if (contains(t, "GLOBAL"))
+        result += text("Global ");
+    if (calculated)
+        result += text("Calculation (");
+    if (c == text("SUMMARY")) {
+        result += text("Summary");
+    } else {
+        static const struct {
+            const char* word;
+            const char* type;
+        } words[] = {{"VARCHAR", "Text"}, {"DECIMAL", "Number"},   {"DATE", "Date"},
+                     {"TIMESTAMP", "Timestamp"}, {"TIME", "Time"}, {"BINARY", "Container"}};
+        const char* found = "Unknown";
+        for (const auto& w : words)
+            if (contains(t, w.word)) {
+                found = w.type;
+                break;
+            }
+        result += text(found);
+    }
+    if (calculated)
+        result += unichar(')');
+    return result;
+}
+
+// The type text from the answer of the host's FieldType; empty when it holds
+// no known word.
+ucstring typeFromCalculation(const ucstring& answer)
+{
+    const ucstring t = stringNormalize(answer);
+    ucstring result;
+    if (contains(t, "CALC")) {
+        ucstringlist words;
+        stringlistSplitString(&words, t, unichar(' '), StringListTrimLineTypeNone, false);
+        ucstring second = words.size() > 1 ? words[1] : ucstring();
+        if (second.size() > 1)
+            second = second.substr(0, 1) + stringLowerCase(second.substr(1));
+        result = StrCatSeed() + text("Calculation (") + second + unichar(')');
+    } else {
+        static const struct {
+            const char* word;
+            const char* type;
+        } words[] = {{"SUMMARY", "Summary"}, {"TEXT", "Text"},           {"NUMBER", "Number"},
+                     {"DATE", "Date"},       {"TIMESTAMP", "Timestamp"}, {"TIME", "Time"},
+                     {"CONTAINER", "Container"}};
+        for (const auto& w : words)
+            if (contains(t, w.word)) {
+                result = text(w.type);
+                break;
+            }
+        if (result.empty())
+            return result;
+    }
+    if (contains(t, "GLOBAL"))
+        result = text("Global ") + result;
+    return result;
+}
+
+// A field type lookup's own SQL on the host's row set; its failure texts name
+// the file SQL call.
+ucstring runRowSet(const fmx::ExprEnv& fmEnv, const ucstring& fileName, const ucstring& sql, RowVectWrapper& rows)
+{
+    fmx::DataVectAutoPtr parameters;
+    ucstring error = sqlExecuteSQL(fmEnv, fileName, sql, *parameters, &rows);
+    const ucstring generic = text("Error Executing SQL; ");
+    if (error.compare(0, generic.size(), generic) == 0)
+        error = text("Error Executing File SQL; ") + error.substr(generic.size());
+    return error;
+}
+
+ucstring cellText(const fmx::DataVect& row, fmx::uint32 cell)
+{
+    return cell < row.Size() ? ucstringFromFMXText(row.AtAsText(cell)) : ucstring();
+}
+
+ucstring fieldTypeCalculation(const ucstring& fileName, const ucstring& tableName, const ucstring& fieldName)
+{
+    return StrCatSeed() + text("FieldType(") + calcFileArgument(fileName) + unichar(';') +
+           calcTextConstant(StrCatSeed() + tableName + text("::") + fieldName) + unichar(')');
+}
+
+}  // namespace
+
+// ---- Table occurrences
+
+ucstring sqlTableNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, ucstringlist* outResult)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlTableNames");
+    const ucstring fileName = stringTrim(inFileName);
+    ucstring result;
+    if (outResult == nullptr) {
+        result = text("Output List is NULL.");
+    } else {
+        outResult->clear();
+        if (namesBySQL())
+            result = runList(fmEnv, fileName, text("SELECT \"TableName\" FROM \"FileMaker_Tables\""), outResult);
+        else
+            result = envEvaluate(fmEnv, StrCatSeed() + text("TableNames(") + calcFileArgument(fileName) + unichar(')'),
+                                 outResult, false);
+        if (!result.empty()) {
+            result = text("Error Getting Table List: ") + result;
+            outResult->clear();
+        }
+    }
+    if (!result.empty())
+        logLine(scope, __LINE__, result);
+    return result;
+}
+
+bool sqlTableExists(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlTableExists");
+    const ucstring fileName = stringTrim(inFileName);
+    const ucstring tableName = stringTrim(inTableName);
+    if (tableName.empty())
+        return false;
+    logLine(scope, __LINE__, StrCatSeed() + text("Checking for Table \"") + tableName + unichar('"'));
+    ucstringlist names;
+    bool found = false;
+    if (sqlTableNames(fmEnv, fileName, &names).empty())
+        found = stringlistIterOfString(names, tableName, false) != names.end();
+    logLine(scope, __LINE__, text(found ? "Yes" : "No"));
+    return found;
+}
+
+ucstring sqlTableIDs(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, ucstringlist* outResult)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlTableIDs");
+    const ucstring fileName = stringTrim(inFileName);
+    ucstring result;
+    if (outResult == nullptr) {
+        result = text("Output List is NULL.");
+    } else {
+        outResult->clear();
+        if (sqlInterface()) {
+            result = runList(fmEnv, fileName,
+                             text("SELECT \"TableName\" + '=' +    cast(\"TableID\" AS varchar) FROM \"FileMaker_Tables\""),
+                             outResult);
+        } else {
+            const ucstring file = calcFileArgument(fileName);
+            const ucstring calc = StrCatSeed() + text("Let(TN=TableNames(") + file + text(");ValueCount(TN)&") +
+                                  kPilcrow + text("&TN&") + kPilcrow + text("&TableIDs(") + file + text("))");
+            ucstringlist lines;
+            result = envEvaluate(fmEnv, calc, &lines, false);
+            if (result.empty())
+                result = optionalText(sqlPairCountedLines(lines, outResult, false, "Table IDs Result is Empty.",
+                                                         "TableNames/IDs returned nothing."));
+            else
+                result = text("Error Getting Table ID List: ") + result;
+        }
+        if (!result.empty() && sqlInterface())
+            result = text("Error Getting Table ID List: ") + result;
+        if (!result.empty())
+            outResult->clear();
+    }
+    if (!result.empty())
+        logLine(scope, __LINE__, result);
+    return result;
+}
+
+ucstring sqlTableID(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                    std::uint32_t* outResult, bool skipTableCheck)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlTableID");
+    const ucstring fileName = stringTrim(inFileName);
+    const ucstring tableName = stringTrim(inTableName);
+    ucstring result;
+    if (tableName.empty()) {
+        result = text("You must specify a Table Name.");
+    } else if (outResult == nullptr) {
+        result = text("Output is NULL.");
+    } else if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
+        result = tableMissing(inTableName);
+    } else if (sqlInterface()) {
+        ucstring answer;
+        result = runText(fmEnv, fileName,
+                         StrCatSeed() + text("SELECT \"TableID\" FROM \"FileMaker_Tables\" WHERE ") +
+                             sqlUpperEquals("TableName", tableName),
+                         &answer);
+        if (result.empty())
+            *outResult = static_cast<std::uint32_t>(stringToInteger(answer, 10));
+        else
+            result = text("Error Getting Table ID: ") + result;
+    } else {
+        ucstringlist ids;
+        result = sqlTableIDs(fmEnv, fileName, &ids);
+        if (result.empty())
+            *outResult = static_cast<std::uint32_t>(stringToInteger(sqlValueForName(ids, tableName), 10));
+    }
+    if (!result.empty())
+        logLine(scope, __LINE__, result);
+    return result;
+}
+
+ucstring sqlBaseTableNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, ucstringlist* outResult)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlBaseTableNames");
+    const ucstring fileName = stringTrim(inFileName);
+    ucstring result;
+    if (outResult == nullptr) {
+        result = text("Output List is NULL.");
+    } else {
+        outResult->clear();
+        if (!sqlInterface()) {
+            result = text("This function is not available with this version of FileMaker.");
+        } else {
+            result = runList(fmEnv, fileName, text("SELECT \"TableName\" + '=' + \"BaseTableName\" FROM \"FileMaker_Tables\""),
+                             outResult);
+            if (!result.empty()) {
+                result = text("Error Getting Base Table List: ") + result;
+                outResult->clear();
+            }
+        }
+    }
+    if (!result.empty())
+        logLine(scope, __LINE__, result);
+    return result;
+}
+
+ucstring sqlBaseTableName(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                          ucstring* outResult, bool skipTableCheck)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlBaseTableName");
+    const ucstring fileName = stringTrim(inFileName);
+    const ucstring tableName = stringTrim(inTableName);
+    ucstring result;
+    if (tableName.empty()) {
+        result = text("You must specify a Table Name.");
+    } else if (outResult == nullptr) {
+        result = text("Output is NULL.");
+    } else {
+        outResult->clear();
+        if (!sqlInterface()) {
+            result = text("This function is not available with this version of FileMaker.");
+        } else if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
+            result = tableMissing(inTableName);
+        } else {
+            result = runText(fmEnv, fileName,
+                             StrCatSeed() + text("SELECT \"BaseTableName\" FROM \"FileMaker_Tables\" WHERE ") +
+                                 sqlUpperEquals("TableName", tableName),
+                             outResult);
+            if (!result.empty()) {
+                result = text("Error Getting Base Table Name: ") + result;
+                outResult->clear();
+            }
+        }
+    }
+    if (!result.empty())
+        logLine(scope, __LINE__, result);
+    return result;
+}
+
+// ---- Tables created and removed
+
+ucstring sqlAddTable(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                     const MoxVariableArray& fields, bool safeToExecute)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlAddTable");
+    const ucstring fileName = stringTrim(inFileName);
+    const ucstring tableName = stringTrim(inTableName);
+    ucstring result;
+    if (tableName.empty()) {
+        result = text("You must specify a Name for the new Table.");
+    } else if (sqlTableExists(fmEnv, fileName, tableName)) {
+        result = StrCatSeed() + text("A Table named \"") + inTableName + text("\" already exists.");
+    } else {
+        ucstring columns;
+        for (const MoxVariable& field : fields) {
+            if (field.empty())
+                continue;
+            const ucstring type = field.variableAsString();
+            // A type is written as given: it must be one the host knows, or
+            // it could carry more than a type into the statement.
+            if (!isColumnType(stringTrim(type))) {
+                result = text("Unknown Field Type.");
+                break;
+            }
+            if (!columns.empty())
+                columns += text(", ");
+            columns += StrCatSeed() + sqlQuotedName(field.name()) + unichar(' ') + type;
+        }
+        if (result.empty()) {
+            const ucstring sql = StrCatSeed() + text("CREATE TABLE ") + sqlQuotedName(tableName) + text(" (") + columns +
+                                 unichar(')');
+            ucstring ignored;
+            fmx::DataVectAutoPtr parameters;
+            result = sqlExecuteSQL(fmEnv, fileName, sql, *parameters, &ignored, unichar(','), unichar('\r'),
+                                   safeToExecute, false);
+            if (!result.empty())
+                result = text("Error Adding Table: ") + result;
+            else if ((safeToExecute || !envIsFM_8_5_Plus()) && !sqlTableExists(fmEnv, fileName, tableName))
+                result = text("Error Adding Table: Unknown Error");
+        }
+    }
+    if (!result.empty())
+        logLine(scope, __LINE__, result);
+    return result;
+}
+
+ucstring sqlRemoveTable(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                        bool safeToExecute)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlRemoveTable");
+    const ucstring fileName = stringTrim(inFileName);
+    const ucstring tableName = stringTrim(inTableName);
+    ucstring result;
+    if (tableName.empty()) {
+        result = text("You must specify the Name of the Table to Remove.");
+    } else if (!sqlTableExists(fmEnv, fileName, tableName)) {
+        result = tableMissing(inTableName);
+    } else {
+        const ucstring sql = StrCatSeed() + text("DROP TABLE ") + sqlQuotedName(tableName);
+        ucstring ignored;
+        fmx::DataVectAutoPtr parameters;
+        result = sqlExecuteSQL(fmEnv, fileName, sql, *parameters, &ignored, unichar(','), unichar('\r'), safeToExecute,
+                               false);
+        if (!result.empty())
+            result = text("Error Removing Table: ") + result;
+        else if ((safeToExecute || !envIsFM_8_5_Plus()) && sqlTableExists(fmEnv, fileName, tableName))
+            result = text("Error Removing Table: Unknown Error");
+    }
+    if (!result.empty())
+        logLine(scope, __LINE__, result);
+    return result;
+}
+
+// ---- Fields
+
+bool sqlFieldExists(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                    const ucstring& inFieldName, bool skipTableCheck)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlFieldExists");
+    const ucstring fileName = stringTrim(inFileName);
+    const ucstring tableName = stringTrim(inTableName);
+    const ucstring fieldName = stringTrim(inFieldName);
+    if (tableName.empty() || fieldName.empty())
+        return false;
+    if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName))
+        return false;
+    logLine(scope, __LINE__,
+            StrCatSeed() + text("Checking for Field \"") + tableName + text("::") + fieldName + unichar('"'));
+    bool found = false;
+    if (isRowID(fieldName)) {
+        found = true;
+    } else if (namesBySQL()) {
+        ucstring answer;
+        const ucstring sql = StrCatSeed() + text("SELECT * FROM \"FileMaker_Fields\" WHERE ") +
+                             sqlUpperEquals("TableName", tableName) + text(" AND ") +
+                             sqlUpperEquals("FieldName", fieldName);
+        found = runText(fmEnv, fileName, sql, &answer).empty() && !answer.empty();
+    } else if (!sqlInterface()) {
+        // No SQL here: the field names of the design functions answer.
+        ucstringlist names;
+        found = sqlFieldNames(fmEnv, fileName, tableName, &names, true).empty() &&
+                stringlistIterOfString(names, fieldName, false) != names.end();
+    } else {
+        // A host before 8.5 has no field catalogue: a probe of the field
+        // itself, on the file it was asked about.
+        ucstring answer;
+        const ucstring sql = StrCatSeed() + text("SELECT ") + sqlQuotedName(fieldName) + text(" FROM ") +
+                             sqlQuotedName(tableName) + text(" WHERE rowid = 1");
+        found = runText(fmEnv, fileName, sql, &answer).empty();
+    }
+    logLine(scope, __LINE__, text(found ? "Yes" : "No"));
+    return found;
+}
+
+ucstring sqlFieldNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                       ucstringlist* outResult, bool skipTableCheck)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlFieldNames");
+    const ucstring fileName = stringTrim(inFileName);
+    const ucstring tableName = stringTrim(inTableName);
+    ucstring result;
+    if (tableName.empty()) {
+        result = text("You must specify a Table Name.");
+    } else if (outResult == nullptr) {
+        result = text("Output List is NULL.");
+    } else {
+        outResult->clear();
+        if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
+            result = tableMissing(inTableName);
+        } else {
+            if (namesBySQL()) {
+                result = runList(fmEnv, fileName,
+                                 StrCatSeed() + text("SELECT \"FieldName\" FROM \"FileMaker_Fields\" WHERE ") +
+                                     sqlUpperEquals("TableName", tableName),
+                                 outResult);
+            } else {
+                result = envEvaluate(fmEnv,
+                                     StrCatSeed() + text("FieldNames(") + calcFileArgument(fileName) + unichar(';') +
+                                         calcTextConstant(tableName) + unichar(')'),
+                                     outResult, false);
+                if (result.empty())
+                    std::erase_if(*outResult, isRelatedField);
+            }
+            if (!result.empty()) {
+                result = text("Error Getting Field List: ") + result;
+                outResult->clear();
+            }
+        }
+    }
+    if (!result.empty())
+        logLine(scope, __LINE__, result);
+    return result;
+}
+
+ucstring sqlFieldIDs(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                     ucstringlist* outResult, bool skipTableCheck)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlFieldIDs");
+    const ucstring fileName = stringTrim(inFileName);
+    const ucstring tableName = stringTrim(inTableName);
+    ucstring result;
+    if (tableName.empty()) {
+        result = text("You must specify a Table Name.");
+    } else if (outResult == nullptr) {
+        result = text("Output List is NULL.");
+    } else {
+        outResult->clear();
+        if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
+            result = tableMissing(inTableName);
+        } else if (sqlInterface()) {
+            result = runList(fmEnv, fileName,
+                             StrCatSeed() +
+                                 text("SELECT \"FieldName\" + '=' + cast(\"FieldID\" AS varchar) FROM "
+                                      "\"FileMaker_Fields\" WHERE ") +
+                                 sqlUpperEquals("TableName", tableName),
+                             outResult);
+            if (!result.empty())
+                result = text("Error Getting Field ID List: ") + result;
+        } else {
+            const ucstring file = calcFileArgument(fileName);
+            const ucstring table = calcTextConstant(tableName);
+            const ucstring calc = StrCatSeed() + text("Let(FN=FieldNames(") + file + unichar(';') + table +
+                                  text(");ValueCount(FN)&") + kPilcrow + text("&FN&") + kPilcrow +
+                                  text("&FieldIDs(") + file + unichar(';') + table + text("))");
+            ucstringlist lines;
+            result = envEvaluate(fmEnv, calc, &lines, false);
+            if (result.empty())
+                result = optionalText(sqlPairCountedLines(lines, outResult, true, "Field IDs Result is Empty.",
+                                                         "FieldNames/IDs returned nothing."));
+            else
+                result = text("Error Getting Field ID List: ") + result;
+        }
+        if (!result.empty())
+            outResult->clear();
+    }
+    if (!result.empty())
+        logLine(scope, __LINE__, result);
+    return result;
+}
+
+ucstring sqlFieldID(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                    const ucstring& inFieldName, std::uint32_t* outResult, bool skipTableCheck, bool skipFieldChecks)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlFieldID");
+    const ucstring fileName = stringTrim(inFileName);
+    const ucstring tableName = stringTrim(inTableName);
+    const ucstring fieldName = stringTrim(inFieldName);
+    ucstring result;
+    if (tableName.empty()) {
+        result = text("You must specify a Table Name.");
+    } else if (fieldName.empty()) {
+        result = text("You must specify a Field Name.");
+    } else if (outResult == nullptr) {
+        result = text("Output is NULL.");
+    } else if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
+        result = tableMissing(inTableName);
+    } else if (!skipFieldChecks && !sqlFieldExists(fmEnv, fileName, tableName, fieldName, true)) {
+        result = fieldMissing(inFieldName, inTableName);
+    } else if (sqlInterface()) {
+        ucstring answer;
+        result = runText(fmEnv, fileName,
+                         StrCatSeed() + text("SELECT \"FieldID\" FROM \"FileMaker_Fields\" WHERE ") +
+                             sqlUpperEquals("TableName", tableName) + text(" AND ") +
+                             sqlUpperEquals("FieldName", fieldName),
+                         &answer);
+        if (result.empty())
+            *outResult = static_cast<std::uint32_t>(stringToInteger(answer, 10));
+        else
+            result = text("Error Getting Field ID: ") + result;
+    } else {
+        ucstringlist ids;
+        result = sqlFieldIDs(fmEnv, fileName, tableName, &ids, true);
+        if (result.empty())
+            *outResult = static_cast<std::uint32_t>(stringToInteger(sqlValueForName(ids, fieldName), 10));
+    }
+    if (!result.empty())
+        logLine(scope, __LINE__, result);
+    return result;
+}
+
+ucstring sqlFieldTypes(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                       ucstringlist* outResult, const ucstringlist* fieldsWanted, bool skipTableCheck)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlFieldTypes");
+    const ucstring fileName = stringTrim(inFileName);
+    const ucstring tableName = stringTrim(inTableName);
+    ucstring result;
+    if (tableName.empty()) {
+        result = text("You must specify a Table Name.");
+    } else if (outResult == nullptr) {
+        result = text("Output List is NULL.");
+    } else {
+        outResult->clear();
+        if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
+            result = tableMissing(inTableName);
+        } else if (sqlInterface()) {
+            RowVectWrapper rows;
+            result = runRowSet(fmEnv, fileName,
+                               StrCatSeed() +
+                                   text("SELECT \"FieldName\", \"FieldType\", \"FieldClass\" FROM \"FileMaker_Fields\" "
+                                        "WHERE ") +
+                                   sqlUpperEquals("TableName", tableName),
+                               rows);
+            if (!result.empty()) {
+                result = text("Error Getting Field Type List: ") + result;
+            } else if (!rows.rowVect->IsEmpty()) {
+                const fmx::RowVect& all = *rows.rowVect;
+                for (fmx::uint32 r = 0; r < all.Size(); ++r) {
+                    const fmx::DataVect& row = all.At(r);
+                    const ucstring name = cellText(row, 0);
+                    if (fieldsWanted != nullptr && stringlistIterOfString(*fieldsWanted, name, false) == fieldsWanted->end())
+                        continue;
+                    outResult->push_back(StrCatSeed() + name + unichar('=') +
+                                         typeFromColumns(cellText(row, 1), cellText(row, 2)));
+                }
+            }
+        } else {
+            ucstringlist names;
+            if (fieldsWanted != nullptr)
+                names = *fieldsWanted;
+            else
+                result = sqlFieldNames(fmEnv, fileName, tableName, &names, true);
+            if (result.empty() && names.empty())
+                result = text("Could not get Field Names or Fields Wanted List was empty.");
+            if (result.empty()) {
+                ucstring calc;
+                for (const ucstring& name : names) {
+                    if (!calc.empty())
+                        calc += StrCatSeed() + unichar('&') + kPilcrow + unichar('&');
+                    calc += fieldTypeCalculation(fileName, tableName, name);
+                }
+                ucstringlist lines;
+                result = envEvaluate(fmEnv, calc, &lines, false);
+                if (!result.empty())
+                    result = StrCatSeed() + text("Error Getting Field Type List for \"") + inTableName + text("\": ") +
+                             result;
+                else if (lines.size() != names.size())
+                    result = text("Count of Types List does not match count of Fields List.");
+                for (std::size_t i = 0; result.empty() && i < names.size(); ++i) {
+                    ucstring type = typeFromCalculation(lines[i]);
+                    outResult->push_back(StrCatSeed() + names[i] + unichar('=') + (type.empty() ? text("Unknown") : type));
+                }
+            }
+        }
+        if (!result.empty())
+            outResult->clear();
+    }
+    if (!result.empty())
+        logLine(scope, __LINE__, result);
+    return result;
+}
+
+ucstring sqlFieldType(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                      const ucstring& inFieldName, ucstring* outResult, bool skipTableCheck, bool skipFieldChecks)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlFieldType");
+    const ucstring fileName = stringTrim(inFileName);
+    const ucstring tableName = stringTrim(inTableName);
+    const ucstring fieldName = stringTrim(inFieldName);
+    ucstring result;
+    if (tableName.empty()) {
+        result = text("You must specify a Table Name.");
+    } else if (fieldName.empty()) {
+        result = text("You must specify a Field Name.");
+    } else if (outResult == nullptr) {
+        result = text("Output is NULL.");
+    } else {
+        outResult->clear();
+        if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
+            result = tableMissing(inTableName);
+        } else if (isRowID(fieldName)) {
+            *outResult = text("Number");
+        } else if (!skipFieldChecks && !sqlFieldExists(fmEnv, fileName, tableName, fieldName, true)) {
+            result = fieldMissing(inFieldName, inTableName);
+        } else if (sqlInterface()) {
+            RowVectWrapper rows;
+            result = runRowSet(fmEnv, fileName,
+                               StrCatSeed() + text("SELECT \"FieldType\", \"FieldClass\" FROM \"FileMaker_Fields\" WHERE ") +
+                                   sqlUpperEquals("TableName", tableName) + text(" AND ") +
+                                   sqlUpperEquals("FieldName", fieldName),
+                               rows);
+            if (!result.empty())
+                result = text("Error Getting Field Type: ") + result;
+            else if (!rows.rowVect->IsEmpty())
+                *outResult = typeFromColumns(cellText(rows.rowVect->At(0), 0), cellText(rows.rowVect->At(0), 1));
+        } else {
+            ucstring answer;
+            result = envEvaluate(fmEnv, fieldTypeCalculation(fileName, tableName, fieldName), &answer, false);
+            if (!result.empty()) {
+                result = StrCatSeed() + text("Error Getting Field Type for \"") + inFieldName + text("\": ") + result;
+            } else {
+                const ucstring type = typeFromCalculation(answer);
+                if (type.empty())
+                    result = text("Could not get Field Type.");
+                else
+                    *outResult = type;
+            }
+        }
+    }
+    if (!result.empty())
+        logLine(scope, __LINE__, result);
+    return result;
+}
+
+// ---- Fields added and removed
+
+ucstring sqlAddField(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                     const ucstring& inFieldName, const ucstring& inFieldType, bool skipTableCheck, bool safeToExecute)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlAddField");
+    const ucstring fileName = stringTrim(inFileName);
+    const ucstring tableName = stringTrim(inTableName);
+    const ucstring fieldName = stringTrim(inFieldName);
+    const ucstring fieldType = stringTrim(inFieldType);
+    ucstring result;
+    if (tableName.empty()) {
+        result = text("You must specify the Name of the Table to Add the Field to.");
+    } else if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
+        result = tableMissing(inTableName);
+    } else if (fieldName.empty()) {
+        result = text("You must specify the Name of the Field to Add.");
+    } else if (sqlFieldExists(fmEnv, fileName, tableName, fieldName, true)) {
+        result = StrCatSeed() + text("A Field named \"") + inFieldName + text("\" already exists in \"") + inTableName +
+                 text("\".");
+    } else if (!isColumnType(fieldType)) {
+        result = text("Unknown Field Type.");
+    } else {
+        const ucstring sql = StrCatSeed() + text("ALTER TABLE ") + sqlQuotedName(tableName) + text(" ADD ") +
+                             sqlQuotedName(fieldName) + unichar(' ') + fieldType;
+        ucstring ignored;
+        fmx::DataVectAutoPtr parameters;
+        result = sqlExecuteSQL(fmEnv, fileName, sql, *parameters, &ignored, unichar(','), unichar('\r'), safeToExecute,
+                               false);
+        if (!result.empty())
+            result = text("Error Adding Field: ") + result;
+        else if ((safeToExecute || !envIsFM_8_5_Plus()) && !sqlFieldExists(fmEnv, fileName, tableName, fieldName, true))
+            result = text("Error Adding Field: Unknown Error");
+    }
+    if (!result.empty())
+        logLine(scope, __LINE__, result);
+    return result;
+}
+
+ucstring sqlRemoveField(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                        const ucstring& inFieldName, bool skipTableCheck, bool skipFieldChecks, bool safeToExecute)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlRemoveField");
+    const ucstring fileName = stringTrim(inFileName);
+    const ucstring tableName = stringTrim(inTableName);
+    const ucstring fieldName = stringTrim(inFieldName);
+    ucstring result;
+    if (tableName.empty()) {
+        result = text("You must specify the Name of the Table to Remove the Field from.");
+    } else if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
+        result = tableMissing(inTableName);
+    } else if (fieldName.empty()) {
+        result = text("You must specify the Name of the Field to Remove.");
+    } else if (!skipFieldChecks && !sqlFieldExists(fmEnv, fileName, tableName, fieldName, true)) {
+        result = StrCatSeed() + text("A Field named \"") + inFieldName + text("\" does not exist in \"") + inTableName +
+                 text("\".");
+    } else {
+        const ucstring sql = StrCatSeed() + text("ALTER TABLE ") + sqlQuotedName(tableName) + text(" DROP ") +
+                             sqlQuotedName(fieldName);
+        ucstring ignored;
+        fmx::DataVectAutoPtr parameters;
+        result = sqlExecuteSQL(fmEnv, fileName, sql, *parameters, &ignored, unichar(','), unichar('\r'), safeToExecute,
+                               false);
+        if (!result.empty())
+            result = text("Error Removing Field: ") + result;
+        else if ((safeToExecute || !envIsFM_8_5_Plus()) && sqlFieldExists(fmEnv, fileName, tableName, fieldName, true))
+            result = text("Error Removing Field: Unknown Error");
+    }
+    if (!result.empty())
+        logLine(scope, __LINE__, result);
+    return result;
+}
+
+// ---- Layouts
+
+ucstring envLayoutNames(const fmx::ExprEnv& fmEnv, ucstringlist* outResult)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "envLayoutNames");
+    ucstring result;
+    if (outResult == nullptr) {
+        result = text("Output List is NULL.");
+    } else {
+        outResult->clear();
+        result = envEvaluate(fmEnv, text("LayoutNames(Get(FileName))"), outResult, false);
+        if (!result.empty()) {
+            result = text("Error Getting Layout List: ") + result;
+            outResult->clear();
+        }
+    }
+    if (!result.empty())
+        logLine(scope, __LINE__, result);
+    return result;
+}
+
+bool envLayoutExists(const fmx::ExprEnv& fmEnv, const ucstring& inLayoutName)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "envLayoutExists");
+    const ucstring layoutName = stringTrim(inLayoutName);
+    bool found = false;
+    if (!layoutName.empty()) {
+        logLine(scope, __LINE__, StrCatSeed() + text("Checking for Layout \"") + layoutName + unichar('"'));
+        ucstringlist names;
+        if (envLayoutNames(fmEnv, &names).empty())
+            found = stringlistIterOfString(names, layoutName, false) != names.end();
+    }
+    logLine(scope, __LINE__, text(found ? "Yes" : "No"));
+    return found;
+}
+
+ucstring envLayoutIDs(const fmx::ExprEnv& fmEnv, ucstringlist* outResult)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "envLayoutIDs");
+    ucstring result;
+    if (outResult == nullptr) {
+        result = text("Output List is NULL.");
+    } else {
+        outResult->clear();
+        const ucstring calc = StrCatSeed() + text("Let(LN=LayoutNames(Get(FileName));ValueCount(LN)&") + kPilcrow +
+                              text("&LN&") + kPilcrow + text("&LayoutIDs(Get(FileName)))");
+        ucstringlist lines;
+        result = envEvaluate(fmEnv, calc, &lines, false);
+        if (result.empty())
+            result = optionalText(sqlPairCountedLines(lines, outResult, false, "Layout IDs Result is Empty.",
+                                                     "LayoutNames/IDs returned nothing."));
+        else
+            result = text("Error Getting Layout ID List: ") + result;
+        if (!result.empty())
+            outResult->clear();
+    }
+    if (!result.empty())
+        logLine(scope, __LINE__, result);
+    return result;
+}
+
+ucstring envLayoutID(const fmx::ExprEnv& fmEnv, const ucstring& inLayoutName, std::uint32_t* outResult,
+                     bool skipLayoutCheck)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "envLayoutID");
+    const ucstring layoutName = stringTrim(inLayoutName);
+    ucstring result;
+    if (layoutName.empty()) {
+        result = text("You must specify a Layout Name.");
+    } else if (outResult == nullptr) {
+        result = text("Output is NULL.");
+    } else if (!skipLayoutCheck && !envLayoutExists(fmEnv, layoutName)) {
+        result = StrCatSeed() + text("A Layout named \"") + inLayoutName + text("\" does not exist.");
+    } else {
+        ucstringlist ids;
+        result = envLayoutIDs(fmEnv, &ids);
+        if (result.empty())
+            *outResult = static_cast<std::uint32_t>(stringToInteger(sqlValueForName(ids, layoutName), 10));
+    }
+    if (!result.empty())
+        logLine(scope, __LINE__, result);
+    return result;
+}
+
+ucstring envLayoutFieldNames(const fmx::ExprEnv& fmEnv, const ucstring& inLayoutName, ucstringlist* outResult,
+                             bool skipLayoutCheck)
+{
+    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "envLayoutFieldNames");
+    const ucstring layoutName = stringTrim(inLayoutName);
+    ucstring result;
+    if (layoutName.empty()) {
+        result = text("You must specify a Layout Name.");
+    } else if (outResult == nullptr) {
+        result = text("Output List is NULL.");
+    } else {
+        outResult->clear();
+        if (!skipLayoutCheck && !envLayoutExists(fmEnv, layoutName)) {
+            result = StrCatSeed() + text("A Layout named \"") + layoutName + text("\" does not exist.");
+        } else {
+            result = envEvaluate(fmEnv,
+                                 StrCatSeed() + text("FieldNames(Get(FileName);") + calcTextConstant(layoutName) +
+                                     unichar(')'),
+                                 outResult, false);
+            if (!result.empty()) {
+                result = text("Error Getting Field List: ") + result;
+                outResult->clear();
+            }
+        }
+    }
+    if (!result.empty())
+        logLine(scope, __LINE__, result);
+    return result;
+}
