@@ -528,7 +528,7 @@ TEST_F(SchemaChangeTest, BelowInterface52OnOldHostsChangesFailWithTheHostsError)
 // Needs the execution core's mend that a schema change below interface 52
 // runs at once (and fails with 1225) instead of answering "SQL Queued.";
 // enabled once that change is merged.
-TEST_F(SchemaChangeTest, DISABLED_BelowInterface52On85HostsChangesFailWithTheHostsError)
+TEST_F(SchemaChangeTest, BelowInterface52On85HostsChangesFailWithTheHostsError)
 {
     useVersion(kVersions[1]);  // 10.0 with interface 51
     for (const Change& c : changes()) {
