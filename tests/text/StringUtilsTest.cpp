@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 
 #include "TextTestSupport.h"
 #include "text/StringUtils.h"
@@ -146,6 +150,49 @@ TEST(StringNumbers, ParseLikeTheCLibraryOver64Bits)
     EXPECT_DOUBLE_EQ(stringToDouble(U(u"-0.25")), -0.25);
     EXPECT_DOUBLE_EQ(stringToDouble(U(u"abc")), 0.0);
     EXPECT_DOUBLE_EQ(stringToDouble(ucstring()), 0.0);
+}
+
+// Every decimal text reads as the double nearest to it, in both forms: the
+// shortest texts of these values once came back as the neighbouring double.
+TEST(StringNumbers, DoublesAreCorrectlyRounded)
+{
+    const struct {
+        const char16_t* text;
+        double value;
+    } cases[] = {
+        {u"2.3310559579473398e+212", 2.3310559579473398e+212},
+        {u"2.33105595794734e+212", 2.3310559579473398e+212},
+        {u"4.977442594727977e-16", 4.977442594727977e-16},
+        {u"1.42790401977158e-81", 1.42790401977158e-81},
+        {u"2.611381488916002e-151", 2.611381488916002e-151},
+        {u"-3.428070949250795e-08", -3.428070949250795e-08},
+        {u"-5.000614683470323e+43", -5.000614683470323e+43},
+        {u"\t+4.108949385304629e+216 m", 4.108949385304629e+216},  // the C library's blanks, sign and end
+        {u"-.5", -0.5},
+        {u"1e400", HUGE_VAL},
+        {u"-1e400", -HUGE_VAL},
+        {u"1e-400", 0.0},
+        {u"4.9406564584124654e-324", 4.9406564584124654e-324},
+        {u"+-1", 0.0},
+        {u"-", 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ucstringToUTF8String(U(c.text)));
+        EXPECT_EQ(stringToDouble(U(c.text)), c.value);
+    }
+
+    // The shortest text of any double reads back as that double.
+    std::mt19937_64 bits(20261227);
+    for (int i = 0; i < 200000; ++i) {
+        const std::uint64_t pattern = bits();
+        double value;
+        std::memcpy(&value, &pattern, sizeof value);
+        if (!std::isfinite(value))
+            continue;
+        char text[32];
+        const std::string shortest(text, std::to_chars(text, text + sizeof text, value).ptr);
+        ASSERT_EQ(stringToDouble(ucstringFromString(shortest)), value) << shortest;
+    }
 }
 
 TEST(StringNumbers, FormatIntegersAndSixDigitDoubles)
