@@ -315,7 +315,17 @@ bool stringParseBoolean(const std::string& inWorking)
     return stringHasDigits(normal) && std::strtoll(normal.c_str(), nullptr, 10) > 0;
 }
 
-bool stringParseBoolean(const ucstring& working) { return stringParseBoolean(ucstringToString(working)); }
+// One byte per unit for the 8-bit reading. A unit beyond U+00FF has no byte of
+// its own; its low byte could pass for a Latin letter or a digit (Cyrillic б to
+// й would read as 1 to 9), so it becomes a byte that is neither.
+bool stringParseBoolean(const ucstring& working)
+{
+    std::string narrowed;
+    narrowed.reserve(working.size());
+    for (unichar unit : working)
+        narrowed.push_back(unitValue(unit) <= 0xFF ? static_cast<char>(unitValue(unit)) : '?');
+    return stringParseBoolean(narrowed);
+}
 
 ucstring stringNormalize(const ucstring& working) { return changeCaseT(trimT(working, true, true), true); }
 std::string stringNormalize(const std::string& working) { return changeCaseT(trimT(working, true, true), true); }

@@ -235,10 +235,31 @@ TEST(StringParseBoolean, ReadsWordsAndPositiveNumbers)
         EXPECT_EQ(stringParseBoolean(std::string(c.text)), c.value);
         EXPECT_EQ(stringParseBoolean(ucstringFromUTF8CStr(c.text)), c.value);
     }
-    // The 16-bit form narrows each unit to its low byte: U+0159 reads as 'Y'.
-    EXPECT_TRUE(stringParseBoolean(units({0x0159})));
     // A non-ASCII blank is not trimmed by the 8-bit key.
     EXPECT_FALSE(stringParseBoolean(units({0x3000, 'o', 'n'})));
+}
+
+// A unit beyond U+00FF is neither a letter nor a digit, whatever its low byte.
+TEST(StringParseBoolean, UnitsBeyondLatin1ReadAsNeitherLetterNorDigit)
+{
+    const struct {
+        const char* what;
+        ucstring text;
+        bool value;
+    } cases[] = {
+        {"Cyrillic off (low bytes 2 K : ;)", U(u"выкл"), false},
+        {"Cyrillic be (low byte 1)", U(u"б"), false},
+        {"U+0159 (low byte Y)", units({0x0159}), false},
+        {"O and U+014E (low byte N)", units({'O', 0x014E}), false},
+        {"U+0131 (low byte 1) before a digit", units({0x0131, '5'}), false},
+        {"U+0420 (low byte a blank) after a true word", units({'o', 'n', 0x0420}), false},
+        {"a number before it", units({'5', 0x0431}), true},
+        {"a true word", U(u"yes"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(stringParseBoolean(c.text), c.value);
+    }
 }
 
 TEST(StringNormalize, TrimsAndUpperCases)
