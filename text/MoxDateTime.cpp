@@ -251,17 +251,14 @@ void MoxDateTime::setDateTimeString(const std::string& text, const std::string& 
     const std::string layout = stringUpperCase(formatString);
     MoxDateTimeComponents c = componentsOf(currentLocalTime());
     c.millisecond = 0;
-    bool beyondEnd = false;
     // Takes the piece under the first `token` of the layout; false when the
-    // layout has no such token or the text ends where the piece starts.
+    // layout has no such token or the text ends where the piece starts. A token
+    // beyond the end of the text throws the string's out-of-range error, before
+    // anything is set.
     auto take = [&](const char* token, std::string* outPiece) {
         const size_t pos = layout.find(token);
         if (pos == std::string::npos)
             return false;
-        if (pos > text.size()) {
-            beyondEnd = true;
-            return false;
-        }
         *outPiece = text.substr(pos, std::char_traits<char>::length(token));
         return !outPiece->empty();
     };
@@ -285,7 +282,5 @@ void MoxDateTime::setDateTimeString(const std::string& text, const std::string& 
         c.second = partFromText(p);
     if (take("CCC", &p))
         c.millisecond = partFromText(p);
-    if (beyondEnd)
-        return;
     encodeDateTime(c);
 }

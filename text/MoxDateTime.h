@@ -77,8 +77,8 @@ public:
     // A text too short for either leaves the value unchanged.
     void setDateTimeString(const std::string& newDateTimeString);
     // Reads with a layout of YYYY / YY, MM, DD, HH, NN, SS and CCC tokens; an
-    // empty layout means the default one. A text that ends before a token
-    // leaves the value unchanged.
+    // empty layout means the default one. A token that starts beyond the end
+    // of the text throws std::out_of_range and leaves the value unchanged.
     void setDateTimeString(const std::string& newDateTimeString, const std::string& formatString);
 
     bool operator<(const MoxDateTime& other) const { return _value < other._value; }

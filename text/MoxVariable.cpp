@@ -37,10 +37,17 @@ bool isFirstDayOfYearOne(const MoxDateTimeComponents& d) {
 
 std::string stringFromDoubleExact(double value) {
     constexpr double kExactIntegerLimit = 9007199254740992.0;  // 2^53
-    if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) <= kExactIntegerLimit)
+    const bool finite = std::isfinite(value);
+    if (finite && std::trunc(value) == value && std::fabs(value) <= kExactIntegerLimit)
         return stringFromInteger(static_cast<int64_t>(value));
     char buffer[64];
-    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // Beyond 2^53 every double is whole. Written as digits it would read back
+    // as an integer, or as a text past the integer range; the exponent form
+    // reads back as the float it is.
+    char* const last = buffer + sizeof buffer;
+    const std::to_chars_result r = finite && std::fabs(value) > kExactIntegerLimit
+                                       ? std::to_chars(buffer, last, value, std::chars_format::scientific)
+                                       : std::to_chars(buffer, last, value);
     return std::string(buffer, r.ptr);
 }
 

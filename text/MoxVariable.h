@@ -26,7 +26,8 @@ enum MoxVariableType : int32_t {
 };
 
 // The exact text of a floating-point value: integral values within +-2^53 as
-// integers, any other as the shortest text that reads back to the same value.
+// integers, values beyond in the shortest exponent form, any other as the
+// shortest text that reads back to the same value.
 std::string stringFromDoubleExact(double value);
 
 class MoxVariable {

@@ -3,11 +3,13 @@
 #include "text/StringUtils.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <cwctype>
 
 namespace {
 
@@ -250,10 +252,37 @@ ucstring stringValue(const ucstring& working, unichar delimiter)
 std::int64_t stringToInteger(const std::string& working, std::int8_t base) { return toIntegerT(working, base); }
 std::int64_t stringToInteger(const ucstring& working, std::int8_t base) { return toIntegerT(working, base); }
 
+// The C library settles what the text holds: its leading white space, sign,
+// hexadecimal and special forms, where the number ends, and the limit values
+// out of range. Its decimal reading is not correctly rounded everywhere (the
+// Windows runtime misses by one double now and then), so a decimal number is
+// read once more with from_chars, which is, and the forms agree to the bit.
 double stringToDouble(const ucstring& working)
 {
     const std::wstring wide(working.begin(), working.end());
-    return std::wcstod(wide.c_str(), nullptr);
+    wchar_t* end = nullptr;
+    const double libraryValue = std::wcstod(wide.c_str(), &end);
+    std::size_t start = 0;
+    while (start < wide.size() && std::iswspace(static_cast<std::wint_t>(wide[start])))
+        ++start;
+    if (wide[start] == L'+')
+        ++start;
+    const std::size_t stop = static_cast<std::size_t>(end - wide.c_str());
+    if (stop <= start)
+        return libraryValue;
+    std::string number;
+    number.reserve(stop - start);
+    for (std::size_t i = start; i < stop; ++i) {
+        const wchar_t c = wide[i];
+        if (c == L'x' || c == L'X' || static_cast<unsigned>(c) > 0x7F)
+            return libraryValue;
+        number.push_back(static_cast<char>(c));
+    }
+    double value = 0.0;
+    const std::from_chars_result read = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (read.ec != std::errc() || read.ptr != number.data() + number.size())
+        return libraryValue;
+    return value;
 }
 
 std::string stringFromInteger(std::int64_t value)
@@ -286,7 +315,17 @@ bool stringParseBoolean(const std::string& inWorking)
     return stringHasDigits(normal) && std::strtoll(normal.c_str(), nullptr, 10) > 0;
 }
 
-bool stringParseBoolean(const ucstring& working) { return stringParseBoolean(ucstringToString(working)); }
+// One byte per unit for the 8-bit reading. A unit beyond U+00FF has no byte of
+// its own; its low byte could pass for a Latin letter or a digit (Cyrillic б to
+// й would read as 1 to 9), so it becomes a byte that is neither.
+bool stringParseBoolean(const ucstring& working)
+{
+    std::string narrowed;
+    narrowed.reserve(working.size());
+    for (unichar unit : working)
+        narrowed.push_back(unitValue(unit) <= 0xFF ? static_cast<char>(unitValue(unit)) : '?');
+    return stringParseBoolean(narrowed);
+}
 
 ucstring stringNormalize(const ucstring& working) { return changeCaseT(trimT(working, true, true), true); }
 std::string stringNormalize(const std::string& working) { return changeCaseT(trimT(working, true, true), true); }

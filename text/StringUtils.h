@@ -47,6 +47,8 @@ ucstring stringValue(const ucstring& working, unichar delimiter);
 // strtol/wcstol rules over the whole text, 64-bit in both builds.
 std::int64_t stringToInteger(const std::string& working, std::int8_t base = 10);
 std::int64_t stringToInteger(const ucstring& working, std::int8_t base = 10);
+// wcstod rules over the whole text; a decimal number gives the double nearest
+// to it in both builds.
 double stringToDouble(const ucstring& working);
 std::string stringFromInteger(std::int64_t value);
 // "%.*g" with the given precision.

@@ -317,6 +317,35 @@ TEST_F(HostFileTest, FailuresAnswerAHostErrorAndTheEngineText) {
     EXPECT_EQ(file->fieldsOfTableOccurrence(u"Contacts")->size(), 8u);
 }
 
+// The plug-in writes whole floats beyond 2^53 in the exponent form, so its
+// numeric literals carry such texts.
+TEST_F(HostFileTest, NumericCastReadsTheExponentForm) {
+    const struct {
+        const char* literal;
+        const char* digits;
+    } cases[] = {
+        {"1e+17", "100000000000000000"},
+        {"-1e+17", "-100000000000000000"},
+        {"1.2345678901234568e+17", "123456789012345680"},
+        {"9.007199254740994e+15", "9007199254740994"},
+        {"2.5e-3", "0.0025"},
+    };
+    for (const auto& c : cases) {
+        const std::string cast = std::string("cast('") + c.literal + "' as numeric)";
+        HostRows rows = run("SELECT " + cast);
+        ASSERT_EQ(rows.size(), 1u) << cast;
+        EXPECT_EQ(rows[0][0].type, ValueType::Number) << cast;
+        EXPECT_EQ(rows[0][0].number.digits, c.digits) << cast;
+
+        // As a stored value and as a criterion alike.
+        run("INSERT INTO \"Contacts\" (\"Name\", \"Age\") VALUES ('" + std::string(c.literal) + "', " + cast + ")");
+        EXPECT_EQ(column(run("SELECT \"Name\" FROM \"Contacts\" WHERE \"Age\" = cast('" + std::string(c.digits) +
+                             "' AS numeric)")),
+                  Strings{c.literal});
+        run("DELETE FROM \"Contacts\"");
+    }
+}
+
 TEST_F(HostFileTest, ModelQueriesAnswerOccurrencesLayoutsAndRecords) {
     run("CREATE TABLE \"Invoices\" (\"Total\" numeric)");
     run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('a'), ('b'), ('c')");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "text/MoxDateTime.h"
@@ -236,8 +237,19 @@ TEST(MoxDateTimeParse, WithLayout) {
     EXPECT_EQ(v.dateTime().date(), greg::date(2024, 3, 4));
 }
 
-TEST(MoxDateTimeParse, LayoutBeyondTheTextLeavesTheValue) {
-    MoxDateTime v(P(2000, 5, 6, 7, 8, 9));
-    EXPECT_NO_THROW(v.setDateTimeString("2024", "YYYY-MM-DD HH:NN:SS"));
-    EXPECT_EQ(v.dateTime(), P(2000, 5, 6, 7, 8, 9));
+TEST(MoxDateTimeParse, LayoutBeyondTheTextFailsBeforeAnythingIsSet) {
+    const struct {
+        const char* text;
+        const char* layout;
+    } cases[] = {
+        {"2024", "YYYY-MM-DD HH:NN:SS"},  // every token after the year
+        {"2024-03-04", "YYYY-MM-DD HH"},  // only the last one
+        {"12", "xxxCCC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.layout);
+        MoxDateTime v(P(2000, 5, 6, 7, 8, 9));
+        EXPECT_THROW(v.setDateTimeString(c.text, c.layout), std::out_of_range);
+        EXPECT_EQ(v.dateTime(), P(2000, 5, 6, 7, 8, 9));
+    }
 }

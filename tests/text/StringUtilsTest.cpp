@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 
 #include "TextTestSupport.h"
 #include "text/StringUtils.h"
@@ -148,6 +152,49 @@ TEST(StringNumbers, ParseLikeTheCLibraryOver64Bits)
     EXPECT_DOUBLE_EQ(stringToDouble(ucstring()), 0.0);
 }
 
+// Every decimal text reads as the double nearest to it, in both forms: the
+// shortest texts of these values once came back as the neighbouring double.
+TEST(StringNumbers, DoublesAreCorrectlyRounded)
+{
+    const struct {
+        const char16_t* text;
+        double value;
+    } cases[] = {
+        {u"2.3310559579473398e+212", 2.3310559579473398e+212},
+        {u"2.33105595794734e+212", 2.3310559579473398e+212},
+        {u"4.977442594727977e-16", 4.977442594727977e-16},
+        {u"1.42790401977158e-81", 1.42790401977158e-81},
+        {u"2.611381488916002e-151", 2.611381488916002e-151},
+        {u"-3.428070949250795e-08", -3.428070949250795e-08},
+        {u"-5.000614683470323e+43", -5.000614683470323e+43},
+        {u"\t+4.108949385304629e+216 m", 4.108949385304629e+216},  // the C library's blanks, sign and end
+        {u"-.5", -0.5},
+        {u"1e400", HUGE_VAL},
+        {u"-1e400", -HUGE_VAL},
+        {u"1e-400", 0.0},
+        {u"4.9406564584124654e-324", 4.9406564584124654e-324},
+        {u"+-1", 0.0},
+        {u"-", 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ucstringToUTF8String(U(c.text)));
+        EXPECT_EQ(stringToDouble(U(c.text)), c.value);
+    }
+
+    // The shortest text of any double reads back as that double.
+    std::mt19937_64 bits(20261227);
+    for (int i = 0; i < 200000; ++i) {
+        const std::uint64_t pattern = bits();
+        double value;
+        std::memcpy(&value, &pattern, sizeof value);
+        if (!std::isfinite(value))
+            continue;
+        char text[32];
+        const std::string shortest(text, std::to_chars(text, text + sizeof text, value).ptr);
+        ASSERT_EQ(stringToDouble(ucstringFromString(shortest)), value) << shortest;
+    }
+}
+
 TEST(StringNumbers, FormatIntegersAndSixDigitDoubles)
 {
     EXPECT_EQ(stringFromInteger(0), "0");
@@ -188,10 +235,31 @@ TEST(StringParseBoolean, ReadsWordsAndPositiveNumbers)
         EXPECT_EQ(stringParseBoolean(std::string(c.text)), c.value);
         EXPECT_EQ(stringParseBoolean(ucstringFromUTF8CStr(c.text)), c.value);
     }
-    // The 16-bit form narrows each unit to its low byte: U+0159 reads as 'Y'.
-    EXPECT_TRUE(stringParseBoolean(units({0x0159})));
     // A non-ASCII blank is not trimmed by the 8-bit key.
     EXPECT_FALSE(stringParseBoolean(units({0x3000, 'o', 'n'})));
+}
+
+// A unit beyond U+00FF is neither a letter nor a digit, whatever its low byte.
+TEST(StringParseBoolean, UnitsBeyondLatin1ReadAsNeitherLetterNorDigit)
+{
+    const struct {
+        const char* what;
+        ucstring text;
+        bool value;
+    } cases[] = {
+        {"Cyrillic off (low bytes 2 K : ;)", U(u"выкл"), false},
+        {"Cyrillic be (low byte 1)", U(u"б"), false},
+        {"U+0159 (low byte Y)", units({0x0159}), false},
+        {"O and U+014E (low byte N)", units({'O', 0x014E}), false},
+        {"U+0131 (low byte 1) before a digit", units({0x0131, '5'}), false},
+        {"U+0420 (low byte a blank) after a true word", units({'o', 'n', 0x0420}), false},
+        {"a number before it", units({'5', 0x0431}), true},
+        {"a true word", U(u"yes"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(stringParseBoolean(c.text), c.value);
+    }
 }
 
 TEST(StringNormalize, TrimsAndUpperCases)

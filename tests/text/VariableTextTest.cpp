@@ -259,6 +259,44 @@ TEST(VariableTextInference, SetVariable) {
     EXPECT_EQ(utf8(array.setVariable(W("a;b"), W("1"))), "");  // any name is accepted
 }
 
+// A float text becomes the double nearest to it, through the number check and
+// through every setter, so it writes back as the same text.
+TEST(VariableTextInference, FloatTextsKeepTheirExactValue) {
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"2.33105595794734e+212", 2.3310559579473398e+212},
+        {"4.977442594727977e-16", 4.977442594727977e-16},
+        {"-2.374871660190549e+148", -2.374871660190549e+148},
+        {"1.2345678901234568e+17", 1.2345678901234568e+17},
+        {"-1e+21", -1e+21},
+    };
+    using Store = std::function<ucstring(MoxVariableArray&, const ucstring&)>;
+    const struct {
+        const char* what;
+        Store store;
+    } stores[] = {
+        {"addVariable", [](MoxVariableArray& a, const ucstring& t) { return a.addVariable(W("f"), t); }},
+        {"setVariable", [](MoxVariableArray& a, const ucstring& t) { return a.setVariable(W("f"), t); }},
+        {"addFloatVariable", [](MoxVariableArray& a, const ucstring& t) { return a.addFloatVariable(W("f"), t); }},
+        {"setFloatVariable", [](MoxVariableArray& a, const ucstring& t) { return a.setFloatVariable(W("f"), t); }},
+        {"parseVariables",
+         [](MoxVariableArray& a, const ucstring& t) { return a.parseVariables(W("f=") + t, true, false, true); }},
+    };
+    for (const auto& c : cases) {
+        for (const auto& s : stores) {
+            SCOPED_TRACE(std::string(s.what) + " " + c.text);
+            MoxVariableArray array;
+            EXPECT_EQ(utf8(s.store(array, W(c.text))), "");
+            ASSERT_EQ(array.size(), 1u);
+            EXPECT_EQ(array.begin()->type(), MoxVariableTypeFloat);
+            EXPECT_EQ(array.begin()->floatValue(), c.value);
+            EXPECT_EQ(utf8(array.begin()->variableAsString()), c.text);
+        }
+    }
+}
+
 TEST(VariableTextInference, ArrayTexts) {
     MoxVariableArray array;
     EXPECT_EQ(utf8(array.addArrayVariable(W("n"), W("x"))),
@@ -351,6 +389,10 @@ TEST(VariableTextRoundTrip, WriterToReader) {
         {"float tiny", [](MoxVariable& v) { v.setFloatValue(1.5e-10); }},
         {"float large fraction", [](MoxVariable& v) { v.setFloatValue(123456789.125); }},
         {"float near the limit", [](MoxVariable& v) { v.setFloatValue(-1e-300); }},
+        {"float of 17 digits", [](MoxVariable& v) { v.setFloatValue(2.3310559579473398e+212); }},
+        {"float whole beyond 2^53", [](MoxVariable& v) { v.setFloatValue(123456789012345678.0); }},
+        {"float whole beyond 2^63", [](MoxVariable& v) { v.setFloatValue(12345678901234567168.0); }},
+        {"float whole near 1e22", [](MoxVariable& v) { v.setFloatValue(1.2345678901234568e21); }},
         {"list of two", [](MoxVariable& v) { v.setListValue(UL({u"x", u"y"})); }},
         {"list with empty items", [](MoxVariable& v) { v.setListValue(UL({u"", u"mid", u""})); }},
         {"list with syntax", [](MoxVariable& v) { v.setListValue(UL({u"a?b", u"c\\d", u"\"e\""})); }},

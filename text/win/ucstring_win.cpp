@@ -1,6 +1,7 @@
 // The Windows form's bridges to the runtime's string and its normalisation.
 #include "text/win/ucstring_win.h"
 
+#include <cstdint>
 #include <exception>
 #include <new>
 
@@ -19,6 +20,12 @@ namespace {
 inline bool isHighSurrogate(unichar u) { return u >= 0xD800 && u <= 0xDBFF; }
 inline bool isLowSurrogate(unichar u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
+// U+FDD0 to U+FDEF and the last two code points of every plane.
+inline bool isNoncharacter(std::uint32_t codePoint)
+{
+    return (codePoint >= 0xFDD0 && codePoint <= 0xFDEF) || (codePoint & 0xFFFE) == 0xFFFE;
+}
+
 ucstring normalizeRun(const ucstring& working, std::size_t begin, std::size_t end)
 {
     if (begin == end)
@@ -36,10 +43,11 @@ ucstring normalizeRun(const ucstring& working, std::size_t begin, std::size_t en
 
 }  // namespace
 
-// The runtime refuses text holding an unpaired surrogate, which host data can
-// carry. Such a unit never combines with its neighbours, so the runs between
-// them are normalised on their own and the lone units kept: the same result the
-// macOS form gives, and no exception for the caller.
+// The runtime refuses a whole text that holds an unpaired surrogate or a
+// noncharacter (U+FFFE, U+FDD0 ...), both of which host data can carry. Such a
+// unit is a starter that composes with nothing, so the runs between them are
+// normalised on their own and the refused units kept: the result the macOS
+// form gives, and no exception for the caller.
 ucstring stringNormalizeUnicode(const ucstring& working)
 {
     ucstring result;
@@ -48,17 +56,22 @@ ucstring stringNormalizeUnicode(const ucstring& working)
     std::size_t i = 0;
     while (i < working.size()) {
         const unichar u = working[i];
+        std::size_t length = 1;
+        bool refused = false;
         if (isHighSurrogate(u) && i + 1 < working.size() && isLowSurrogate(working[i + 1])) {
-            i += 2;
-            continue;
+            length = 2;
+            const std::uint32_t codePoint = 0x10000 + ((static_cast<std::uint32_t>(u) - 0xD800) << 10) +
+                                            (static_cast<std::uint32_t>(working[i + 1]) - 0xDC00);
+            refused = isNoncharacter(codePoint);
+        } else {
+            refused = isHighSurrogate(u) || isLowSurrogate(u) || isNoncharacter(static_cast<std::uint16_t>(u));
         }
-        if (isHighSurrogate(u) || isLowSurrogate(u)) {
+        if (refused) {
             result += normalizeRun(working, runStart, i);
-            result.push_back(u);
-            runStart = ++i;
-            continue;
+            result.append(working, i, length);
+            runStart = i + length;
         }
-        ++i;
+        i += length;
     }
     result += normalizeRun(working, runStart, working.size());
     return result;

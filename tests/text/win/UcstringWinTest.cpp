@@ -15,11 +15,13 @@ TEST(UcstringSystemString, RoundTripsUnits)
     }
 }
 
-TEST(UcstringSystemString, RuntimeNormalizeRefusesLoneSurrogates)
+TEST(UcstringSystemString, RuntimeNormalizeRefusesLoneSurrogatesAndNoncharacters)
 {
     // The runtime throws here; stringNormalizeUnicode must not (see the shared tests).
-    EXPECT_THROW(ucstringCreateSystemString(units({'a', 0xD800})).Normalize(clr::NormalizationForm::FormC),
-                 clr::ArgumentException);
+    for (const ucstring& refused : {units({'a', 0xD800}), units({'a', 0xFFFE}), units({'a', 0xFDD0}),
+                                    units({'a', 0xD83F, 0xDFFF})})
+        EXPECT_THROW(ucstringCreateSystemString(refused).Normalize(clr::NormalizationForm::FormC),
+                     clr::ArgumentException);
     EXPECT_EQ(ucstringFromSystemString(
                   ucstringCreateSystemString(units({'a', 0x30A})).Normalize(clr::NormalizationForm::FormC)),
               units({0xE5}));
