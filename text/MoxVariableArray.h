@@ -105,6 +105,8 @@ public:
     static constexpr int kMaxBraceDepth = 100;
 
 private:
+    // The name rule's text for a name already in the array.
+    static ucstring duplicateNameMessage(const ucstring& name);
     // Appends a default variable named `trimmedName` after the name check;
     // null with the message in *outError when the name is refused.
     MoxVariable* appendNamed(const ucstring& newName, bool skipNameCheck, ucstring* outError);

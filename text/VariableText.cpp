@@ -3,6 +3,7 @@
 // variable's type from its text.
 #include <memory>
 #include <new>
+#include <unordered_set>
 
 #include "text/MoxVariableArray.h"
 #include "text/StringList.h"
@@ -133,6 +134,16 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
     if (commaIsDelim)
         delimiters += unichar(',');
 
+    // The duplicate check looks names up here instead of walking the list for
+    // every item, which made a long preferences file quadratic to read.
+    std::unordered_set<ucstring> keys;
+    if (checkForDup)
+        keys.reserve(size() + working.size());
+    if (checkForDup)
+        for (const MoxVariable& variable : *this)
+            if (!variable.nameUppercase().empty())
+                keys.insert(variable.nameUppercase());
+
     std::size_t lineIndex = 0;
     ucstring line = stringTrim(working[0]) + kBlank;
     std::size_t position = 0;
@@ -221,9 +232,11 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
             } else if (unit == kEquals) {
                 token.flush(&name);
                 name = stringTrim(name);
-                ucstring error = variableNameIsValid(name, checkForDup);
+                ucstring error = variableNameIsValid(name, false);
                 if (!error.empty())
                     return error;
+                if (checkForDup && keys.count(stringNormalize(name)) != 0)
+                    return duplicateNameMessage(name);
                 state = ParseVariablesStateEquals;
                 again = true;
             } else {
@@ -333,6 +346,8 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
                     error = setVariable(name, value);
                 if (!error.empty())
                     return error;
+                if (checkForDup && !name.empty() && !_variables.empty() && !_variables.back().nameUppercase().empty())
+                    keys.insert(_variables.back().nameUppercase());
                 if (usedUp)
                     return ucstring();
                 state = ParseVariablesStateSkipBlanks;
