@@ -233,6 +233,82 @@ TEST_F(PluginPrefsTest, AParseErrorKeepsThePreferencesBeforeIt)
     EXPECT_TRUE(reported);
 }
 
+// What a load could not read is not lost by the save after it: the file is
+// moved aside first, once, and the debug log says where to.
+TEST_F(PluginPrefsTest, AFileThatStopsTheLoadIsKeptBeforeASaveReplacesIt)
+{
+    const std::string eol = prefsLineEnd();
+    const std::string unreadable =
+        std::string(kBOM) + "A=\"1\"" + eol + "B;=\"2\"" + eol + "Mail Password=\"kept\"" + eol;
+    writeBytes(versionFolder() / "Mox Sorvane Prefs", unreadable);
+    storeDebugMode(DebugModeTypeOn);
+    PluginPrefs prefs;
+    ASSERT_TRUE(prefs.load(true));
+    storeDebugMode(DebugModeTypeOn);  // the file has no DebugMode; keep logging
+    EXPECT_TRUE(prefs.prefExists(uc("A")));
+    EXPECT_FALSE(prefs.prefExists(uc("Mail Password")));
+
+    prefs.setStringPref(uc("C"), uc("3"));
+    ucstring error;
+    ASSERT_TRUE(prefs.save(&error)) << utf8(error);
+    ASSERT_TRUE(prefs.save(&error)) << utf8(error);
+    storeDebugMode(DebugModeTypeOff);
+
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(versionFolder()))
+        if (entry.path().filename().string().rfind("Mox Sorvane Prefs (unreadable ", 0) == 0)
+            kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(bytesOf(kept[0]), unreadable);
+    EXPECT_EQ(bytesOf(versionFolder() / "Mox Sorvane Prefs"),
+              std::string(kBOM) + "A=\"1\"" + eol + "C=\"3\"" + eol + "DebugMode=\"On\"");
+    bool told = false;
+    {
+        std::lock_guard<std::mutex> guard(logMutex());
+        for (const std::string& line : logLines())
+            told = told || (line.rfind("PluginPrefs::save: the Prefs file that could not be read whole was kept as ", 0) == 0 &&
+                            line.find(kept[0].filename().string()) != std::string::npos);
+    }
+    EXPECT_TRUE(told);
+}
+
+// Temporary files of saves that never finished go at the next load or save
+// once they are older than ten minutes; younger ones may be another
+// process's save under way, and other names are not the saves' at all.
+TEST_F(PluginPrefsTest, UnfinishedSavesOlderThanTenMinutesAreRemoved)
+{
+    const fs::path file = versionFolder() / "Mox Sorvane Prefs";
+    const struct {
+        const char* name;
+        int minutesOld;
+        bool removed;
+    } leftovers[] = {
+        {"Mox Sorvane Prefs.123456.tmp", 11, true},
+        {"Mox Sorvane Prefs.7.tmp", 60 * 24, true},
+        {"Mox Sorvane Prefs.99.tmp", 9, false},
+        {"Mox Sorvane Prefs.notes.tmp", 60, false},
+        {"Mox Sorvane Prefs..tmp", 60, false},
+        {"Other Prefs.123.tmp", 60, false},
+    };
+    for (const bool bySave : {false, true}) {
+        SCOPED_TRACE(bySave ? "save" : "load");
+        writeBytes(file, std::string(kBOM) + "A=\"1\"");
+        const auto fileNow = fs::last_write_time(file);
+        for (const auto& leftover : leftovers) {
+            writeBytes(versionFolder() / leftover.name, "partial");
+            fs::last_write_time(versionFolder() / leftover.name, fileNow - std::chrono::minutes(leftover.minutesOld));
+        }
+        PluginPrefs prefs;
+        if (bySave) {
+            ASSERT_TRUE(prefs.save());
+        } else {
+            ASSERT_TRUE(prefs.load(true));
+        }
+        for (const auto& leftover : leftovers)
+            EXPECT_EQ(fs::exists(versionFolder() / leftover.name), !leftover.removed) << leftover.name;
+    }
+}
+
 TEST_F(PluginPrefsTest, Accessors)
 {
     PluginPrefs prefs;
