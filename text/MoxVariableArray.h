@@ -94,6 +94,12 @@ public:
     // is empty.
     void copyVariablesToList(ucstringlist* outResult, bool quoteStrings, bool skipListVars) const;
 
+    // Whether a name written by copyVariablesToList reads back whole as that
+    // name: the name rule's message for the characters it forbids, a message
+    // of the same form for line breaks, "=" and "?" (which end a name in the
+    // text) and for blanks at either end (which reading trims), else empty.
+    [[nodiscard]] static ucstring variableNameIsWritable(const ucstring& name);
+
     // Append or set a variable whose type is guessed from the text.
     ucstring addVariable(const ucstring& newName, const ucstring& newValue, bool skipNameCheck = false);
     ucstring setVariable(const ucstring& name, const ucstring& newValue);
@@ -105,6 +111,9 @@ public:
     static constexpr int kMaxBraceDepth = 100;
 
 private:
+    // Commits an item the reader found in the exact form (its body as
+    // written): a text, or a list when "<CR>" separates items.
+    ucstring commitExact(const ucstring& name, const ucstring& body, const ucstring& delimiters, bool checkForDup);
     // The name rule's text for a name already in the array.
     static ucstring duplicateNameMessage(const ucstring& name);
     // Appends a default variable named `trimmedName` after the name check;
