@@ -425,25 +425,33 @@ ucstring PluginPrefs::keepUnreadableFile(const MoxFileRef& file)
     return ucstring();
 }
 
-void PluginPrefs::setStringPref(const ucstring& name, const ucstring& newValue)
+ucstring PluginPrefs::setStringPref(const ucstring& name, const ucstring& newValue)
 {
+    ucstring error = MoxVariableArray::variableNameIsWritable(stringTrim(name));
+    if (!error.empty())
+        return error;
     MoxVariableArray::iterator position;
     if (_systemPrefs.mutableVariableWithName(name, &position))
         position->setStringValue(newValue);
     else
-        _systemPrefs.addStringVariable(name, newValue, true);
+        error = _systemPrefs.addStringVariable(name, newValue, true);
+    return error;
 }
 
-void PluginPrefs::setListPref(const ucstring& name, const ucstring& newValue)
+ucstring PluginPrefs::setListPref(const ucstring& name, const ucstring& newValue)
 {
+    ucstring error = MoxVariableArray::variableNameIsWritable(stringTrim(name));
+    if (!error.empty())
+        return error;
     MoxVariableArray::iterator position;
     if (_systemPrefs.mutableVariableWithName(name, &position)) {
         ucstringlist lines;
         stringlistAppendLines(&lines, newValue);
         position->setListValue(lines);
     } else {
-        _systemPrefs.addListVariable(name, newValue, true);
+        error = _systemPrefs.addListVariable(name, newValue, true);
     }
+    return error;
 }
 
 bool PluginPrefs::prefExists(const ucstring& name) const

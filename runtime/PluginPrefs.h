@@ -62,8 +62,11 @@ public:
     // The reload rule; the newest date it found goes to *mostRecentFileTime.
     bool needToLoad(bool createPaths, MoxDateTime* mostRecentFileTime);
 
-    void setStringPref(const ucstring& name, const ucstring& newValue);
-    void setListPref(const ucstring& name, const ucstring& newValue);
+    // Text and list preferences in the system set. A name that would not read
+    // back whole from the file (MoxVariableArray::variableNameIsWritable) is
+    // refused with that text and nothing changes; empty text on success.
+    [[nodiscard]] ucstring setStringPref(const ucstring& name, const ucstring& newValue);
+    [[nodiscard]] ucstring setListPref(const ucstring& name, const ucstring& newValue);
     bool prefExists(const ucstring& name) const;
     MoxVariable pref(const ucstring& name, const MoxVariable& defaultValue) const;
     bool booleanPref(const ucstring& name, bool defaultValue) const;

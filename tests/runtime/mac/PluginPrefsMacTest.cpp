@@ -40,7 +40,7 @@ TEST_F(PluginPrefsMacTest, TheFileIsOnlyForItsOwner)
     writeBytes(file, "old");
     ::chmod(file.c_str(), 0644);
     PluginPrefs prefs;
-    prefs.setStringPref(uc("A"), uc("1"));
+    EXPECT_TRUE(prefs.setStringPref(uc("A"), uc("1")).empty());
     ASSERT_TRUE(prefs.save());
     struct stat info;
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
@@ -52,7 +52,7 @@ TEST_F(PluginPrefsMacTest, AFailedSaveNamesTheMacError)
 {
     fs::create_directories(versionFolder() / "Mox Sorvane Prefs");
     PluginPrefs prefs;
-    prefs.setStringPref(uc("A"), uc("1"));
+    EXPECT_TRUE(prefs.setStringPref(uc("A"), uc("1")).empty());
     ucstring error;
     EXPECT_FALSE(prefs.save(&error));
     const std::string expected = "; MacError: " + utf8(MoxFileRef::ucstringFromMacError(macErrorFromErrno(EISDIR)));
