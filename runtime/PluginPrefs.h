@@ -3,7 +3,9 @@
 // file is UTF-8 with a byte-order mark, one preference per line in the
 // variable text syntax (CR line ends; Windows form: CR LF). It is read again
 // when its date changes (checked at most once a minute) and written whole by
-// save, which replaces it atomically (a temporary file renamed over it).
+// save, which replaces it atomically (a temporary file renamed over it). A
+// file that a load could not read whole is moved aside before a save replaces
+// it, and temporaries of saves that never finished are cleared away.
 #pragma once
 
 #include <cstdint>

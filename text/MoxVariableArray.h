@@ -91,7 +91,9 @@ public:
     ucstring parseVariables(const ucstringlist& working, bool checkForDup, bool commaIsDelim, bool eolIsDelim);
     ucstring parseVariables(const ucstring& working, bool checkForDup, bool commaIsDelim, bool eolIsDelim);
     // One line per variable; does nothing when outResult is null or the array
-    // is empty.
+    // is empty. With quoteStrings, a text (or list) that the quoted form would
+    // not give back, one holding CR, LF or "<CR>", is written in the exact
+    // form between three quotes, which parseVariables reads back as it was.
     void copyVariablesToList(ucstringlist* outResult, bool quoteStrings, bool skipListVars) const;
 
     // Whether a name written by copyVariablesToList reads back whole as that
