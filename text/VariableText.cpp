@@ -200,12 +200,12 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
     // The duplicate check looks names up here instead of walking the list for
     // every item, which made a long preferences file quadratic to read.
     std::unordered_set<ucstring> keys;
-    if (checkForDup)
+    if (checkForDup) {
         keys.reserve(size() + working.size());
-    if (checkForDup)
         for (const MoxVariable& variable : *this)
             if (!variable.nameUppercase().empty())
                 keys.insert(variable.nameUppercase());
+    }
 
     std::size_t lineIndex = 0;
     ucstring line = stringTrim(working[0]) + kBlank;
