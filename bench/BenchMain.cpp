@@ -22,7 +22,9 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+                // By the given name, without the run options that follow it
+                // ("/iterations:3", "/manual_time").
+                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
 
     void PrintRatios() const

@@ -3,9 +3,11 @@
 // one of its own messages, whole: the fixed opening and the fixed close around
 // the name or value it quotes. Whatever it read is written as the preferences
 // are and read back; that must end in a known way too, and the values the
-// writer promises to give back (texts without line breaks or "<CR>",
-// integers, non-integral floats, lists of two or more such items) come back
-// exactly.
+// writer promises to give back (any text, line breaks and "<CR>" included,
+// integers, non-integral floats, lists of two or more items) come back
+// exactly, also through a file's line breaks. So do the names that
+// variableNameIsWritable lets through, the trimmed texts of the input's lines
+// on trial as names.
 //
 // Input: the first byte holds the flags (bit 0 checkForDup, bit 1
 // commaIsDelim, bit 2 eolIsDelim, bit 3 read the rest as one text instead of
@@ -18,6 +20,8 @@
 #include <string>
 
 #include "text/MoxVariableArray.h"
+#include "text/StringList.h"
+#include "text/StringUtils.h"
 
 namespace {
 
@@ -75,28 +79,16 @@ void requireKnown(const ucstring& result) {
     fail("unexpected reader answer", text);
 }
 
-bool plainText(const ucstring& text) {
-    static const ucstring cr = ucstringFromUTF8CStr("<CR>");
-    return text.find(unichar('\r')) == ucstring::npos && text.find(unichar('\n')) == ucstring::npos &&
-           text.find(cr) == ucstring::npos;
-}
-
 // The values a written preference gives back as they were.
 bool kept(const MoxVariable& v) {
     switch (v.type()) {
     case MoxVariableTypeString:
-        return plainText(v.stringValue());
     case MoxVariableTypeInteger:
         return true;
     case MoxVariableTypeFloat:
         return std::isfinite(v.floatValue()) && std::trunc(v.floatValue()) != v.floatValue();
     case MoxVariableTypeList:
-        if (v.listValue().size() < 2)
-            return false;
-        for (const ucstring& item : v.listValue())
-            if (!plainText(item))
-                return false;
-        return true;
+        return v.listValue().size() >= 2;
     default:
         return false;
     }
@@ -117,22 +109,44 @@ bool sameValue(const MoxVariable& a, const MoxVariable& b) {
     }
 }
 
-void requireRoundTrip(const MoxVariableArray& array) {
-    // Plain names of our own, so that only the values are on trial.
+// The lines as a file gives them back: one text, split at CR, LF and CR LF.
+ucstringlist throughFile(const ucstringlist& lines) {
+    ucstring text;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        text += (i == 0 ? ucstring() : ucstring(1, unichar('\r'))) + lines[i];
+    ucstringlist back;
+    stringlistAppendLines(&back, text);
+    return back;
+}
+
+void requireRoundTrip(const MoxVariableArray& array, const ucstringlist& names) {
+    // Names of our own unless a candidate is writable and not taken yet, so
+    // that a refused name never hides a value on trial.
     MoxVariableArray source;
+    auto candidate = names.begin();
     for (const MoxVariable& v : array) {
         if (!kept(v))
             continue;
         MoxVariable copy(v);
-        copy.setName(ucstringFromString("v" + std::to_string(source.size())));
-        source.addVariable(copy);
+        ucstring name = ucstringFromString("v" + std::to_string(source.size()));
+        if (candidate != names.end()) {
+            const ucstring tried = stringTrim(*candidate++);
+            MoxVariableArray::const_iterator taken;
+            if (!tried.empty() && MoxVariableArray::variableNameIsWritable(tried).empty() &&
+                !source.variableWithName(tried, &taken))
+                name = tried;
+        }
+        if (source.variableWithName(name, nullptr))
+            continue;
+        copy.setName(name);
+        source.addVariable(copy, true);
     }
     if (source.empty())
         return;
     ucstringlist written;
     source.copyVariablesToList(&written, true, false);
     MoxVariableArray reread;
-    const ucstring error = reread.parseVariables(written, true, false, true);
+    const ucstring error = reread.parseVariables(throughFile(written), true, false, true);
     if (!error.empty())
         fail("written values do not read back", ucstringToUTF8String(error));
     if (reread.size() != source.size())
@@ -157,10 +171,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     MoxVariableArray array;
     ucstring result;
+    ucstringlist lines;
     if (oneText) {
         result = array.parseVariables(ucstringFromUTF8String(rest), checkForDup, commaIsDelim, eolIsDelim);
     } else {
-        ucstringlist lines;
         std::size_t start = 0;
         for (;;) {
             const std::size_t end = rest.find('\n', start);
@@ -189,6 +203,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     array.copyVariablesToList(&written, true, false);
     MoxVariableArray reread;
     requireKnown(reread.parseVariables(written, true, false, true));
-    requireRoundTrip(array);
+    requireRoundTrip(array, lines);
     return 0;
 }

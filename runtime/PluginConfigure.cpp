@@ -78,7 +78,19 @@ ucstring applySet(PluginFunctionCall& call, PluginPrefsEx& prefs, const Configur
     case Setting::UseSystemLog:
         setUseSystemLog(on);
         return text(on ? "Now also logging to the system log." : "No longer logging to the system log.");
-    case Setting::Password: {
+    case Setting::Password:
+    case Setting::None:
+        break;
+    }
+    // A name the file would not give back is refused before anything changes:
+    // written raw, it cut the file at its line and took every later
+    // preference with it at the next save.
+    const ucstring nameError = MoxVariableArray::variableNameIsWritable(request.name);
+    if (!nameError.empty()) {
+        *outFailed = true;
+        return nameError;
+    }
+    if (settingOf(request.upperName) == Setting::Password) {
         const ucstring error = prefs.setPasswordPref(request.name, request.value);
         if (!error.empty()) {
             *outFailed = true;
@@ -86,13 +98,13 @@ ucstring applySet(PluginFunctionCall& call, PluginPrefsEx& prefs, const Configur
         }
         return text("Preference set.");
     }
-    case Setting::None:
-        break;
+    const ucstring error = request.value.find(unichar('\r')) != ucstring::npos
+                               ? prefs.setListPref(request.name, request.value)
+                               : prefs.setStringPref(request.name, request.value);
+    if (!error.empty()) {
+        *outFailed = true;
+        return error;
     }
-    if (request.value.find(unichar('\r')) != ucstring::npos)
-        prefs.setListPref(request.name, request.value);
-    else
-        prefs.setStringPref(request.name, request.value);
     return text("Preference set.");
 }
 

@@ -1,6 +1,7 @@
 #include "PluginPrefs.h"
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -9,6 +10,7 @@
 #include "PluginDebugSettings.h"
 #include "PluginLocations.h"
 #include "platform/MoxDebug.h"
+#include "platform/MoxFileRef.h"
 #include "platform/MoxStringListFile.h"
 #include "text/StringList.h"
 #include "text/StringUtils.h"
@@ -65,6 +67,8 @@ void log(unsigned int line, const std::string& message)
         debugOutput(kSource, line, message, 0);
 }
 
+const char kTemporarySuffix[] = ".tmp";
+
 // A name no other writer picks at the same moment, beside the target.
 ucstring temporaryName()
 {
@@ -72,7 +76,31 @@ ucstring temporaryName()
     std::random_device random;
     const unsigned long long tag = (static_cast<unsigned long long>(random()) << 16) ^ counter.fetch_add(1);
     return text(kPluginPrefsFileName) + text(".") + ucstringFromUTF8String(stringFromInteger(static_cast<int64_t>(tag & 0x7FFFFFFFFFFFull))) +
-           text(".tmp");
+           text(kTemporarySuffix);
+}
+
+// Whether a name is one that temporaryName gives.
+bool isTemporaryName(const ucstring& name)
+{
+    const ucstring prefix = text(kPluginPrefsFileName) + text(".");
+    const ucstring suffix = text(kTemporarySuffix);
+    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < name.size() - suffix.size(); ++i)
+        if (name[i] < unichar('0') || name[i] > unichar('9'))
+            return false;
+    return true;
+}
+
+// "YYYY-MM-DD HH.MM.SS" of a date, for file names.
+std::string fileNameDate(const MoxDateTime& date)
+{
+    const MoxDateTimeComponents parts = date.decodeDateTime();
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u %02u.%02u.%02u", unsigned(parts.year), unsigned(parts.month),
+                  unsigned(parts.day), unsigned(parts.hour), unsigned(parts.minute), unsigned(parts.second));
+    return buffer;
 }
 
 }  // namespace
@@ -241,11 +269,14 @@ bool PluginPrefs::load(bool forceLoad)
     if (!findPrefsFile(&working))
         return false;
 
+    removeStaleTemporaryFiles();
+
     ucstringlist lines;
     stringlistLoadFromFile(&lines, working, kCharSetUTF8);
     if (!lines.empty()) {
         _systemPrefs.clear();
         const ucstring error = _systemPrefs.parseVariables(lines, true, false, true);
+        _fileUnreadable = !error.empty();
         if (!error.empty() && debugMode())
             debugOutput(kSource, __LINE__, text("PluginPrefs::load: Error Parsing Prefs: ") + error, 0);
     }
@@ -283,6 +314,7 @@ bool PluginPrefs::save(ucstring* outError)
 
     if (!generateSystemPath(true))
         return fail(text("Could not Save Prefs: Neither the System nor Local Prefs Paths are valid."));
+    removeStaleTemporaryFiles();
 
     const struct {
         const char* name;
@@ -314,7 +346,15 @@ bool PluginPrefs::save(ucstring* outError)
     target.assign(_systemPathRef);
     target.addItem(text(kPluginPrefsFileName));
 
+    // The part of an unreadable file after its error is in no set: the file
+    // is kept before anything replaces or removes it.
     ucstring error;
+    if (_fileUnreadable && target.fileExists()) {
+        error = keepUnreadableFile(target);
+        if (!error.empty())
+            return fail(text("Could not Save Prefs: ") + error);
+    }
+
     if (stringlistIsBlank(lines)) {
         if (target.fileExists() && !target.removeFile())
             error = text("Could not remove the Prefs file: ") + target.errorString();
@@ -335,6 +375,8 @@ bool PluginPrefs::save(ucstring* outError)
             error = text("Could not Save Prefs: ") + error;
         }
     }
+    if (error.empty())
+        _fileUnreadable = false;  // the file holds the set now
 
     _loadTime = target.modificationDate();
     _lastCheckTime = _loadTime.seconds();
@@ -343,25 +385,73 @@ bool PluginPrefs::save(ucstring* outError)
     return true;
 }
 
-void PluginPrefs::setStringPref(const ucstring& name, const ucstring& newValue)
+void PluginPrefs::removeStaleTemporaryFiles()
 {
+    MoxFileRefEx folder;
+    folder.assign(_systemPathRef);
+    ucstringlist names;
+    folder.listItems(&names, MoxFileRefPathStyleCanonical);
+    const std::uint32_t now = pluginPrefsNow().seconds();
+    for (const ucstring& name : names) {
+        if (!isTemporaryName(name) || !folder.fileExists(&name))
+            continue;
+        const std::uint32_t modified = folder.modificationDate(&name).seconds();
+        if (modified > now || now - modified <= kPluginPrefsStaleTemporarySeconds)
+            continue;
+        if (folder.removeFile(&name))
+            log(__LINE__, ucstringToUTF8String(text("PluginPrefs: removed the unfinished save ") + name));
+    }
+}
+
+ucstring PluginPrefs::keepUnreadableFile(const MoxFileRef& file)
+{
+    const ucstring base = text(kPluginPrefsFileName) + text(kPluginPrefsUnreadableSuffix) +
+                          ucstringFromUTF8String(fileNameDate(pluginPrefsNow()));
+    MoxFileRef aside;
+    for (int attempt = 1; attempt < 1000; ++attempt) {
+        aside.assign(_systemPathRef);
+        aside.addItem(base + (attempt == 1 ? ucstring() : text(" ") + ucstringFromUTF8String(stringFromInteger(attempt))) +
+                      text(")"));
+        if (!aside.fileExists() && !aside.dirExists())
+            break;
+    }
+    const ucstring error = pluginPrefsReplaceFile(file, aside);
+    const ucstring where = aside.pathAsString(MoxFileRefPathStyleCanonical, true);
+    if (!error.empty())
+        return text("Could not keep the Prefs file that could not be read whole as ") + where + text(": ") + error;
+    _fileUnreadable = false;
+    log(__LINE__, ucstringToUTF8String(text("PluginPrefs::save: the Prefs file that could not be read whole was kept as ") +
+                                       where));
+    return ucstring();
+}
+
+ucstring PluginPrefs::setStringPref(const ucstring& name, const ucstring& newValue)
+{
+    ucstring error = MoxVariableArray::variableNameIsWritable(stringTrim(name));
+    if (!error.empty())
+        return error;
     MoxVariableArray::iterator position;
     if (_systemPrefs.mutableVariableWithName(name, &position))
         position->setStringValue(newValue);
     else
-        _systemPrefs.addStringVariable(name, newValue, true);
+        error = _systemPrefs.addStringVariable(name, newValue, true);
+    return error;
 }
 
-void PluginPrefs::setListPref(const ucstring& name, const ucstring& newValue)
+ucstring PluginPrefs::setListPref(const ucstring& name, const ucstring& newValue)
 {
+    ucstring error = MoxVariableArray::variableNameIsWritable(stringTrim(name));
+    if (!error.empty())
+        return error;
     MoxVariableArray::iterator position;
     if (_systemPrefs.mutableVariableWithName(name, &position)) {
         ucstringlist lines;
         stringlistAppendLines(&lines, newValue);
         position->setListValue(lines);
     } else {
-        _systemPrefs.addListVariable(name, newValue, true);
+        error = _systemPrefs.addListVariable(name, newValue, true);
     }
+    return error;
 }
 
 bool PluginPrefs::prefExists(const ucstring& name) const

@@ -3,7 +3,9 @@
 // file is UTF-8 with a byte-order mark, one preference per line in the
 // variable text syntax (CR line ends; Windows form: CR LF). It is read again
 // when its date changes (checked at most once a minute) and written whole by
-// save, which replaces it atomically (a temporary file renamed over it).
+// save, which replaces it atomically (a temporary file renamed over it). A
+// file that a load could not read whole is moved aside before a save replaces
+// it, and temporaries of saves that never finished are cleared away.
 #pragma once
 
 #include <cstdint>
@@ -62,8 +64,11 @@ public:
     // The reload rule; the newest date it found goes to *mostRecentFileTime.
     bool needToLoad(bool createPaths, MoxDateTime* mostRecentFileTime);
 
-    void setStringPref(const ucstring& name, const ucstring& newValue);
-    void setListPref(const ucstring& name, const ucstring& newValue);
+    // Text and list preferences in the system set. A name that would not read
+    // back whole from the file (MoxVariableArray::variableNameIsWritable) is
+    // refused with that text and nothing changes; empty text on success.
+    [[nodiscard]] ucstring setStringPref(const ucstring& name, const ucstring& newValue);
+    [[nodiscard]] ucstring setListPref(const ucstring& name, const ucstring& newValue);
     bool prefExists(const ucstring& name) const;
     MoxVariable pref(const ucstring& name, const MoxVariable& defaultValue) const;
     bool booleanPref(const ucstring& name, bool defaultValue) const;
@@ -72,6 +77,14 @@ public:
     bool getSystemPrefsPath(MoxFileRef* path, bool includeVersionDirectory);
 
 private:
+    // Removes the temporary files of saves that never finished (a process
+    // killed half-way) once they are older than kPluginPrefsStaleTemporarySeconds.
+    void removeStaleTemporaryFiles();
+    // Moves the file that the last load could not read whole to a name of its
+    // own beside it, so that the save about to replace it loses nothing.
+    // Error text, empty on success; the file stays where it was on failure.
+    ucstring keepUnreadableFile(const MoxFileRef& file);
+
     MoxVariableArray _localPrefs;
     MoxVariableArray _systemPrefs;
     ucstring _localPath;
@@ -82,6 +95,8 @@ private:
     std::uint32_t _lastCheckTime;
     bool _foundLocalPrefsLastTime;
     bool _foundSystemPrefsLastTime;
+    // The last load stopped at an error: the file holds more than the set.
+    bool _fileUnreadable = false;
 };
 
 // The fixed names of the preferences file and its folders.
@@ -90,6 +105,13 @@ inline constexpr char kPluginPrefsUnderscoreFileName[] = "Mox_Sorvane Prefs";
 inline constexpr char kPluginPrefsProductFolder[] = "Mox Sorvane";
 inline constexpr char kPluginPrefsUnderscoreProductFolder[] = "Mox_Sorvane";
 inline constexpr char kPluginPrefsVersionFolder[] = "2.1";
+// A save writes "<file name>.<digits>.tmp" beside the file first. One older
+// than this was left by a save that never finished; a younger one may be
+// another process's save under way.
+inline constexpr std::uint32_t kPluginPrefsStaleTemporarySeconds = 600;
+// A file that a load could not read whole is kept under its name followed by
+// this and the time of the save that would have replaced it.
+inline constexpr char kPluginPrefsUnreadableSuffix[] = " (unreadable ";
 
 // What the preferences take from outside, replaceable for tests: the current
 // local time of the reload rule, and the host application's location that the

@@ -143,6 +143,9 @@ bool PluginPrefsEx::isPasswordPrefName(const ucstring& name)
 
 ucstring PluginPrefsEx::setPasswordPref(const ucstring& name, const ucstring& newValue)
 {
+    const ucstring nameError = MoxVariableArray::variableNameIsWritable(stringTrim(name));
+    if (!nameError.empty())
+        return nameError;
     // The key folder exists once the folder has been worked out; a save made
     // before that would have made it anyway.
     MoxFileRef keys;

@@ -24,7 +24,9 @@ public:
 
     // Stores the protected form of newValue under name (local set first, then
     // system set, else appended to the system set). Nothing is saved. Error
-    // text, empty on success; on failure the old value stays.
+    // text, empty on success; on failure the old value stays. A name that
+    // would not read back whole from the file is refused as setStringPref
+    // refuses it.
     ucstring setPasswordPref(const ucstring& name, const ucstring& newValue);
     // The clear value of the first variable of that name (local set, then
     // system set), defaultValue when neither holds it. A stored value that

@@ -113,8 +113,12 @@ ucstring MoxVariableArray::variableNameIsValid(const ucstring& name, bool checkF
         return ucstringFromUTF8CStr("Invalid Variable Name: ") + name +
                ucstringFromUTF8CStr("; Variable Names cannot contain the following: \",',$,{,},;");
     if (checkForDup && !key.empty() && variableWithName(key, nullptr))
-        return ucstringFromUTF8CStr("Duplicate Variable Name: ") + name;
+        return duplicateNameMessage(name);
     return ucstring();
+}
+
+ucstring MoxVariableArray::duplicateNameMessage(const ucstring& name) {
+    return ucstringFromUTF8CStr("Duplicate Variable Name: ") + name;
 }
 
 MoxVariable* MoxVariableArray::appendNamed(const ucstring& newName, bool skipNameCheck, ucstring* outError) {

@@ -91,8 +91,16 @@ public:
     ucstring parseVariables(const ucstringlist& working, bool checkForDup, bool commaIsDelim, bool eolIsDelim);
     ucstring parseVariables(const ucstring& working, bool checkForDup, bool commaIsDelim, bool eolIsDelim);
     // One line per variable; does nothing when outResult is null or the array
-    // is empty.
+    // is empty. With quoteStrings, a text (or list) that the quoted form would
+    // not give back, one holding CR, LF or "<CR>", is written in the exact
+    // form between three quotes, which parseVariables reads back as it was.
     void copyVariablesToList(ucstringlist* outResult, bool quoteStrings, bool skipListVars) const;
+
+    // Whether a name written by copyVariablesToList reads back whole as that
+    // name: the name rule's message for the characters it forbids, a message
+    // of the same form for line breaks, "=" and "?" (which end a name in the
+    // text) and for blanks at either end (which reading trims), else empty.
+    [[nodiscard]] static ucstring variableNameIsWritable(const ucstring& name);
 
     // Append or set a variable whose type is guessed from the text.
     ucstring addVariable(const ucstring& newName, const ucstring& newValue, bool skipNameCheck = false);
@@ -105,6 +113,11 @@ public:
     static constexpr int kMaxBraceDepth = 100;
 
 private:
+    // Commits an item the reader found in the exact form (its body as
+    // written): a text, or a list when "<CR>" separates items.
+    ucstring commitExact(const ucstring& name, const ucstring& body, const ucstring& delimiters, bool checkForDup);
+    // The name rule's text for a name already in the array.
+    static ucstring duplicateNameMessage(const ucstring& name);
     // Appends a default variable named `trimmedName` after the name check;
     // null with the message in *outError when the name is refused.
     MoxVariable* appendNamed(const ucstring& newName, bool skipNameCheck, ucstring* outError);

@@ -3,6 +3,7 @@
 // variable's type from its text.
 #include <memory>
 #include <new>
+#include <unordered_set>
 
 #include "text/MoxVariableArray.h"
 #include "text/StringList.h"
@@ -35,6 +36,69 @@ bool isASCIIDigit(unichar c) {
 
 bool holdsLineBreak(const ucstring& text) {
     return text.find(kCR) != ucstring::npos || text.find(kLF) != ucstring::npos;
+}
+
+// The exact form of a text value: between three quotes, with CR, LF and the
+// "<" of a "<CR>" escaped as well, so that the text (or, for a list, each of
+// its items, separated by "<CR>") reads back exactly. An earlier reader stops
+// at it instead of reading something else: two quotes followed by a third
+// were an error there.
+const char kCRToken[] = "<CR>";
+
+bool holdsCRToken(const ucstring& text) {
+    return text.find(T(kCRToken)) != ucstring::npos;
+}
+
+// Texts that the plain quoted form does not give back: line breaks are written
+// across lines, and "<CR>" comes back as a line break.
+bool needsExactForm(const ucstring& text) {
+    return holdsLineBreak(text) || holdsCRToken(text);
+}
+
+void appendExact(const ucstring& text, ucstring* line) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unichar c = text[i];
+        if (c == kCR) {
+            *line += T("\\r");
+        } else if (c == kLF) {
+            *line += T("\\n");
+        } else {
+            if (c == kDoubleQuote || c == kBackslash || c == unichar('?') ||
+                (c == unichar('<') && text.compare(i, 4, T(kCRToken)) == 0))
+                *line += kBackslash;
+            *line += c;
+        }
+    }
+}
+
+// Reads the body of an exact form as written above (the units between the
+// three quotes, escapes not yet resolved): a text, or a list when "<CR>"
+// separates items.
+void readExact(const ucstring& body, const ucstring& delimiters, ucstringlist* outItems, bool* outIsList) {
+    const ucstring token = T(kCRToken);
+    outItems->assign(1, ucstring());
+    *outIsList = false;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const unichar c = body[i];
+        if (c == kBackslash && i + 1 < body.size()) {
+            const unichar next = body[++i];
+            if (next == unichar('r'))
+                outItems->back() += kCR;
+            else if (next == unichar('n'))
+                outItems->back() += kLF;
+            else if (next == unichar('<') || isQuote(next) || next == kBackslash ||
+                     MoxVariableArray::isVarDelim(next, delimiters))
+                outItems->back() += next;
+            else
+                outItems->back() += ucstring{kBackslash, next};
+        } else if (c == unichar('<') && body.compare(i, token.size(), token) == 0) {
+            outItems->emplace_back();
+            *outIsList = true;
+            i += token.size() - 1;
+        } else {
+            outItems->back() += c;
+        }
+    }
 }
 
 enum ParseVariablesState {
@@ -133,6 +197,16 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
     if (commaIsDelim)
         delimiters += unichar(',');
 
+    // The duplicate check looks names up here instead of walking the list for
+    // every item, which made a long preferences file quadratic to read.
+    std::unordered_set<ucstring> keys;
+    if (checkForDup) {
+        keys.reserve(size() + working.size());
+        for (const MoxVariable& variable : *this)
+            if (!variable.nameUppercase().empty())
+                keys.insert(variable.nameUppercase());
+    }
+
     std::size_t lineIndex = 0;
     ucstring line = stringTrim(working[0]) + kBlank;
     std::size_t position = 0;
@@ -148,8 +222,14 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
     // unit (U+0000 included) can stand for "none".
     bool quoted = false;
     unichar quote = 0;
+    // The value is in the exact form; `value` holds its body as written.
+    bool exact = false;
     int depth = 0;
     bool escaped = false;
+    // The next units of the current line are two more of the value's quote.
+    auto twoQuotesFollow = [&]() {
+        return position + 1 < line.size() && line[position] == quote && line[position + 1] == quote;
+    };
 
     auto endsItem = [&]() {
         return usedUp || isVarDelim(unit, delimiters) || (lastOfLine && eolIsDelim);
@@ -162,6 +242,7 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
         value.clear();
         quoted = false;
         quote = 0;
+        exact = false;
         depth = 0;
         escaped = false;
     };
@@ -221,9 +302,11 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
             } else if (unit == kEquals) {
                 token.flush(&name);
                 name = stringTrim(name);
-                ucstring error = variableNameIsValid(name, checkForDup);
+                ucstring error = variableNameIsValid(name, false);
                 if (!error.empty())
                     return error;
+                if (checkForDup && keys.count(stringNormalize(name)) != 0)
+                    return duplicateNameMessage(name);
                 state = ParseVariablesStateEquals;
                 again = true;
             } else {
@@ -239,6 +322,7 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
             // A value starts afresh: whatever came before "=" was not its quote.
             quoted = false;
             quote = 0;
+            exact = false;
             escaped = false;
             if (endsItem()) {
                 value.clear();
@@ -255,9 +339,15 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
             break;
 
         case ParseVariablesStateOpenQuote:
-            token.add(unit, &value);
             quoted = true;
             quote = unit;
+            if (twoQuotesFollow()) {
+                position += 2;
+                lastOfLine = position == line.size();
+                exact = true;
+            } else {
+                token.add(unit, &value);
+            }
             state = ParseVariablesStateValue;
             break;
 
@@ -269,6 +359,21 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
                                         : named("Ending Quote not Found for Variable named ");
                 state = ParseVariablesStateAfterValue;
                 again = true;
+            } else if (exact) {
+                // The body is kept as written; readExact resolves it.
+                if (escaped) {
+                    escaped = false;
+                    token.add(unit, &value);
+                } else if (unit == quote && twoQuotesFollow()) {
+                    position += 2;
+                    lastOfLine = position == line.size();
+                    token.flush(&value);
+                    state = ParseVariablesStateSkipBlanks;
+                    afterBlanks = ParseVariablesStateAfterValue;
+                } else {
+                    escaped = unit == kBackslash;
+                    token.add(unit, &value);
+                }
             } else if (escaped) {
                 if (!isQuote(unit) && unit != kBackslash && !isDelimiterUnit())
                     token.add(kBackslash, &value);
@@ -323,16 +428,22 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
         case ParseVariablesStateAfterValue:
             token.flush(&value);
             if (endsItem()) {
-                stringReplaceAllInPlace(&value, T("<CR>"), ucstring(1, kCR), false);
                 ucstring error;
-                if (name.empty())
-                    error = addVariable(ucstring(), value, false);
-                else if (checkForDup)
-                    error = addVariable(name, value, true);
-                else
-                    error = setVariable(name, value);
+                if (exact) {
+                    error = commitExact(name, value, delimiters, checkForDup);
+                } else {
+                    stringReplaceAllInPlace(&value, T(kCRToken), ucstring(1, kCR), false);
+                    if (name.empty())
+                        error = addVariable(ucstring(), value, false);
+                    else if (checkForDup)
+                        error = addVariable(name, value, true);
+                    else
+                        error = setVariable(name, value);
+                }
                 if (!error.empty())
                     return error;
+                if (checkForDup && !name.empty() && !_variables.empty() && !_variables.back().nameUppercase().empty())
+                    keys.insert(_variables.back().nameUppercase());
                 if (usedUp)
                     return ucstring();
                 state = ParseVariablesStateSkipBlanks;
@@ -343,6 +454,7 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
                 // A quoted or braced value before "=" is taken as the name, unchecked.
                 name.swap(value);
                 value.clear();
+                exact = false;
                 state = ParseVariablesStateValueStart;
             } else {
                 return name.empty() ? unnamed("Expected a Delimiter after the Value ")
@@ -353,8 +465,41 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
     }
 }
 
+ucstring MoxVariableArray::commitExact(const ucstring& name, const ucstring& body, const ucstring& delimiters,
+                                       bool checkForDup) {
+    ucstringlist items;
+    bool isList = false;
+    readExact(body, delimiters, &items, &isList);
+    MoxVariable variable;
+    variable.setName(name);
+    if (isList)
+        variable.setListValue(items);
+    else
+        variable.setStringValue(items.front());
+    if (name.empty() || checkForDup)
+        return addVariable(variable, !name.empty());
+    iterator found;
+    if (mutableVariableWithName(name, &found))
+        found->copyFromVariable(variable);
+    else
+        _variables.push_back(std::move(variable));
+    return ucstring();
+}
+
 // ---------------------------------------------------------------------------
 // Writer
+
+ucstring MoxVariableArray::variableNameIsWritable(const ucstring& name) {
+    ucstring error = MoxVariableArray().variableNameIsValid(name, false);
+    if (!error.empty())
+        return error;
+    static const ucstring cutting = ucstring{kCR, kLF, kEquals, unichar('?')};
+    if (name.find_first_of(cutting) != ucstring::npos)
+        return T("Invalid Variable Name: ") + name + T("; Variable Names cannot contain the following: <CR>,<LF>,=,?");
+    if (stringTrim(name) != name)
+        return T("Invalid Variable Name: ") + name + T("; Variable Names cannot begin or end with blanks");
+    return ucstring();
+}
 
 void MoxVariableArray::copyVariablesToList(ucstringlist* outResult, bool quoteStrings, bool skipListVars) const {
     if (outResult == nullptr || empty())
@@ -373,7 +518,31 @@ void MoxVariableArray::copyVariablesToList(ucstringlist* outResult, bool quoteSt
         if (isString || isList) {
             const ucstring text =
                 isList ? stringlistJoinWithString(variable.listValue(), T("<CR>")) : variable.stringValue();
+            bool exact = false;
             if (quoteStrings) {
+                if (isList) {
+                    for (const ucstring& item : variable.listValue())
+                        exact = exact || needsExactForm(item);
+                } else {
+                    exact = needsExactForm(text);
+                }
+            }
+            if (exact) {
+                const ucstring quotes(3, kDoubleQuote);
+                line += quotes;
+                if (isList) {
+                    bool first = true;
+                    for (const ucstring& item : variable.listValue()) {
+                        if (!first)
+                            line += T(kCRToken);
+                        first = false;
+                        appendExact(item, &line);
+                    }
+                } else {
+                    appendExact(text, &line);
+                }
+                line += quotes;
+            } else if (quoteStrings) {
                 // Backslash and "?" are escaped as well as the quote, so the
                 // reader gives the text back instead of cutting the line.
                 line += kDoubleQuote;

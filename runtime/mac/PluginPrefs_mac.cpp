@@ -4,13 +4,13 @@
 #include "PluginPrefs.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "text/StringUtils.h"
+#include "platform/MoxFileRef.h"
+#include "standin/apple/MacErrors.h"
 
 namespace {
 
@@ -19,10 +19,12 @@ std::string nativePath(const MoxFileRef& file)
     return ucstringToUTF8String(file.pathAsString(MoxFileRefPathStylePOSIX, true));
 }
 
+// A failed system call as a Mac reports it: the errno becomes the Mac error
+// number the file calls give for the same failure.
 ucstring posixError(const char* what, const std::string& path, int error)
 {
-    return ucstringFromUTF8String(std::string(what) + path + "; MacError: " + stringFromInteger(error) + " (" +
-                                  std::strerror(error) + ")");
+    return ucstringFromUTF8String(std::string(what) + path + "; MacError: ") +
+           MoxFileRef::ucstringFromMacError(macErrorFromErrno(error));
 }
 
 }  // namespace

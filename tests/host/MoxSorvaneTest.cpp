@@ -284,6 +284,59 @@ TEST_F(MoxSorvane, ConfigureSetsAndGetsPreferencesAndSettings) {
     EXPECT_EQ(file.str().find("s3cret"), std::string::npos) << "a password is never kept in clear";
 }
 
+// Names the file would not give back are refused and change nothing; values
+// come back after a new start as they were set, "<CR>" and all.
+TEST_F(MoxSorvane, ConfigureRefusesNamesTheFileCannotHoldAndKeepsValuesWhole) {
+    init();
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"SET\"; \"Before\"; \"first\")"), u"Preference set.");
+    const std::u16string cutting = u"; Variable Names cannot contain the following: <CR>,<LF>,=,?";
+    struct Case { const char16_t* calc; std::u16string answer; } refused[] = {
+        {u"MoxSorvane_Configure(\"SET\"; \"Inj\" & ¶ & \"AddHelp\"; \"no\")",
+         u"ERROR: Configure: Invalid Variable Name: Inj\rAddHelp" + cutting},
+        {u"MoxSorvane_Configure(\"SET\"; \"a=b\"; \"x\")", u"ERROR: Configure: Invalid Variable Name: a=b" + cutting},
+        {u"MoxSorvane_Configure(\"SET\"; \"Why?\"; \"x\")", u"ERROR: Configure: Invalid Variable Name: Why?" + cutting},
+        {u"MoxSorvane_Configure(\"SET\"; \"a;b\"; \"x\")",
+         u"ERROR: Configure: Invalid Variable Name: a;b; Variable Names cannot contain the following: \",',$,{,},;"},
+        {u"MoxSorvane_Configure(\"SET\"; \"Bad{Password}\"; \"x\")",
+         u"ERROR: Configure: Invalid Variable Name: Bad{Password}; Variable Names cannot contain the following: "
+         u"\",',$,{,},;"},
+    };
+    std::string fileBefore;
+    {
+        std::ifstream in(prefsFile(), std::ios::binary);
+        std::stringstream file;
+        file << in.rdbuf();
+        fileBefore = file.str();
+    }
+    host().clearRecord();
+    for (const auto& c : refused)
+        EXPECT_EQ(eval(c.calc), c.answer) << moxhost::hostUtf8(c.calc);
+    EXPECT_TRUE(recordOf(RecordEntry::Kind::Register).empty());
+    {
+        std::ifstream in(prefsFile(), std::ios::binary);
+        std::stringstream file;
+        file << in.rdbuf();
+        EXPECT_EQ(file.str(), fileBefore);
+    }
+
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"SET\"; \"Tag\"; \"x<CR>y\")"), u"Preference set.");
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"SET\"; \"Lines\"; \"a<CR>b\" & ¶ & \"c\")"), u"Preference set.");
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"SET\"; \"After\"; \"last\")"), u"Preference set.");
+
+    host().unloadPlugin();
+    std::string error;
+    ASSERT_TRUE(host().loadPlugin(MOX_PLUGIN, error)) << error;
+    init();
+    EXPECT_EQ(host().registeredFunctions()[0].prototype,
+              std::u16string(kCatalogue[0].prototype) + helpComment(kCatalogue[0].description, configureHelp()));
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"Before\")"), u"first");
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"Tag\")"), u"x<CR>y");
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"Lines\")"), u"a<CR>b\rc");
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"After\")"), u"last");
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"Inj\")"),
+              u"ERROR: Configure: Could not get preference: Unknown preference name: Inj");
+}
+
 TEST_F(MoxSorvane, ConfigureSwitchesDebugModeAndKeepsItInThePreferences) {
     init();
     std::u16string on = eval(u"MoxSorvane_Configure(\" set \"; \" Debug Mode \"; \"yes\")");

@@ -17,7 +17,9 @@
 #include "MoxConfig.h"
 #include "MoxDebug.h"
 #include "PluginConfig.h"
+#include "PluginLocations.h"
 #include "PluginParameter.h"
+#include "PluginPrefs.h"
 #include "../support/HostTextTestSupport.h"
 
 namespace sqltest {
@@ -90,6 +92,21 @@ private:
     std::function<void(const std::string&)> hook_;
 };
 
+// The test program's preferences: in this folder beside the program, as if the
+// host application stood a few levels below it. Each build folder has its own.
+inline constexpr char16_t kSQLTestPrefsFolder[] = u"sql-test-prefs";
+
+inline bool sqlTestAppLocation(MoxFileRef* out)
+{
+    if (!fmAppLocation(out) || out->pathList().empty())
+        return false;
+    ucstringlist& items = out->mutablePathList();
+    items.back() = U(kSQLTestPrefsFolder);
+    for (const char16_t* level : {u"installation", u"host", u"bin", u"program"})
+        items.push_back(U(level));
+    return true;
+}
+
 class SQLFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -105,6 +122,7 @@ protected:
         ASSERT_NE(session, 0u);
         setMoxMultiThreaded(true);
         moxConfigInit();
+        setPluginPrefsAppLocation(&sqlTestAppLocation);
         pluginConfigInit(56, 3, U(u"Server 19.6.3"));
         previousWriter = setDebugLineWriter(&LineCapture::write);
         LineCapture::instance().start();
@@ -119,6 +137,7 @@ protected:
         setPluginConfigLockWait(0);
         envHolder.reset();
         pluginConfigShutdown();
+        setPluginPrefsAppLocation(nullptr);
         moxConfigShutdown();
         setMoxMultiThreaded(false);
         auto& h = host();

@@ -9,6 +9,7 @@
 #include "TextTestSupport.h"
 #include "VariableTestSupport.h"
 #include "text/MoxVariableArray.h"
+#include "text/StringList.h"
 
 namespace {
 
@@ -396,6 +397,17 @@ TEST(VariableTextRoundTrip, WriterToReader) {
         {"list of two", [](MoxVariable& v) { v.setListValue(UL({u"x", u"y"})); }},
         {"list with empty items", [](MoxVariable& v) { v.setListValue(UL({u"", u"mid", u""})); }},
         {"list with syntax", [](MoxVariable& v) { v.setListValue(UL({u"a?b", u"c\\d", u"\"e\""})); }},
+        // Line breaks and the "<CR>" text, which the plain quoted form loses.
+        {"text with LF", [](MoxVariable& v) { v.setStringValue(W("one\ntwo")); }},
+        {"text with CR", [](MoxVariable& v) { v.setStringValue(W("one\rtwo")); }},
+        {"text with CR LF and a line end last", [](MoxVariable& v) { v.setStringValue(W("a\r\nb\n")); }},
+        {"text of line ends only", [](MoxVariable& v) { v.setStringValue(W("\r\n\r")); }},
+        {"text holding <CR>", [](MoxVariable& v) { v.setStringValue(W("x<CR>y")); }},
+        {"text holding <CR> and escape-like text",
+         [](MoxVariable& v) { v.setStringValue(W("<<CR>> \\r \\n \\< \"q\"\n?")); }},
+        {"text with three quotes", [](MoxVariable& v) { v.setStringValue(W("\"\"\"\n\"\"\"")); }},
+        {"list item holding <CR>", [](MoxVariable& v) { v.setListValue(UL({u"x<CR>y", u"z"})); }},
+        {"list items with line breaks", [](MoxVariable& v) { v.setListValue(UL({u"a\nb", u"", u"c\rd<CR"})); }},
     };
 
     MoxVariableArray all;
@@ -423,10 +435,102 @@ TEST(VariableTextRoundTrip, WriterToReader) {
         all.addVariable(v);
     }
 
-    // A whole preferences file: one bad value no longer cuts those after it.
+    // A whole preferences file: one bad value no longer cuts those after it,
+    // also when the lines pass through a file, which ends a line at CR or LF.
     ucstringlist file;
     all.copyVariablesToList(&file, true, false);
+    ucstring fileText;
+    for (const ucstring& line : file)
+        fileText += (fileText.empty() ? W("") : W("\r")) + line;
+    ucstringlist fileLines;
+    stringlistAppendLines(&fileLines, fileText);
     MoxVariableArray reread;
-    EXPECT_EQ(utf8(reread.parseVariables(file, true, false, true)), "");
+    EXPECT_EQ(utf8(reread.parseVariables(fileLines, true, false, true)), "");
     EXPECT_EQ(describe(reread), describe(all));
+}
+
+// Values that the plain quoted form does not give back are written in the
+// exact form, between three quotes; all others as before, byte for byte.
+TEST(VariableTextWriter, TheExactFormOnlyWhereThePlainOneLoses) {
+    struct Case {
+        std::function<void(MoxVariable&)> set;
+        std::string line;
+    } cases[] = {
+        {[](MoxVariable& v) { v.setStringValue(W("one\ntwo")); }, R"(v="""one\ntwo""")"},
+        {[](MoxVariable& v) { v.setStringValue(W("a\r\"b\"?")); }, R"(v="""a\r\"b\"\?""")"},
+        {[](MoxVariable& v) { v.setStringValue(W("x<CR>y<C")); }, R"(v="""x\<CR>y<C""")"},
+        {[](MoxVariable& v) { v.setListValue(UL({u"x<CR>", u"y"})); }, R"(v="""x\<CR><CR>y""")"},
+        {[](MoxVariable& v) { v.setListValue(UL({u"x", u"y"})); }, R"(v="x<CR>y")"},
+        {[](MoxVariable& v) { v.setStringValue(W("x<cr>y \\ <C R>")); }, R"(v="x<cr>y \\ <C R>")"},
+    };
+    for (const Case& c : cases) {
+        MoxVariable v;
+        v.setName(W("v"));
+        c.set(v);
+        MoxVariableArray one;
+        one.addVariable(v);
+        ucstringlist written;
+        one.copyVariablesToList(&written, true, false);
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_EQ(utf8(written[0]), c.line);
+    }
+}
+
+// Files of earlier versions read as they did: "<CR>" by hand is a line break,
+// and two quotes followed by a third are only read as the exact form.
+TEST(VariableTextReaderUnits, EarlierFilesReadAsBefore) {
+    struct Case {
+        std::vector<std::string> input;
+        std::string error;
+        std::string variables;
+    } cases[] = {
+        {{R"(a="x<CR>y")", R"(b="C:\new\rates")"}, "", "a:6:x\ry|b:1:C:\\new\\rates"},
+        {{R"(a="")", R"(b="" ?c=1)"}, "", "a:1:|b:1:|c:2:1"},
+        {{R"(a="" "x")"}, std::string(kSemicolon) + "a.", ""},
+        {{R"(a="""x\ny<CR>z""")", R"(b='''\r''')"}, "", "a:6:x\ny\rz|b:1:\r"},
+        {{R"(a="""x?""")"}, "Ending Quote not Found for Variable named a.", ""},
+    };
+    for (const Case& c : cases) {
+        ucstringlist input;
+        for (const std::string& line : c.input)
+            input.push_back(W(line));
+        MoxVariableArray array;
+        EXPECT_EQ(utf8(array.parseVariables(input, true, false, true)), c.error) << c.input[0];
+        EXPECT_EQ(describe(array), c.variables) << c.input[0];
+    }
+}
+
+// A name that passes comes back whole from a written line; one that does not
+// is refused with the name rule's message, or one of its form.
+TEST(VariableTextWriter, NamesThatReadBackWhole) {
+    const std::string forbidden = "; Variable Names cannot contain the following: \",',$,{,},;";
+    const std::string cutting = "; Variable Names cannot contain the following: <CR>,<LF>,=,?";
+    struct Case {
+        std::string name;
+        std::string error;
+    } cases[] = {
+        {"Greeting", ""},
+        {"Mail Password", ""},
+        {"a,b \\ <CR> \t c", ""},
+        {"a;b", "Invalid Variable Name: a;b" + forbidden},
+        {"{x}", "Invalid Variable Name: {x}" + forbidden},
+        {"Inj\rAddHelp", "Invalid Variable Name: Inj\rAddHelp" + cutting},
+        {"a\nb", "Invalid Variable Name: a\nb" + cutting},
+        {"a=b", "Invalid Variable Name: a=b" + cutting},
+        {"a?b", "Invalid Variable Name: a?b" + cutting},
+        {" a", "Invalid Variable Name:  a; Variable Names cannot begin or end with blanks"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utf8(MoxVariableArray::variableNameIsWritable(W(c.name))), c.error) << c.name;
+        if (!c.error.empty())
+            continue;
+        MoxVariableArray one;
+        one.addStringVariable(W(c.name), W("v"), true);
+        ucstringlist written;
+        one.copyVariablesToList(&written, true, false);
+        MoxVariableArray read;
+        EXPECT_EQ(utf8(read.parseVariables(written, true, false, true)), "") << c.name;
+        ASSERT_EQ(read.size(), 1u) << c.name;
+        EXPECT_EQ(utf8(read.begin()->name()), c.name);
+    }
 }

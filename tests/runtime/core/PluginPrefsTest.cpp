@@ -22,7 +22,7 @@ TEST_F(PluginPrefsTest, AFreshInstallationGetsItsFoldersAndTheFirstSaveWritesThe
     EXPECT_TRUE(fs::is_directory(versionFolder()));
     EXPECT_EQ(debugMode(), DebugModeTypeOff);
 
-    prefs.setStringPref(uc("Color"), uc("blue"));
+    EXPECT_TRUE(prefs.setStringPref(uc("Color"), uc("blue")).empty());
     ucstring error;
     ASSERT_TRUE(prefs.save(&error)) << utf8(error);
     EXPECT_EQ(bytesOf(versionFolder() / "Mox Sorvane Prefs"), std::string(kBOM) + "Color=\"blue\"");
@@ -44,15 +44,20 @@ TEST_F(PluginPrefsTest, SaveWritesTheLayoutAndLoadReadsItBack)
         std::string bytes;
     } cases[] = {
         {"text with quotes",
-         [](PluginPrefs& p) { p.setStringPref(uc("Name"), uc("Ann \"A\" B")); }, false,
+         [](PluginPrefs& p) { EXPECT_TRUE(p.setStringPref(uc("Name"), uc("Ann \"A\" B")).empty()); }, false,
          "Name=\"Ann \\\"A\\\" B\""},
         {"list and number", [](PluginPrefs& p) {
-             p.setListPref(uc("Lines"), uc("one\rtwo"));
+             EXPECT_TRUE(p.setListPref(uc("Lines"), uc("one\rtwo")).empty());
              p.mutableSystemPrefs().addIntegerVariable(uc("Count"), int64_t(12));
          }, false, "Lines=\"one<CR>two\"" + eol + "Count=12"},
-        {"debugging on adds its key", [](PluginPrefs& p) { p.setStringPref(uc("A"), uc("1")); }, true,
+        {"debugging on adds its key", [](PluginPrefs& p) { EXPECT_TRUE(p.setStringPref(uc("A"), uc("1")).empty()); }, true,
          "A=\"1\"" + eol + "DebugMode=\"On\""},
-        {"non-ASCII text", [](PluginPrefs& p) { p.setStringPref(uc("City"), uc("Z\xC3\xBCrich \xE2\x82\xAC")); },
+        {"line breaks and <CR> as text", [](PluginPrefs& p) {
+             EXPECT_TRUE(p.setStringPref(uc("Note"), uc("a\nb")).empty());
+             EXPECT_TRUE(p.setStringPref(uc("Tag"), uc("x<CR>y")).empty());
+             EXPECT_TRUE(p.setStringPref(uc("After"), uc("z")).empty());
+         }, false, R"(Note="""a\nb""")" + eol + R"(Tag="""x\<CR>y""")" + eol + "After=\"z\""},
+        {"non-ASCII text", [](PluginPrefs& p) { EXPECT_TRUE(p.setStringPref(uc("City"), uc("Z\xC3\xBCrich \xE2\x82\xAC")).empty()); },
          false, "City=\"Z\xC3\xBCrich \xE2\x82\xAC\""},
     };
     for (const auto& c : cases) {
@@ -81,7 +86,7 @@ TEST_F(PluginPrefsTest, SaveWritesTheLayoutAndLoadReadsItBack)
 TEST_F(PluginPrefsTest, AnEmptySetRemovesTheFileAndNoTemporaryFileIsLeft)
 {
     PluginPrefs prefs;
-    prefs.setStringPref(uc("A"), uc("1"));
+    EXPECT_TRUE(prefs.setStringPref(uc("A"), uc("1")).empty());
     ASSERT_TRUE(prefs.save());
     prefs.mutableSystemPrefs().clear();
     ASSERT_TRUE(prefs.save());
@@ -101,7 +106,7 @@ TEST_F(PluginPrefsTest, SaveReplacesTheFileInsteadOfRewritingIt)
     fs::create_hard_link(file, oldView);
 
     PluginPrefs prefs;
-    prefs.setStringPref(uc("A"), uc("new"));
+    EXPECT_TRUE(prefs.setStringPref(uc("A"), uc("new")).empty());
     ASSERT_TRUE(prefs.save());
     EXPECT_EQ(bytesOf(oldView), oldBytes);
     EXPECT_EQ(bytesOf(file), std::string(kBOM) + "A=\"new\"");
@@ -121,7 +126,7 @@ TEST_F(PluginPrefsTest, SaveReportsFailureAndKeepsTheOldFile)
     // A folder standing where the file belongs cannot be replaced.
     fs::create_directories(versionFolder() / "Mox Sorvane Prefs");
     PluginPrefs prefs;
-    prefs.setStringPref(uc("A"), uc("1"));
+    EXPECT_TRUE(prefs.setStringPref(uc("A"), uc("1")).empty());
     ucstring error;
     EXPECT_FALSE(prefs.save(&error));
     EXPECT_EQ(utf8(error).rfind("Could not Save Prefs: ", 0), 0u) << utf8(error);
@@ -133,7 +138,7 @@ TEST_F(PluginPrefsTest, SaveReportsFailureAndKeepsTheOldFile)
 TEST_F(PluginPrefsTest, TheReloadRuleFollowsTheClockAndTheFilesDate)
 {
     PluginPrefs prefs;
-    prefs.setStringPref(uc("A"), uc("1"));
+    EXPECT_TRUE(prefs.setStringPref(uc("A"), uc("1")).empty());
     ASSERT_TRUE(prefs.save());
     const fs::path file = versionFolder() / "Mox Sorvane Prefs";
     // The clock starts at the saved file's date.
@@ -233,12 +238,88 @@ TEST_F(PluginPrefsTest, AParseErrorKeepsThePreferencesBeforeIt)
     EXPECT_TRUE(reported);
 }
 
+// What a load could not read is not lost by the save after it: the file is
+// moved aside first, once, and the debug log says where to.
+TEST_F(PluginPrefsTest, AFileThatStopsTheLoadIsKeptBeforeASaveReplacesIt)
+{
+    const std::string eol = prefsLineEnd();
+    const std::string unreadable =
+        std::string(kBOM) + "A=\"1\"" + eol + "B;=\"2\"" + eol + "Mail Password=\"kept\"" + eol;
+    writeBytes(versionFolder() / "Mox Sorvane Prefs", unreadable);
+    storeDebugMode(DebugModeTypeOn);
+    PluginPrefs prefs;
+    ASSERT_TRUE(prefs.load(true));
+    storeDebugMode(DebugModeTypeOn);  // the file has no DebugMode; keep logging
+    EXPECT_TRUE(prefs.prefExists(uc("A")));
+    EXPECT_FALSE(prefs.prefExists(uc("Mail Password")));
+
+    EXPECT_TRUE(prefs.setStringPref(uc("C"), uc("3")).empty());
+    ucstring error;
+    ASSERT_TRUE(prefs.save(&error)) << utf8(error);
+    ASSERT_TRUE(prefs.save(&error)) << utf8(error);
+    storeDebugMode(DebugModeTypeOff);
+
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(versionFolder()))
+        if (entry.path().filename().string().rfind("Mox Sorvane Prefs (unreadable ", 0) == 0)
+            kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(bytesOf(kept[0]), unreadable);
+    EXPECT_EQ(bytesOf(versionFolder() / "Mox Sorvane Prefs"),
+              std::string(kBOM) + "A=\"1\"" + eol + "C=\"3\"" + eol + "DebugMode=\"On\"");
+    bool told = false;
+    {
+        std::lock_guard<std::mutex> guard(logMutex());
+        for (const std::string& line : logLines())
+            told = told || (line.rfind("PluginPrefs::save: the Prefs file that could not be read whole was kept as ", 0) == 0 &&
+                            line.find(kept[0].filename().string()) != std::string::npos);
+    }
+    EXPECT_TRUE(told);
+}
+
+// Temporary files of saves that never finished go at the next load or save
+// once they are older than ten minutes; younger ones may be another
+// process's save under way, and other names are not the saves' at all.
+TEST_F(PluginPrefsTest, UnfinishedSavesOlderThanTenMinutesAreRemoved)
+{
+    const fs::path file = versionFolder() / "Mox Sorvane Prefs";
+    const struct {
+        const char* name;
+        int minutesOld;
+        bool removed;
+    } leftovers[] = {
+        {"Mox Sorvane Prefs.123456.tmp", 11, true},
+        {"Mox Sorvane Prefs.7.tmp", 60 * 24, true},
+        {"Mox Sorvane Prefs.99.tmp", 9, false},
+        {"Mox Sorvane Prefs.notes.tmp", 60, false},
+        {"Mox Sorvane Prefs..tmp", 60, false},
+        {"Other Prefs.123.tmp", 60, false},
+    };
+    for (const bool bySave : {false, true}) {
+        SCOPED_TRACE(bySave ? "save" : "load");
+        writeBytes(file, std::string(kBOM) + "A=\"1\"");
+        const auto fileNow = fs::last_write_time(file);
+        for (const auto& leftover : leftovers) {
+            writeBytes(versionFolder() / leftover.name, "partial");
+            fs::last_write_time(versionFolder() / leftover.name, fileNow - std::chrono::minutes(leftover.minutesOld));
+        }
+        PluginPrefs prefs;
+        if (bySave) {
+            ASSERT_TRUE(prefs.save());
+        } else {
+            ASSERT_TRUE(prefs.load(true));
+        }
+        for (const auto& leftover : leftovers)
+            EXPECT_EQ(fs::exists(versionFolder() / leftover.name), !leftover.removed) << leftover.name;
+    }
+}
+
 TEST_F(PluginPrefsTest, Accessors)
 {
     PluginPrefs prefs;
-    prefs.setStringPref(uc(" Flag "), uc("'yes'"));
+    EXPECT_TRUE(prefs.setStringPref(uc(" Flag "), uc("'yes'")).empty());
     EXPECT_EQ(utf8(prefs.pref(uc("flag"), MoxVariable()).stringValue()), "yes");  // quotes dropped on add
-    prefs.setStringPref(uc("FLAG"), uc("'no'"));
+    EXPECT_TRUE(prefs.setStringPref(uc("FLAG"), uc("'no'")).empty());
     EXPECT_EQ(utf8(prefs.pref(uc("flag"), MoxVariable()).stringValue()), "'no'");  // kept exactly on replace
     EXPECT_EQ(prefs.systemPrefs().size(), 1u);
 
@@ -247,9 +328,15 @@ TEST_F(PluginPrefsTest, Accessors)
         bool expected;
     } booleans[] = {{"On", true}, {" yes ", true}, {"T", true}, {"2", true}, {"0", false}, {"off", false}};
     for (const auto& b : booleans) {
-        prefs.setStringPref(uc("AddHelp"), uc(b.value));
+        EXPECT_TRUE(prefs.setStringPref(uc("AddHelp"), uc(b.value)).empty());
         EXPECT_EQ(prefs.booleanPref(uc("addhelp"), !b.expected), b.expected) << b.value;
     }
+    // A name the file would not give back is refused and changes nothing.
+    EXPECT_EQ(utf8(prefs.setStringPref(uc("Inj\rAddHelp"), uc("no"))),
+              "Invalid Variable Name: Inj\rAddHelp; Variable Names cannot contain the following: <CR>,<LF>,=,?");
+    EXPECT_EQ(utf8(prefs.setListPref(uc("a;b"), uc("x\ry"))),
+              "Invalid Variable Name: a;b; Variable Names cannot contain the following: \",',$,{,},;");
+    EXPECT_EQ(prefs.systemPrefs().size(), 2u);
     EXPECT_TRUE(prefs.booleanPref(uc("Missing"), true));
     MoxVariable fallback;
     fallback.setIntegerValue(9);

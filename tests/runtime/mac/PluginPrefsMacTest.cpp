@@ -11,6 +11,9 @@
 #include "PluginPrefs.h"
 #include "RuntimeCoreSupport.h"
 #include "standin/apple/CFBundle.h"
+#include "standin/apple/MacErrors.h"
+
+#include <cerrno>
 
 using namespace rtcore;
 
@@ -37,11 +40,25 @@ TEST_F(PluginPrefsMacTest, TheFileIsOnlyForItsOwner)
     writeBytes(file, "old");
     ::chmod(file.c_str(), 0644);
     PluginPrefs prefs;
-    prefs.setStringPref(uc("A"), uc("1"));
+    EXPECT_TRUE(prefs.setStringPref(uc("A"), uc("1")).empty());
     ASSERT_TRUE(prefs.save());
     struct stat info;
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// A failed rename reports the Mac error number a Mac gives, not the errno.
+TEST_F(PluginPrefsMacTest, AFailedSaveNamesTheMacError)
+{
+    fs::create_directories(versionFolder() / "Mox Sorvane Prefs");
+    PluginPrefs prefs;
+    EXPECT_TRUE(prefs.setStringPref(uc("A"), uc("1")).empty());
+    ucstring error;
+    EXPECT_FALSE(prefs.save(&error));
+    const std::string expected = "; MacError: " + utf8(MoxFileRef::ucstringFromMacError(macErrorFromErrno(EISDIR)));
+    const std::string text = utf8(error);
+    ASSERT_GE(text.size(), expected.size()) << text;
+    EXPECT_EQ(text.substr(text.size() - expected.size()), expected) << text;
 }
 
 class CertBundleMacTest : public InstallationFixture {
