@@ -1,12 +1,15 @@
 // Failure injection: makes chosen calls of an FM_ function report an error
 // code, so that tests can drive every host call of the plug-in into its error
-// path. Unarmed, a call costs one atomic load.
+// path, and runs a test's hook inside a chosen call. Unarmed, a call costs two
+// atomic loads.
 #include "HostObjects.h"
 #include "FailureInjection.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace moxhost::failure {
@@ -23,6 +26,19 @@ struct Arm {
 std::mutex gMutex;
 std::vector<Arm> gArms;
 std::atomic<bool> gArmed{false};
+std::vector<std::pair<std::string, std::function<void()>>> gHooks;
+std::atomic<bool> gHooked{false};
+
+void runHook(const char* function) {
+    std::function<void()> action;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        for (const auto& h : gHooks)
+            if (h.first == function) action = h.second;
+    }
+    // Outside the lock: the hook may call into the host itself.
+    if (action) action();
+}
 
 } // namespace
 
@@ -36,9 +52,20 @@ void clear() {
     std::lock_guard<std::mutex> lock(gMutex);
     gArms.clear();
     gArmed.store(false);
+    gHooks.clear();
+    gHooked.store(false);
+}
+
+void hook(const std::string& function, std::function<void()> action) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    for (auto it = gHooks.begin(); it != gHooks.end(); ++it)
+        if (it->first == function) { gHooks.erase(it); break; }
+    if (action) gHooks.emplace_back(function, std::move(action));
+    gHooked.store(!gHooks.empty());
 }
 
 int32_t check(const char* function) {
+    if (gHooked.load(std::memory_order_acquire)) runHook(function);
     if (!gArmed.load(std::memory_order_relaxed)) return 0;
     std::lock_guard<std::mutex> lock(gMutex);
     int32_t answer = 0;

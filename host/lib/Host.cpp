@@ -631,6 +631,7 @@ void Host::clearRecord() {
 
 void Host::injectFailure(const std::string& function, int nth, int code, int times) { failure::arm(function, nth, code, times); }
 void Host::clearFailures() { failure::clear(); }
+void Host::onCall(const std::string& function, std::function<void()> action) { failure::hook(function, std::move(action)); }
 
 std::u16string hostValueText(const HostValue& v) { return valueAsSQLText(v); }
 std::u16string hostValueDisplayText(const HostValue& v) { return valueAsText(v); }
