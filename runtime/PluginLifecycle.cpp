@@ -74,7 +74,9 @@ std::int16_t pluginInit(std::int16_t fmAPIVersion, std::uint8_t fmProduct, const
 void pluginShutdown()
 {
     const auto scope = functionDebugScope(kSourceFile, __LINE__, "pluginShutdown");
-    // Closed first: a call that comes from here on answers at once.
+    // Closed first: a call that comes from here on answers at once, and a
+    // re-registration that Configure still has to do is dropped rather than
+    // run after the removal.
     pluginConfigCloseToUsers();
     teardownStep(scope, __LINE__, "pluginUnregisterFunctions", [] { pluginUnregisterFunctions(); });
     // The calls already running finish before anything is torn down; one that

@@ -383,6 +383,52 @@ TEST_F(MoxSorvane, OtherMessagesChangeNothingAndTheFunctionsServeManyThreads) {
     for (int i = 0; i < kThreads; ++i) EXPECT_EQ(wrong[i], 0) << "thread " << i;
 }
 
+// A second thread sets AddHelp back while the first one's change is being
+// registered: the two re-registrations do not interleave, so every function
+// ends up registered once, as the preference finally says.
+TEST_F(MoxSorvane, TwoThreadsTogglingAddHelpLeaveEachFunctionRegisteredOnceAsThePreferenceSays) {
+    init();
+    const uint64_t otherSession = host().createSession(u"People");
+    std::atomic<int> registrations{0};
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool secondDone = false;
+    std::u16string secondAnswer;
+    std::thread second;
+    host().onCall("FM_ExprEnv_RegisterExternalFunctionEx", [&] {
+        // Configure is back, Version and VersionAutoUpdate are still to come.
+        if (++registrations != 2) return;
+        second = std::thread([&] {
+            auto a = host().evaluate(otherSession, u"MoxSorvane_Configure(\"SET\"; \"AddHelp\"; \"yes\")");
+            std::lock_guard<std::mutex> guard(mutex);
+            secondAnswer = moxhost::hostValueDisplayText(a.value);
+            secondDone = true;
+            changed.notify_all();
+        });
+        // Long enough for a second re-registration that does not wait to be done.
+        std::unique_lock<std::mutex> guard(mutex);
+        changed.wait_for(guard, std::chrono::milliseconds(500), [&] { return secondDone; });
+    });
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"SET\"; \"AddHelp\"; \"no\")"), u"Preference set.");
+    if (second.joinable()) second.join();
+    host().onCall("FM_ExprEnv_RegisterExternalFunctionEx", {});
+    EXPECT_EQ(secondAnswer, u"Preference set.");
+
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"AddHelp\")"), u"yes");
+    const std::u16string helps[] = {configureHelp(), u"", u""};
+    auto functions = host().registeredFunctions();
+    ASSERT_EQ(functions.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const Expected& e = kCatalogue[i];
+        size_t times = 0;
+        for (const auto& f : functions) times += f.name == e.name;
+        EXPECT_EQ(times, 1u) << moxhost::hostUtf8(e.name);
+        EXPECT_EQ(functions[i].name, e.name);
+        EXPECT_EQ(functions[i].prototype, std::u16string(e.prototype) + helpComment(e.description, helps[i]))
+            << moxhost::hostUtf8(e.name);
+    }
+}
+
 // Many host threads in several sessions call the functions while idle
 // messages go out, and a shutdown arrives half-way. Every answer is the right
 // one or, once shutdown has begun, the plug-in's own text or the host's "no

@@ -1,8 +1,9 @@
 // The entry point driven in-process as the host drives it, with a call
 // structure of the test's own: the idle levels, the deferred SQL queue worked
 // off at a safe idle message, the messages that do nothing, the string
-// buffer's bounds, what a refused start and a failing shutdown leave, and a
-// shutdown while calls are still running.
+// buffer's bounds, what a refused start and a failing shutdown leave, a
+// shutdown while calls are still running, and the configuration lock while
+// Configure has the host register the functions again.
 #include "Host.h"
 #include "PluginCallFrame.h"
 #include "PluginCallbacks.h"
@@ -397,4 +398,36 @@ TEST_F(Lifecycle, ACallStillRunningAfterShutdownsWaitKeepsWhatItHolds)
     ASSERT_NE(prefs, nullptr);
     EXPECT_EQ(utf8(prefs->pref(uc("Colour"), MoxVariable()).variableAsString()), "blue");
     EXPECT_EQ(answerOf(VersionFunctionCallback), "Mox Sorvane v.2.1.0 (Mox Core v.5.4.4.1)");
+}
+
+TEST_F(Lifecycle, ConfigureLeavesTheLockFreeWhileTheHostRegistersAgain)
+{
+    ASSERT_EQ(start(), 56);
+    auto& h = Host::instance();
+    const std::uint64_t session = h.createSession(u"People");
+    // Inside each host call another thread tries the lock.
+    std::mutex answersMutex;
+    std::vector<std::string> answers;
+    auto tryTheLock = [&] {
+        std::string answer;
+        std::thread([&] {
+            answer = utf8(lockPluginConfigLock(100));
+            if (answer.empty())
+                unlockPluginConfigLock();
+        }).join();
+        std::lock_guard<std::mutex> guard(answersMutex);
+        answers.push_back(answer);
+    };
+    h.onCall("FM_ExprEnv_UnRegisterExternalFunction", tryTheLock);
+    h.onCall("FM_ExprEnv_RegisterExternalFunctionEx", tryTheLock);
+    const auto answer = h.evaluate(session, u"MoxSorvane_Configure(\"SET\"; \"AddHelp\"; \"no\")");
+    h.clearFailures();
+
+    EXPECT_EQ(moxhost::hostValueDisplayText(answer.value), u"Preference set.");
+    ASSERT_EQ(answers.size(), 21u + 3u + 3u);
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        EXPECT_EQ(answers[i], "") << "host call " << i;
+    const auto functions = h.registeredFunctions();
+    ASSERT_EQ(functions.size(), 3u);
+    EXPECT_EQ(functions[1].prototype, u"MoxSorvane_Version");
 }
