@@ -1,6 +1,7 @@
 #include "PluginRegistration.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "FunctionCatalogue.h"
@@ -70,6 +71,16 @@ bool readAddHelp(const std::unique_ptr<FunctionDebug>& scope)
     return addHelp;
 }
 
+// Registration and removal of the catalogue, one at a time: a
+// re-registration must not interleave with another or with the removal at
+// shutdown. Held across the host's calls; never taken while holding the
+// configuration lock. Never destroyed at exit.
+std::mutex& registrationMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
 }  // namespace
 
 RegistrationTexts registrationTexts(const CatalogueEntry& entry, bool addHelp, bool host11Plus)
@@ -96,7 +107,17 @@ RegistrationTexts registrationTexts(const CatalogueEntry& entry, bool addHelp, b
     return texts;
 }
 
-std::int16_t pluginRegisterFunctions()
+void fileUnregisterFunctions()
+{
+    const auto scope = functionDebugScope("Plugin_FileMain", __LINE__, "fileUnregisterFunctions");
+    fmx::QuadCharAutoPtr creator(kCreatorID[0], kCreatorID[1], kCreatorID[2], kCreatorID[3]);
+    for (std::int16_t number : kFileFunctionNumbers)
+        fmx::ExprEnv::UnRegisterExternalFunction(*creator, number);
+}
+
+namespace {
+
+std::int16_t registerCatalogue()
 {
     const auto scope = functionDebugScope(kSourceFile, __LINE__, "pluginRegisterFunctions");
 
@@ -134,15 +155,7 @@ std::int16_t pluginRegisterFunctions()
     return registrationError;
 }
 
-void fileUnregisterFunctions()
-{
-    const auto scope = functionDebugScope("Plugin_FileMain", __LINE__, "fileUnregisterFunctions");
-    fmx::QuadCharAutoPtr creator(kCreatorID[0], kCreatorID[1], kCreatorID[2], kCreatorID[3]);
-    for (std::int16_t number : kFileFunctionNumbers)
-        fmx::ExprEnv::UnRegisterExternalFunction(*creator, number);
-}
-
-void pluginUnregisterFunctions()
+void unregisterCatalogue()
 {
     const auto scope = functionDebugScope(kSourceFile, __LINE__, "pluginUnregisterFunctions");
     fmx::QuadCharAutoPtr creator(kCreatorID[0], kCreatorID[1], kCreatorID[2], kCreatorID[3]);
@@ -151,4 +164,28 @@ void pluginUnregisterFunctions()
     logLine(scope, __LINE__, "Removing Plugin Functions");
     for (const CatalogueEntry& entry : functionCatalogue())
         fmx::ExprEnv::UnRegisterExternalFunction(*creator, entry.functionId);
+}
+
+}  // namespace
+
+std::int16_t pluginRegisterFunctions()
+{
+    std::lock_guard<std::mutex> guard(registrationMutex());
+    return registerCatalogue();
+}
+
+void pluginUnregisterFunctions()
+{
+    std::lock_guard<std::mutex> guard(registrationMutex());
+    unregisterCatalogue();
+}
+
+std::int16_t pluginReregisterFunctions()
+{
+    std::lock_guard<std::mutex> guard(registrationMutex());
+    // Shutdown has begun: the functions go, and must not come back.
+    if (!pluginConfigOpen())
+        return 0;
+    unregisterCatalogue();
+    return registerCatalogue();
 }

@@ -17,6 +17,13 @@ std::int16_t pluginRegisterFunctions();
 // not looked at. Host errors of kind 1 and 2 raise and end the removal.
 void pluginUnregisterFunctions();
 
+// Removes the catalogue and registers it again (the AddHelp preference
+// changed), as the two above do. Registration and removal run one at a time,
+// so two re-registrations never interleave; once shutdown has closed the
+// store to calls it does nothing and answers 0. Call it without holding the
+// configuration lock.
+std::int16_t pluginReregisterFunctions();
+
 // Removes the 21 numbers of the file-function family, in their order.
 void fileUnregisterFunctions();
 

@@ -162,6 +162,11 @@ namespace plugincallframe {
 fmx::errcode run(const char* functionName, unsigned int line, const fmx::ExprEnv& environment,
                  const fmx::DataVect& inParams, fmx::Data& outResult, Body body, void* context) noexcept
 {
+    // Held to the very end, the debug scope's last line included: shutdown
+    // tears nothing down while the call may still use its session entry, the
+    // preferences or the debug log. A call that arrives once shutdown has
+    // begun finds the store gone.
+    const PluginConfigUse use;
     std::string sourceFile;
     std::unique_ptr<FunctionDebug> scope;
     try {
@@ -175,7 +180,9 @@ fmx::errcode run(const char* functionName, unsigned int line, const fmx::ExprEnv
 
     try {
         PluginFunctionCall call(functionName, environment, inParams, outResult, scope.get());
-        const ucstring beginError = functionBegin(&call.pluginVars, environment, inParams, &call.params);
+        const ucstring beginError = use.entered()
+                                        ? functionBegin(&call.pluginVars, environment, inParams, &call.params)
+                                        : pluginVarsCacheError(pluginConfigVariablesNullText());
         if (!beginError.empty())
             call.setError(beginError);
         else

@@ -1,9 +1,13 @@
 #include "PluginConfig.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "FMPScript.h"
 #include "HostConstants.h"
@@ -45,6 +49,30 @@ void logLine(unsigned int line, const std::string& message)
 {
     if (debugMode())
         debugOutput(kSource, line, message, 0);
+}
+
+// The users of the store inside now, and whether new ones may enter. Never
+// destroyed at exit: a host thread may still be leaving.
+struct StoreUsers {
+    std::mutex mutex;
+    std::condition_variable left;
+    int inside = 0;
+    bool open = true;
+};
+StoreUsers& storeUsers()
+{
+    static auto* users = new StoreUsers;
+    return *users;
+}
+
+// Stores let go of while a user was still inside: kept for good, since that
+// user may still reach into them.
+void keepForGood(MoxVariableArray* store)
+{
+    static auto* kept = new std::vector<MoxVariableArray*>;
+    static auto* keptMutex = new std::mutex;
+    std::lock_guard<std::mutex> guard(*keptMutex);
+    kept->push_back(store);
 }
 
 void* pointerOf(MoxVariableArray* store, const char* name)
@@ -109,13 +137,18 @@ void setPluginConfigLockWait(int milliseconds)
     gLockWait.store(milliseconds > 0 ? milliseconds : kDefaultLockWait);
 }
 
+ucstring pluginConfigVariablesNullText()
+{
+    return text("Plugin Config Variables are NULL.");
+}
+
 ucstring getPluginConfigVar(const ucstring& name, MoxVariableArray::const_iterator* outVar)
 {
     if (outVar == nullptr)
         return text("Out Variable is NULL.");
     const MoxVariableArray* store = gStore.load();
     if (store == nullptr)
-        return text("Plugin Config Variables are NULL.");
+        return pluginConfigVariablesNullText();
     if (!store->variableWithName(name, outVar))
         return text("Plugin Config Variable not found.");
     return ucstring();
@@ -127,7 +160,7 @@ ucstring getMutablePluginConfigVar(const ucstring& name, MoxVariableArray::itera
         return text("Out Variable is NULL.");
     MoxVariableArray* store = gStore.load();
     if (store == nullptr)
-        return text("Plugin Config Variables are NULL.");
+        return pluginConfigVariablesNullText();
     if (!store->mutableVariableWithName(name, outVar))
         return text("Plugin Config Variable not found.");
     return ucstring();
@@ -197,6 +230,13 @@ void pluginConfigShutdown()
     MoxVariableArray* store = gStore.exchange(nullptr);
     if (store == nullptr)
         return;
+    if (pluginConfigInUse()) {
+        // A call that outlived shutdown's wait may still use the preferences,
+        // its session entry or the lock: none of them is freed under it.
+        logLine(__LINE__, "pluginConfigShutdown: still in use; the Plugin Config Variables are left allocated.");
+        keepForGood(store);
+        return;
+    }
     delete static_cast<PluginVariablesList*>(pointerOf(store, "PluginVarsCache"));
     delete static_cast<PluginPrefsEx*>(pointerOf(store, "PluginPrefs"));
     delete static_cast<FMPScriptList*>(pointerOf(store, "FMPScripts"));
@@ -224,4 +264,67 @@ void PluginConfigLockHold::release()
     if (_held)
         unlockPluginConfigLock();
     _held = false;
+}
+
+PluginConfigUse::PluginConfigUse() noexcept
+{
+    try {
+        StoreUsers& users = storeUsers();
+        std::lock_guard<std::mutex> guard(users.mutex);
+        if (!users.open)
+            return;
+        ++users.inside;
+        _entered = true;
+    } catch (...) {
+        // Not counted, so not entered.
+    }
+}
+
+PluginConfigUse::~PluginConfigUse()
+{
+    if (!_entered)
+        return;
+    try {
+        StoreUsers& users = storeUsers();
+        std::lock_guard<std::mutex> guard(users.mutex);
+        if (--users.inside == 0)
+            users.left.notify_all();
+    } catch (...) {
+    }
+}
+
+void pluginConfigOpenToUsers()
+{
+    StoreUsers& users = storeUsers();
+    std::lock_guard<std::mutex> guard(users.mutex);
+    users.open = true;
+}
+
+void pluginConfigCloseToUsers()
+{
+    StoreUsers& users = storeUsers();
+    std::lock_guard<std::mutex> guard(users.mutex);
+    users.open = false;
+}
+
+bool pluginConfigOpen()
+{
+    StoreUsers& users = storeUsers();
+    std::lock_guard<std::mutex> guard(users.mutex);
+    return users.open;
+}
+
+bool pluginConfigWaitForUsers(int milliseconds)
+{
+    StoreUsers& users = storeUsers();
+    std::unique_lock<std::mutex> guard(users.mutex);
+    return users.left.wait_for(guard, std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0),
+                               [&users] { return users.inside == 0; });
+}
+
+bool pluginConfigInUse()
+{
+    StoreUsers& users = storeUsers();
+    std::lock_guard<std::mutex> guard(users.mutex);
+    return users.inside > 0;
 }

@@ -35,14 +35,51 @@ ucstring pluginConfigLockAnswer(const MoxLockResult& result);
 ucstring getPluginConfigVar(const ucstring& name, MoxVariableArray::const_iterator* outVar);
 ucstring getMutablePluginConfigVar(const ucstring& name, MoxVariableArray::iterator* outVar);
 
+// The text of a lookup while there is no store.
+ucstring pluginConfigVariablesNullText();
+
 // Builds the store with its variables, in this order: PluginVarsCache,
 // CURLCAPath (only when the bundle export worked), PluginPrefs, FMPScripts,
 // FMPScriptLastUserName, FMPScriptLastUserData, SQLQueue. Called once, by the
 // plug-in thread, with the host's three values. Failures are only logged.
 void pluginConfigInit(std::int16_t fmAPIVersion, std::uint8_t fmProduct, const ucstring& fmVersionStr);
 // Deletes what the pointer variables own (the session table itself, not its
-// entries), then the store and the lock.
+// entries), then the store and the lock. While a user is still inside (see
+// below) nothing is freed: the store is only let go of and stays allocated,
+// and the lock stays as it is.
 void pluginConfigShutdown();
+
+// ---- users of the store from host threads
+// A calculation call, an idle or session-end message and the end of a host
+// thread each hold a PluginConfigUse for as long as they may touch the store
+// or what it owns (the preferences, the session entries). Shutdown closes the
+// store to new users and waits, with a bound, for those inside to leave
+// before anything is torn down. The store is open until the first close.
+class PluginConfigUse {
+public:
+    PluginConfigUse() noexcept;
+    PluginConfigUse(const PluginConfigUse&) = delete;
+    PluginConfigUse& operator=(const PluginConfigUse&) = delete;
+    ~PluginConfigUse();
+
+    // False when the store was closed: the user must not touch it.
+    bool entered() const { return _entered; }
+
+private:
+    bool _entered = false;
+};
+
+// Start-up: users may enter again.
+void pluginConfigOpenToUsers();
+// Shutdown: no new user enters; those inside go on.
+void pluginConfigCloseToUsers();
+// False once closed, until opened again.
+bool pluginConfigOpen();
+// Waits at most that long for every user inside to leave; true when none is
+// left inside.
+bool pluginConfigWaitForUsers(int milliseconds);
+// True while a user is inside.
+bool pluginConfigInUse();
 
 // RAII hold of the lock for the plug-in's own callers: locks in the
 // constructor with pluginConfigLockWait(), unlocks in the destructor only

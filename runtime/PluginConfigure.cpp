@@ -163,11 +163,14 @@ void configureBody(PluginFunctionCall& call)
             call.setError(StrCatSeed() + text("Could not save preferences: ") + saveError);
         else
             call.result.setStringValue(answer);
-        if (prefs->booleanPref(addHelpName, true) != addHelpBefore) {
+        const bool addHelpChanged = prefs->booleanPref(addHelpName, true) != addHelpBefore;
+        // The host's calls run without the configuration lock: the host may
+        // wait there for calls that in turn wait for the lock.
+        lock.release();
+        if (addHelpChanged) {
             logLine(call, __LINE__,
                     text("User changed the 'Add Help' setting; unregistering and reregistering functions"));
-            pluginUnregisterFunctions();
-            pluginRegisterFunctions();
+            pluginReregisterFunctions();
         }
         return;
     }

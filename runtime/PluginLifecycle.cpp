@@ -6,6 +6,7 @@
 #include "FMPScript.h"
 #include "HostConstants.h"
 #include "MoxDebug.h"
+#include "PluginConfig.h"
 #include "PluginRegistration.h"
 #include "PluginThread.h"
 #include "PluginVariables.h"
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr char kSourceFile[] = "Plugin_Main";
+// pluginInit's answer when the plug-in thread does not run.
+constexpr std::int16_t kNoPluginThread = -2;
 
 void logLine(const std::unique_ptr<FunctionDebug>& scope, unsigned int line, const std::string& message)
 {
@@ -41,19 +44,26 @@ void teardownStep(const std::unique_ptr<FunctionDebug>& scope, unsigned int line
 std::int16_t pluginInit(std::int16_t fmAPIVersion, std::uint8_t fmProduct, const ucstring& fmVersionStr)
 {
     const auto scope = functionDebugScope(kSourceFile, __LINE__, "pluginInit");
-    startupPluginThread(fmAPIVersion, fmProduct, fmVersionStr);
+    pluginConfigOpenToUsers();
+    const bool threadRuns = startupPluginThread(fmAPIVersion, fmProduct, fmVersionStr);
     pluginBindHostFunctions();
 
-    std::int16_t result = 0;
-    try {
-        result = pluginRegisterFunctions();
-    } catch (...) {
-        result = -1;
+    std::int16_t result = kNoPluginThread;
+    if (threadRuns) {
+        try {
+            result = pluginRegisterFunctions();
+        } catch (...) {
+            result = -1;
+        }
+    } else {
+        // Without the thread there is no store: every function would only
+        // answer that it cannot find its state.
+        logLine(scope, __LINE__, "The Plugin Thread is not running; the functions are not registered.");
     }
     if (result != 0) {
         // The host answers a refusal by unloading the library: nothing of
         // this start may be left behind, neither functions nor the thread.
-        logLine(scope, __LINE__, "Registration failed; removing the functions and stopping the Plugin Thread.");
+        logLine(scope, __LINE__, "Start-up failed; removing the functions and stopping the Plugin Thread.");
         teardownStep(scope, __LINE__, "pluginUnregisterFunctions", [] { pluginUnregisterFunctions(); });
         teardownStep(scope, __LINE__, "shutdownPluginThread", [] { shutdownPluginThread(); });
         pluginReleaseHostFunctions();
@@ -64,7 +74,15 @@ std::int16_t pluginInit(std::int16_t fmAPIVersion, std::uint8_t fmProduct, const
 void pluginShutdown()
 {
     const auto scope = functionDebugScope(kSourceFile, __LINE__, "pluginShutdown");
+    // Closed first: a call that comes from here on answers at once, and a
+    // re-registration that Configure still has to do is dropped rather than
+    // run after the removal.
+    pluginConfigCloseToUsers();
     teardownStep(scope, __LINE__, "pluginUnregisterFunctions", [] { pluginUnregisterFunctions(); });
+    // The calls already running finish before anything is torn down; one that
+    // is still running after the lock's own time-out keeps what it holds.
+    if (!pluginConfigWaitForUsers(pluginConfigLockWait()))
+        logLine(scope, __LINE__, "A call is still running; what it uses is left allocated.");
     teardownStep(scope, __LINE__, "pluginVariablesReset", [] { pluginVariablesReset(); });
     teardownStep(scope, __LINE__, "shutdownPluginThread", [] { shutdownPluginThread(); });
     pluginReleaseHostFunctions();
@@ -74,6 +92,9 @@ void pluginFMIdle(std::uint8_t idleLevel, std::uint64_t sessionID)
 {
     fmx::ExprEnvAutoPtr environment;
     if (idleLevel >= fmx::kIdleUnsafe)
+        return;
+    const PluginConfigUse use;
+    if (!use.entered())
         return;
     processFMPScripts(true, ScriptPriorityNormal, 0);
     FMX_ExternCallStruct* call = gFMX_ExternCallPtr.load();
@@ -85,7 +106,9 @@ void pluginFMIdle(std::uint8_t idleLevel, std::uint64_t sessionID)
 
 void pluginFMSessionShutdown(std::uint64_t sessionID)
 {
-    pluginVariablesCleanup(sessionID);
+    const PluginConfigUse use;
+    if (use.entered())
+        pluginVariablesCleanup(sessionID);
 }
 
 void pluginFMFileShutdown(std::uint64_t sessionID, std::uint64_t fileID) {}

@@ -9,11 +9,15 @@
 #include "text/ucstring.h"
 
 // Starts the plug-in thread, binds the newer host functions (Windows form) and
-// registers the catalogue. Answers 0, or the registration's error code, in
-// which case what was registered is removed again and the thread stopped.
+// registers the catalogue. Answers 0; -2 when the thread does not run (then
+// nothing is registered); or the registration's error code. On a failure
+// what was registered is removed again and the thread stopped.
 std::int16_t pluginInit(std::int16_t fmAPIVersion, std::uint8_t fmProduct, const ucstring& fmVersionStr);
-// Removes the functions, destroys every session's state and stops the
-// thread; a failing step does not keep the later ones from running.
+// Closes the store to new calls, removes the functions, waits for the calls
+// still running (at most the configuration lock's time-out), destroys every
+// session's state and stops the thread; a failing step does not keep the
+// later ones from running. What a call still running after the wait holds is
+// left allocated.
 void pluginShutdown();
 // Below idle level 4: one pass over the host-script queue and, when the host
 // has a current environment, one step of the deferred SQL queue.

@@ -7,6 +7,7 @@
 #include "HostConstants.h"
 #include "MoxDebug.h"
 #include "MoxDebugLog.h"
+#include "PluginConfig.h"
 #include "PluginLifecycle.h"
 #include "fmx/fmx.h"
 #include "text/StrCat.h"
@@ -74,6 +75,9 @@ void glueShutdown()
     const auto scope = functionDebugScope(kSourceFile, __LINE__, "glueShutdown");
     logLine(scope, __LINE__, "Plugin Shutdown");
     pluginShutdown();
+    // A call that outlived shutdown's wait may still write to the log.
+    if (pluginConfigInUse())
+        return;
     cleanupDebugVarsCache();
     destroyDebugLock();
     // The scope's exit line comes after the lock is gone and is dropped.

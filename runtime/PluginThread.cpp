@@ -136,7 +136,10 @@ void PluginThread::threadMain()
     log(__LINE__, "PluginThread main loop ended");
     pluginConfigShutdown();
     setMoxMultiThreaded(false);
-    moxConfigShutdown();
+    // Like the plug-in store, the core store stays allocated while a call
+    // that outlived shutdown's wait may still use it.
+    if (!pluginConfigInUse())
+        moxConfigShutdown();
 }
 
 bool startupPluginThread(std::int16_t fmAPIVersion, std::uint8_t fmProduct, const ucstring& fmVersionStr)

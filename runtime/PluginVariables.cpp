@@ -44,7 +44,7 @@ ucstring sessionTable(PluginVariablesList** outTable)
     MoxVariableArray::const_iterator position;
     const ucstring error = getPluginConfigVar(text("PluginVarsCache"), &position);
     if (!error.empty())
-        return text("Could not get PluginVarsCache Config Var: ") + error;
+        return pluginVarsCacheError(error);
     *outTable = static_cast<PluginVariablesList*>(position->pointerValue());
     if (*outTable == nullptr)
         return text("PluginVarsCache Config Var is NULL.");
@@ -99,6 +99,11 @@ void PluginVariables::clear()
         rows.reset();
     } catch (...) {
     }
+}
+
+ucstring pluginVarsCacheError(const ucstring& reason)
+{
+    return text("Could not get PluginVarsCache Config Var: ") + reason;
 }
 
 std::uint64_t pluginCurrentThreadToken()
@@ -202,6 +207,10 @@ void pluginVariablesThreadEnded(std::uint64_t threadToken)
     if (threadToken == 0)
         return;
     try {
+        // Once shutdown has closed the store, the reset deals with the entry.
+        PluginConfigUse use;
+        if (!use.entered())
+            return;
         PluginConfigLockHold hold;
         if (!hold.held())
             return;
@@ -251,6 +260,11 @@ void pluginVariablesReset()
     std::unique_ptr<FunctionDebug> scope;
     if (debugMode())
         scope = functionDebugScope(kSource, __LINE__, "pluginVariablesReset");
+    if (pluginConfigInUse()) {
+        say(scope, __LINE__, "A call is still running; its session entries are left as they are.");
+        pluginDisarmThreadExitHooks();
+        return;
+    }
     PluginVariables* pluginThreadEntry = nullptr;
     {
         PluginConfigLockHold hold;

@@ -59,9 +59,14 @@ inline constexpr std::uint64_t kPluginDefaultSessionKey = 0xFFFFFFFFull;
 // success; *outPluginVars is null on failure. cleanupThreads is kept for the
 // callers' sake: ended threads release their entries themselves.
 ucstring pluginVariablesForSession(const fmx::ExprEnv* fmEnv, PluginVariables** outPluginVars, bool cleanupThreads);
+// The lookup's text when the session table cannot be had:
+// "Could not get PluginVarsCache Config Var: " and the reason.
+ucstring pluginVarsCacheError(const ucstring& reason);
 // The host session ended: its entry is cleared and becomes unused.
 void pluginVariablesCleanup(std::uint64_t fmSessionID);
-// Shutdown: every entry is destroyed and the table emptied.
+// Shutdown: every entry is destroyed and the table emptied; while a user of
+// the store is still inside (a call that outlived shutdown's wait), every
+// entry is left as it is, since that call may still use its own.
 void pluginVariablesReset();
 
 // The calling thread's token (never 0).

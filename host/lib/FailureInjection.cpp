@@ -1,14 +1,17 @@
 // Failure injection: makes chosen calls of an FM_ function report an error
 // code, so that tests can drive every host call of the plug-in into its error
-// path. Unarmed and unrecorded, a call costs two atomic loads. The record of
-// calls tells a test which FM_ functions a piece of work calls, and how often,
-// so that it can make each of those calls fail in turn.
+// path, and runs a test's hook inside a chosen call. Unarmed, unhooked and
+// unrecorded, a call costs three atomic loads. The record of calls tells a
+// test which FM_ functions a piece of work calls, and how often, so that it
+// can make each of those calls fail in turn.
 #include "HostObjects.h"
 #include "FailureInjection.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace moxhost::failure {
@@ -27,6 +30,19 @@ std::vector<Arm> gArms;
 std::atomic<bool> gArmed{false};
 std::vector<std::string> gCalls;
 std::atomic<bool> gRecording{false};
+std::vector<std::pair<std::string, std::function<void()>>> gHooks;
+std::atomic<bool> gHooked{false};
+
+void runHook(const char* function) {
+    std::function<void()> action;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        for (const auto& h : gHooks)
+            if (h.first == function) action = h.second;
+    }
+    // Outside the lock: the hook may call into the host itself.
+    if (action) action();
+}
 
 } // namespace
 
@@ -40,6 +56,16 @@ void clear() {
     std::lock_guard<std::mutex> lock(gMutex);
     gArms.clear();
     gArmed.store(false);
+    gHooks.clear();
+    gHooked.store(false);
+}
+
+void hook(const std::string& function, std::function<void()> action) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    for (auto it = gHooks.begin(); it != gHooks.end(); ++it)
+        if (it->first == function) { gHooks.erase(it); break; }
+    if (action) gHooks.emplace_back(function, std::move(action));
+    gHooked.store(!gHooks.empty());
 }
 
 void startCallRecord() {
@@ -55,6 +81,7 @@ std::vector<std::string> stopCallRecord() {
 }
 
 int32_t check(const char* function) {
+    if (gHooked.load(std::memory_order_acquire)) runHook(function);
     if (!gArmed.load(std::memory_order_relaxed) && !gRecording.load(std::memory_order_relaxed)) return 0;
     std::lock_guard<std::mutex> lock(gMutex);
     if (gRecording.load(std::memory_order_relaxed)) gCalls.emplace_back(function);

@@ -653,6 +653,7 @@ void Host::injectFailure(const std::string& function, int nth, int code, int tim
 void Host::clearFailures() { failure::clear(); }
 void Host::startCallRecord() { failure::startCallRecord(); }
 std::vector<std::string> Host::stopCallRecord() { return failure::stopCallRecord(); }
+void Host::onCall(const std::string& function, std::function<void()> action) { failure::hook(function, std::move(action)); }
 
 std::u16string hostValueText(const HostValue& v) { return valueAsSQLText(v); }
 std::u16string hostValueDisplayText(const HostValue& v) { return valueAsText(v); }

@@ -12,6 +12,7 @@
 #include "model/HostFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -137,12 +138,17 @@ public:
     // named FM_ function reports `code` (1 or 2), and so do the `times`-1
     // calls after it.
     void injectFailure(const std::string& function, int nth, int code, int times = 1);
+    // Also removes every hook.
     void clearFailures();
     // ---- the record of FM_ calls: the name of every FM_ function called
     // (by any module, the plug-in's included) between start and stop, in
     // order, each call once.
     void startCallRecord();
     std::vector<std::string> stopCallRecord();
+    // Runs `action` on the calling thread at the start of every call of the
+    // named FM_ function, so that a test can act while the plug-in is inside
+    // that call; an empty action removes it.
+    void onCall(const std::string& function, std::function<void()> action);
 
     struct Impl;
     Impl& impl() { return *impl_; }

@@ -102,8 +102,8 @@ Date normalizedDate(int64_t month, int64_t day, int64_t year);
 
 // ---- the guard of every exported function
 namespace failure {
-// Answers the error code the armed injection wants for this call of
-// `function` (0: none).
+// Runs the hook a test set for `function`, then answers the error code the
+// armed injection wants for this call of it (0: none).
 int32_t check(const char* function);
 } // namespace failure
 

@@ -1,12 +1,17 @@
 // The built Mox Sorvane plug-in loaded into the test host as a server loads
 // it: the initialise answer, its strings, the catalogue it registers by host
 // version and AddHelp, the refusal of a registration, removal at shutdown,
-// and Configure, Version and VersionAutoUpdate called from calculations.
+// Configure, Version and VersionAutoUpdate called from calculations, and
+// calls on many threads while idle messages and a shutdown arrive.
 #include "HostTestSupport.h"
 #include "PluginFormText.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -429,4 +434,148 @@ TEST_F(MoxSorvane, OtherMessagesChangeNothingAndTheFunctionsServeManyThreads) {
         });
     for (auto& t : threads) t.join();
     for (int i = 0; i < kThreads; ++i) EXPECT_EQ(wrong[i], 0) << "thread " << i;
+}
+
+// A second thread sets AddHelp back while the first one's change is being
+// registered: the two re-registrations do not interleave, so every function
+// ends up registered once, as the preference finally says.
+TEST_F(MoxSorvane, TwoThreadsTogglingAddHelpLeaveEachFunctionRegisteredOnceAsThePreferenceSays) {
+    init();
+    const uint64_t otherSession = host().createSession(u"People");
+    std::atomic<int> registrations{0};
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool secondDone = false;
+    std::u16string secondAnswer;
+    std::thread second;
+    host().onCall("FM_ExprEnv_RegisterExternalFunctionEx", [&] {
+        // Configure is back, Version and VersionAutoUpdate are still to come.
+        if (++registrations != 2) return;
+        second = std::thread([&] {
+            auto a = host().evaluate(otherSession, u"MoxSorvane_Configure(\"SET\"; \"AddHelp\"; \"yes\")");
+            std::lock_guard<std::mutex> guard(mutex);
+            secondAnswer = moxhost::hostValueDisplayText(a.value);
+            secondDone = true;
+            changed.notify_all();
+        });
+        // Long enough for a second re-registration that does not wait to be done.
+        std::unique_lock<std::mutex> guard(mutex);
+        changed.wait_for(guard, std::chrono::milliseconds(500), [&] { return secondDone; });
+    });
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"SET\"; \"AddHelp\"; \"no\")"), u"Preference set.");
+    if (second.joinable()) second.join();
+    host().onCall("FM_ExprEnv_RegisterExternalFunctionEx", {});
+    EXPECT_EQ(secondAnswer, u"Preference set.");
+
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"AddHelp\")"), u"yes");
+    const std::u16string helps[] = {configureHelp(), u"", u""};
+    auto functions = host().registeredFunctions();
+    ASSERT_EQ(functions.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const Expected& e = kCatalogue[i];
+        size_t times = 0;
+        for (const auto& f : functions) times += f.name == e.name;
+        EXPECT_EQ(times, 1u) << moxhost::hostUtf8(e.name);
+        EXPECT_EQ(functions[i].name, e.name);
+        EXPECT_EQ(functions[i].prototype, std::u16string(e.prototype) + helpComment(e.description, helps[i]))
+            << moxhost::hostUtf8(e.name);
+    }
+}
+
+// Many host threads in several sessions call the functions while idle
+// messages go out, and a shutdown arrives half-way. Every answer is the right
+// one or, once shutdown has begun, the plug-in's own text or the host's "no
+// such function"; nothing is used after it was freed (the sanitizer builds
+// see to that); what was set before is kept, and the plug-in starts again.
+TEST_F(MoxSorvane, CallsOnManyThreadsWithIdleMessagesAndAShutdownArriving) {
+    init();
+    constexpr int kSessions = 3;
+    constexpr int kThreads = 6;
+    constexpr int kCalls = 40;
+    constexpr int kIdles = 120;
+    std::vector<uint64_t> sessions;
+    for (int i = 0; i < kSessions; ++i) sessions.push_back(host().createSession(u"People"));
+
+    // Everyone starts together; the shutdown goes out once half the calls are done.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int ready = 0, done = 0;
+    auto count = [&](int& counter) {
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            ++counter;
+        }
+        changed.notify_all();
+    };
+    auto startTogether = [&] {
+        count(ready);
+        std::unique_lock<std::mutex> guard(mutex);
+        changed.wait(guard, [&] { return ready == kThreads + 1; });
+    };
+
+    const std::u16string closed = u"Could not get PluginVarsCache Config Var: Plugin Config Variables are NULL.";
+    std::vector<std::vector<std::string>> unexpected(kThreads);
+    std::vector<std::u16string> lastSet(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            const std::u16string name = u"Colour" + moxhost::hostUtf16(std::to_string(i));
+            startTogether();
+            for (int n = 0; n < kCalls; ++n) {
+                const std::u16string value = moxhost::hostUtf16(std::to_string(n));
+                struct { std::u16string calc, function, want; } c;
+                switch (n % 4) {
+                case 0: c = {u"MoxSorvane_Version", u"Version", kVersionText}; break;
+                case 1: c = {u"MoxSorvane_VersionAutoUpdate", u"VersionAutoUpdate", u"02010000"}; break;
+                case 2:
+                    c = {u"MoxSorvane_Configure(\"SET\"; \"" + name + u"\"; \"" + value + u"\")", u"Configure",
+                         u"Preference set."};
+                    break;
+                default:
+                    c = {u"MoxSorvane_Configure(\"GET\"; \"" + name + u"\"; \"none\")", u"Configure",
+                         lastSet[i].empty() ? u"none" : lastSet[i]};
+                    break;
+                }
+                auto a = host().evaluate(sessions[i % kSessions], c.calc);
+                const std::u16string got = moxhost::hostValueDisplayText(a.value);
+                const bool right = a.error == 0 && got == c.want;
+                // Removed: a call names no function any more, a bare name no field.
+                const bool gone = (a.error == 0 && got == u"ERROR: " + c.function + u": " + closed) ||
+                                  a.error == moxhost::calcerror::FunctionNotFound ||
+                                  a.error == moxhost::calcerror::FieldMissing;
+                if (right && n % 4 == 2) lastSet[i] = value;
+                if (!right && !gone)
+                    unexpected[i].push_back(moxhost::hostUtf8(c.calc) + " -> " + std::to_string(a.error) + " " +
+                                            moxhost::hostUtf8(got));
+                count(done);
+                std::this_thread::yield();  // the others get their turn
+            }
+        });
+    std::thread idler([&] {
+        startTogether();
+        for (int k = 0; k < kIdles; ++k) {
+            host().sendIdle(static_cast<uint8_t>(k % 5), sessions[k % kSessions]);
+            std::this_thread::yield();
+        }
+    });
+    {
+        std::unique_lock<std::mutex> guard(mutex);
+        changed.wait(guard, [&] { return done >= kThreads * kCalls / 2; });
+    }
+    host().sendShutdown();
+    for (auto& t : threads) t.join();
+    idler.join();
+
+    for (int i = 0; i < kThreads; ++i)
+        EXPECT_TRUE(unexpected[i].empty()) << "thread " << i << ": " << unexpected[i].front();
+    EXPECT_TRUE(host().registeredFunctions().empty());
+
+    init();
+    EXPECT_EQ(eval(u"MoxSorvane_Version"), kVersionText);
+    for (int i = 0; i < kThreads; ++i) {
+        const std::u16string name = u"Colour" + moxhost::hostUtf16(std::to_string(i));
+        EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"" + name + u"\"; \"none\")"),
+                  lastSet[i].empty() ? u"none" : lastSet[i])
+            << "thread " << i;
+    }
 }

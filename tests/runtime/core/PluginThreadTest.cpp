@@ -86,6 +86,14 @@ std::mutex gGateMutex;
 std::condition_variable gGate;
 bool gGateOpen = false;
 bool gThreadArrived = false;
+// Shut again for the next thread; under the mutex, since the plug-in thread
+// of an earlier case may still read the gate.
+void closeGate()
+{
+    std::lock_guard<std::mutex> lock(gGateMutex);
+    gGateOpen = false;
+    gThreadArrived = false;
+}
 void waitAtGate()
 {
     std::unique_lock<std::mutex> lock(gGateMutex);
@@ -102,8 +110,7 @@ std::uint32_t racingClock()
 
 TEST_F(PluginThreadTest, AThreadGivenUpOnNeverSetsUp)
 {
-    gGateOpen = false;
-    gThreadArrived = false;
+    closeGate();
     setPluginThreadStartHook(&waitAtGate);
     setPluginThreadShutdownWait(100);
     const MoxThreadSecondsClock previous = setMoxThreadSecondsClock(&racingClock);
@@ -133,8 +140,7 @@ TEST_F(PluginThreadTest, AThreadGivenUpOnNeverSetsUp)
 TEST_F(PluginThreadTest, AThreadGivenUpOnDuringItsSetUpUndoesIt)
 {
     // The preferences load inside the set-up waits at the gate.
-    gGateOpen = false;
-    gThreadArrived = false;
+    closeGate();
     setPluginPrefsAppLocation([this](MoxFileRef* out) {
         waitAtGate();
         *out = refOf(app);

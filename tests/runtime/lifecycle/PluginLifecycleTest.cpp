@@ -1,20 +1,125 @@
 // The entry point driven in-process as the host drives it, with a call
 // structure of the test's own: the idle levels, the deferred SQL queue worked
 // off at a safe idle message, the messages that do nothing, the string
-// buffer's bounds, and what a refused start and a failing shutdown leave.
+// buffer's bounds, what a refused start and a failing shutdown leave, a
+// shutdown while calls are still running, and the configuration lock while
+// Configure has the host register the functions again.
 #include "Host.h"
+#include "PluginCallFrame.h"
+#include "PluginCallbacks.h"
+#include "PluginConfig.h"
 #include "PluginMain.h"
+#include "PluginPrefsEx.h"
 #include "PluginThread.h"
 #include "RuntimeCoreSupport.h"
 #include "SQLQueue.h"
 #include "fmx/fmx.h"
+#include "platform/MoxConfig.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 using moxhost::Host;
+using rtcore::uc;
+using rtcore::utf8;
 
 namespace {
+
+// Named signals between a test and the threads it starts.
+class Signals {
+public:
+    void raise(const std::string& name)
+    {
+        {
+            std::lock_guard<std::mutex> guard(_mutex);
+            _raised.insert(name);
+        }
+        _changed.notify_all();
+    }
+    // True when raised within that many milliseconds (a bound against a hang,
+    // or the time a shutdown that does not wait would need to end).
+    bool waitFor(const std::string& name, int milliseconds)
+    {
+        std::unique_lock<std::mutex> guard(_mutex);
+        return _changed.wait_for(guard, std::chrono::milliseconds(milliseconds),
+                                 [&] { return _raised.count(name) != 0; });
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::set<std::string> _raised;
+};
+
+// Runs a calculation function of the test's own through the plug-in's call
+// frame, on a thread of its own as the host would.
+std::thread callOnItsOwnThread(std::function<void(PluginFunctionCall&)> body)
+{
+    return std::thread([body] {
+        fmx::ExprEnvAutoPtr environment;
+        fmx::DataVectAutoPtr parameters;
+        fmx::DataAutoPtr result;
+        pluginFunctionFrame("RTL_Slow", __LINE__, *environment, *parameters, *result, body);
+    });
+}
+
+// The text a callback answers with no arguments.
+std::string answerOf(fmx::ExtPluginType callback)
+{
+    fmx::ExprEnvAutoPtr environment;
+    fmx::DataVectAutoPtr parameters;
+    fmx::DataAutoPtr result;
+    callback(0, *environment, *parameters, *result);
+    const fmx::Text& text = result->GetAsText();
+    std::u16string units(text.GetSize(), u'\0');
+    if (!units.empty())
+        text.GetUnicode(reinterpret_cast<fmx::unichar16*>(units.data()), 0, static_cast<fmx::uint32>(units.size()));
+    return moxhost::hostUtf8(units);
+}
+
+// The preferences object in the store, looked up under the lock; null when
+// there is none.
+PluginPrefsEx* storePrefs(std::string* outError = nullptr)
+{
+    PluginConfigLockHold hold;
+    MoxVariableArray::const_iterator position;
+    const std::string error = utf8(getPluginConfigVar(uc("PluginPrefs"), &position));
+    if (outError != nullptr)
+        *outError = error;
+    return error.empty() ? static_cast<PluginPrefsEx*>(position->pointerValue()) : nullptr;
+}
+
+const char kClosedAnswer[] = "Could not get PluginVarsCache Config Var: Plugin Config Variables are NULL.";
+
+// Holds the plug-in thread at its very start until opened.
+std::mutex gGateMutex;
+std::condition_variable gGate;
+bool gGateOpen = true;
+void setGate(bool open)
+{
+    {
+        std::lock_guard<std::mutex> guard(gGateMutex);
+        gGateOpen = open;
+    }
+    gGate.notify_all();
+}
+void waitAtGate()
+{
+    std::unique_lock<std::mutex> guard(gGateMutex);
+    gGate.wait(guard, [] { return gGateOpen; });
+}
+// Start-up's clock, running so fast that its wait for the thread ends at once.
+std::atomic<std::uint32_t> gSeconds{1000};
+std::uint32_t racingClock()
+{
+    return gSeconds.fetch_add(4);
+}
 
 std::atomic<int> gEnvAsks{0};
 std::atomic<int> gEnvAnswer{1};
@@ -183,4 +288,146 @@ TEST_F(Lifecycle, ShutdownGoesOnPastAFailingRemoval)
     // The plug-in starts again from nothing.
     ASSERT_EQ(start(), 56);
     EXPECT_EQ(Host::instance().registeredFunctions().size(), 3u);
+}
+
+TEST_F(Lifecycle, AStartWhoseThreadNeverReportsIsRefusedAndRegistersNothing)
+{
+    setGate(false);
+    setPluginThreadStartHook(&waitAtGate);
+    setPluginThreadShutdownWait(100);
+    const MoxThreadSecondsClock previous = setMoxThreadSecondsClock(&racingClock);
+    EXPECT_EQ(start(), -2);
+    setMoxThreadSecondsClock(previous);
+    EXPECT_EQ(currentPluginThread(), nullptr);
+    EXPECT_TRUE(Host::instance().registeredFunctions().empty());
+    setGate(true);  // the thread given up on goes without setting up
+    setPluginThreadStartHook(nullptr);
+    setPluginThreadShutdownWait(0);
+    send(fmx::kFMXT_Shutdown);
+
+    // With a thread that reports, the start goes through and the calls work.
+    ASSERT_EQ(start(), 56);
+    EXPECT_EQ(Host::instance().registeredFunctions().size(), 3u);
+    EXPECT_EQ(answerOf(VersionFunctionCallback), "Mox Sorvane v.2.1.0 (Mox Core v.5.4.4.1)");
+}
+
+TEST_F(Lifecycle, ShutdownWaitsForTheCallsStillRunningBeforeTearingDown)
+{
+    ASSERT_EQ(start(), 56);
+    Signals signals;
+    Host::instance().onCall("FM_ExprEnv_UnRegisterExternalFunction", [&] { signals.raise("removing"); });
+    bool shutdownWasOver = true;
+    std::string lookupError = "not looked up";
+    std::string saveError = "not saved";
+    std::string lateAnswer;
+    std::thread caller = callOnItsOwnThread([&](PluginFunctionCall& call) {
+        signals.raise("inside");
+        signals.waitFor("removing", 10000);
+        // Long enough for a shutdown that does not wait to be over.
+        shutdownWasOver = signals.waitFor("shut down", 500);
+        // A call that comes now finds the plug-in gone.
+        std::thread([&] { lateAnswer = answerOf(VersionFunctionCallback); }).join();
+        // This one still has all it had.
+        PluginPrefsEx* prefs = storePrefs(&lookupError);
+        if (prefs != nullptr) {
+            PluginConfigLockHold hold;
+            prefs->setStringPref(uc("Colour"), uc("red"));
+            ucstring error;
+            saveError = prefs->save(&error) ? "" : utf8(error);
+        }
+        call.result.setStringValue(uc("done"));
+    });
+    ASSERT_TRUE(signals.waitFor("inside", 10000));
+    std::thread stopper([&] {
+        send(fmx::kFMXT_Shutdown);
+        signals.raise("shut down");
+    });
+    stopper.join();
+    caller.join();
+    started = false;
+
+    EXPECT_FALSE(shutdownWasOver);
+    EXPECT_EQ(lookupError, "");
+    EXPECT_EQ(saveError, "");
+    EXPECT_EQ(lateAnswer, std::string("ERROR: Version: ") + kClosedAnswer);
+    // Then the teardown ran in full.
+    EXPECT_EQ(currentPluginThread(), nullptr);
+    EXPECT_FALSE(moxMultiThreaded());
+    EXPECT_EQ(storePrefs(), nullptr);
+    EXPECT_TRUE(Host::instance().registeredFunctions().empty());
+}
+
+TEST_F(Lifecycle, ACallStillRunningAfterShutdownsWaitKeepsWhatItHolds)
+{
+    ASSERT_EQ(start(), 56);
+    setPluginConfigLockWait(200);  // shutdown waits as long as the lock would
+    Signals signals;
+    std::string saveError = "not saved";
+    std::string lookupAfter;
+    bool entryKept = false;
+    std::thread caller = callOnItsOwnThread([&](PluginFunctionCall& call) {
+        PluginPrefsEx* prefs = storePrefs();
+        signals.raise("inside");
+        signals.waitFor("shut down", 10000);
+        // Its session entry and the preferences it reached are still there.
+        entryKept = call.pluginVars != nullptr && call.pluginVars->threadID == pluginCurrentThreadToken();
+        if (prefs != nullptr) {
+            prefs->setStringPref(uc("Colour"), uc("blue"));
+            ucstring error;
+            saveError = prefs->save(&error) ? "" : utf8(error);
+        }
+        // But nobody finds the store any more.
+        storePrefs(&lookupAfter);
+        call.result.setStringValue(uc("done"));
+    });
+    ASSERT_TRUE(signals.waitFor("inside", 10000));
+    send(fmx::kFMXT_Shutdown);
+    started = false;
+    EXPECT_EQ(currentPluginThread(), nullptr);
+    EXPECT_EQ(answerOf(VersionFunctionCallback), std::string("ERROR: Version: ") + kClosedAnswer);
+    signals.raise("shut down");
+    caller.join();
+    setPluginConfigLockWait(0);
+
+    EXPECT_TRUE(entryKept);
+    EXPECT_EQ(saveError, "");
+    EXPECT_EQ(lookupAfter, "Plugin Config Variables are NULL.");
+    // A new start begins from nothing and finds the preferences saved.
+    ASSERT_EQ(start(), 56);
+    PluginPrefsEx* prefs = storePrefs();
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_EQ(utf8(prefs->pref(uc("Colour"), MoxVariable()).variableAsString()), "blue");
+    EXPECT_EQ(answerOf(VersionFunctionCallback), "Mox Sorvane v.2.1.0 (Mox Core v.5.4.4.1)");
+}
+
+TEST_F(Lifecycle, ConfigureLeavesTheLockFreeWhileTheHostRegistersAgain)
+{
+    ASSERT_EQ(start(), 56);
+    auto& h = Host::instance();
+    const std::uint64_t session = h.createSession(u"People");
+    // Inside each host call another thread tries the lock.
+    std::mutex answersMutex;
+    std::vector<std::string> answers;
+    auto tryTheLock = [&] {
+        std::string answer;
+        std::thread([&] {
+            answer = utf8(lockPluginConfigLock(100));
+            if (answer.empty())
+                unlockPluginConfigLock();
+        }).join();
+        std::lock_guard<std::mutex> guard(answersMutex);
+        answers.push_back(answer);
+    };
+    h.onCall("FM_ExprEnv_UnRegisterExternalFunction", tryTheLock);
+    h.onCall("FM_ExprEnv_RegisterExternalFunctionEx", tryTheLock);
+    const auto answer = h.evaluate(session, u"MoxSorvane_Configure(\"SET\"; \"AddHelp\"; \"no\")");
+    h.clearFailures();
+
+    EXPECT_EQ(moxhost::hostValueDisplayText(answer.value), u"Preference set.");
+    ASSERT_EQ(answers.size(), 21u + 3u + 3u);
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        EXPECT_EQ(answers[i], "") << "host call " << i;
+    const auto functions = h.registeredFunctions();
+    ASSERT_EQ(functions.size(), 3u);
+    EXPECT_EQ(functions[1].prototype, u"MoxSorvane_Version");
 }
