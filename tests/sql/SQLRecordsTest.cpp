@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include "PluginCallbacks.h"
+#include "PluginConfig.h"
+
 #include "SQLFind.h"
 #include "SQLQueue.h"
 #include "SQLRecordsTestSupport.h"
@@ -281,6 +287,31 @@ TEST_F(RecordsTest, ADropTableIsNoSchemaChange)
     EXPECT_EQ(utf8(sqlRemoveRecordByID(env, U(u""), U(u"Drop Table"), 3, false, false, false)), "");
     EXPECT_TRUE(column(u"Drop Table", u"X").empty());
     EXPECT_TRUE(queueCopy().empty());
+}
+
+TEST_F(RecordsTest, ConfigureSetsTheFieldWithoutHoldingTheLock)
+{
+    // While the host runs the UPDATE, another thread can take the lock.
+    std::atomic<int> updates{0};
+    std::atomic<bool> lockFree{false};
+    LineCapture::instance().start([&](const std::string& line) {
+        if (line.find("UPDATE \"Contacts\"") == std::string::npos || updates++ != 0)
+            return;
+        std::thread other([&] {
+            lockFree = lockPluginConfigLock(0).empty();
+            if (lockFree)
+                unlockPluginConfigLock();
+        });
+        other.join();
+    });
+    const auto params = texts({u"SETFIELD", u"Contacts", u"Name", u"'Zoe'", u"2"});
+    fmx::DataAutoPtr result;
+    EXPECT_EQ(ConfigureFunctionCallback(1002, env, **params, *result), 0);
+    LineCapture::instance().stopHook();
+    EXPECT_EQ(hosttext::textOf(result->GetAsText()), u"OK");
+    EXPECT_EQ(updates.load(), 1);
+    EXPECT_TRUE(lockFree.load());
+    EXPECT_EQ(names(), (std::vector<std::string>{"Ann", "'Zoe'", "Chloé", "Bob"}));
 }
 
 TEST(RecordIDs, TheHostsAnswerIsAWholeDecimal)
