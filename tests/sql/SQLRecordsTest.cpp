@@ -54,6 +54,45 @@ TEST_F(RecordsTest, AddingWritesTheLiteralsByType)
     EXPECT_EQ(column(u"Contacts", u"Age").back(), "1234567.89");
 }
 
+TEST_F(RecordsTest, TheWorkedStatements)
+{
+    EXPECT_EQ(utf8(sqlAddRecord(env, U(u"People"), U(u"People"), array({text(u"Name", u"O'Brien"), integer(u"Age", 42)}),
+                                false, false, nullptr)),
+              "");
+    EXPECT_EQ(sqlReceived().back(), u"INSERT INTO \"People\" (\"Name\", \"Age\") VALUES ('O''Brien', cast('42' as numeric))");
+    // No field First, no record 42: the statement is sent all the same.
+    (void)sqlUpdateRecordByID(env, U(u""), U(u"Contacts"), 42, array({text(u"First", u"Ann"), integer(u"Age", 31)}),
+                              false, true, true, false);
+    EXPECT_EQ(sqlReceived().back(),
+              u"UPDATE \"Contacts\" SET \"First\" = 'Ann', \"Age\" = cast('31' as numeric) WHERE rowid=42");
+    host().clearRecord();
+    EXPECT_EQ(utf8(sqlRemoveRecordByID(env, U(u""), U(u"Contacts"), 42, true, true, false)), "");
+    EXPECT_EQ(sqlReceived(), (std::vector<std::u16string>{u"DELETE FROM \"Contacts\" WHERE rowid=42",
+                                                          u"SELECT rowid FROM \"Contacts\" WHERE rowid=42"}));
+
+    // Matches at rowids 3, 7 and 12.
+    hostSQL(u"INSERT INTO \"Contacts\" (\"Name\") VALUES ('5'), ('6'), ('7'), ('8'), ('9'), ('10'), ('11'), ('12')");
+    hostSQL(u"UPDATE \"Contacts\" SET \"Tags\" = 'match' WHERE rowid IN (3, 7, 12)");
+    const MoxVariableArray match = array({text(u"Tags", u"match")});
+    EXPECT_EQ(utf8(sqlUpdateRecordByFind(env, U(u""), U(u"Contacts"), match,
+                                         array({text(u"City", u"Closed"), integer(u"Age", 5)}), true, false, false,
+                                         true, nullptr)),
+              "");
+    EXPECT_EQ(sqlReceived().back(), u"UPDATE \"Contacts\" SET \"City\" = 'Closed', \"Age\" = cast('5' as numeric) "
+                                    u"WHERE rowid=3 or rowid=7 or rowid=12");
+    host().clearRecord();
+    EXPECT_EQ(utf8(sqlRemoveRecordByFind(env, U(u""), U(u"Contacts"), match, true, false, false, false, true, nullptr)),
+              "");
+    EXPECT_EQ(sqlReceived(),
+              (std::vector<std::u16string>{u"SELECT \"TableName\" FROM \"FileMaker_Tables\"",
+                                           u"SELECT \"FieldName\", \"FieldType\", \"FieldClass\" FROM \"FileMaker_Fields\" "
+                                           u"WHERE upper(\"TableName\") = 'CONTACTS'",
+                                           u"SELECT rowid FROM \"Contacts\" WHERE \"Tags\" = 'match'",
+                                           u"DELETE FROM \"Contacts\" WHERE rowid=3 or rowid=7 or rowid=12",
+                                           u"SELECT rowid FROM \"Contacts\" WHERE rowid=3 or rowid=7 or rowid=12"}));
+    EXPECT_EQ(column(u"Contacts", u"Tags").size(), 9u);
+}
+
 TEST_F(RecordsTest, AddingChecksAndTheirTexts)
 {
     struct Case {
@@ -130,6 +169,27 @@ TEST_F(RecordsTest, UpdatingByIDChecksInOrder)
         EXPECT_EQ(utf8(sqlUpdateRecordByID(env, U(u""), U(c.table), c.id, c.fields, c.skipTable, c.skipRecord,
                                            c.skipFields, false)),
                   c.error);
+    // With the table check skipped, a missing table fails at the host.
+    const std::string hostError = "Error Executing SQL; FileMaker Error: ";
+    EXPECT_EQ(utf8(sqlUpdateRecordByID(env, U(u""), U(u"Nope"), 1, array({text(u"Name", u"Z")}), true, false, false,
+                                       false))
+                  .rfind("Error checking if record exists: " + hostError, 0),
+              0u);
+    EXPECT_EQ(utf8(sqlUpdateRecordByID(env, U(u""), U(u"Nope"), 1, array({text(u"Name", u"Z")}), true, true, true,
+                                       false))
+                  .rfind("Error Updating Record: " + hostError, 0),
+              0u);
+    EXPECT_EQ(utf8(sqlRemoveRecordByID(env, U(u""), U(u"Nope"), 1, true, false, false))
+                  .rfind("Error checking if record exists: " + hostError, 0),
+              0u);
+    EXPECT_EQ(utf8(sqlRemoveRecordByID(env, U(u""), U(u"Nope"), 1, true, true, false))
+                  .rfind("Error Removing Record: " + hostError, 0),
+              0u);
+    const ucstringlist types = contactTypes();
+    EXPECT_EQ(utf8(sqlRemoveRecordByFind(env, U(u""), U(u"Nope"), array({text(u"Name", u"Z")}), true, true, false, false,
+                                         false, &types))
+                  .rfind("Error Finding Records: " + hostError, 0),
+              0u);
     EXPECT_EQ(names(), kNames);
 }
 
