@@ -213,9 +213,10 @@ ucstring appendTerm(ucstring* where, const MoxVariable& value, const Criterion& 
     case Operator::EndsWith:
         break;
     }
+    if (fieldClass != FieldClass::Text && c.op == Operator::ContainsValue)
+        return text("You can only use Contains-Value with Text fields.");
     if (fieldClass != FieldClass::Text)
-        return text(c.op == Operator::ContainsValue ? "You can only use Contains-Value with Text fields."
-                                                    : "You can only use Begins-With, Ends-With, and Contains with Text fields.");
+        return text("You can only use Begins-With, Ends-With, and Contains with Text fields.");
     auto one = [&](const ucstring& valueText) {
         return c.op == Operator::ContainsValue ? containsValueTerm(valueText, quotedField, caseSensitive)
                                                : likeTerm(valueText, quotedField, c.op, caseSensitive);
