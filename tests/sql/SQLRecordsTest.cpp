@@ -9,6 +9,7 @@
 
 #include "PluginCallbacks.h"
 #include "PluginConfig.h"
+#include "PluginVariables.h"
 
 #include "SQLFind.h"
 #include "SQLQueue.h"
@@ -368,6 +369,7 @@ TEST_F(RecordsTest, ConfigureSetsTheFieldWithoutHoldingTheLock)
     fmx::DataAutoPtr result;
     EXPECT_EQ(ConfigureFunctionCallback(1002, env, **params, *result), 0);
     LineCapture::instance().stopHook();
+    pluginVariablesReset();  // the session entry the call frame made
     EXPECT_EQ(hosttext::textOf(result->GetAsText()), u"OK");
     EXPECT_EQ(updates.load(), 1);
     EXPECT_TRUE(lockFree.load());
