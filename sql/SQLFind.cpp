@@ -235,12 +235,6 @@ ucstring appendTerm(ucstring* where, const MoxVariable& value, const Criterion& 
     return ucstring();
 }
 
-ucstring fieldMissing(const ucstring& field, const ucstring& inTableName)
-{
-    return StrCatSeed() + text("A Field named \"") + field + text("\" does not exist in \"") + inTableName +
-           text("\".");
-}
-
 }  // namespace
 
 bool sqlCriteriaHaveTerm(const MoxVariableArray& findCriteria)
@@ -269,7 +263,7 @@ ucstring sqlBuildSelectStatment(const fmx::ExprEnv& fmEnv, const ucstring& inFil
     if (tableName.empty())
         return fail(text("You must specify the Name of the Table to Find Records in."));
     if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName))
-        return fail(StrCatSeed() + text("A Table named \"") + inTableName + text("\" does not exist."));
+        return fail(sqlTableDoesNotExist(inTableName));
     if (outResult == nullptr)
         return fail(text("The Output is NULL."));
     outResult->clear();
@@ -291,7 +285,7 @@ ucstring sqlBuildSelectStatment(const fmx::ExprEnv& fmEnv, const ucstring& inFil
                 continue;
             const Criterion c = criterionOf(criterion.name());
             if (!skipFieldChecks && !sqlListHoldsName(types, c.field))
-                return fail(fieldMissing(c.field, inTableName));
+                return fail(sqlFieldDoesNotExist(c.field, inTableName));
             if (!where.empty())
                 where += text(" and ");
             const FieldClass fieldClass = fieldClassOf(sqlValueForName(types, c.field));
@@ -309,7 +303,7 @@ ucstring sqlBuildSelectStatment(const fmx::ExprEnv& fmEnv, const ucstring& inFil
             if (name.empty())
                 continue;
             if (!skipFieldChecks && !sqlListHoldsName(types, name))
-                return fail(fieldMissing(name, inTableName));
+                return fail(sqlFieldDoesNotExist(name, inTableName));
             if (!selectList.empty())
                 selectList += text(", ");
             selectList += stringUpperCase(name) == text("ROWID") ? text("rowid") : sqlQuotedName(name);
@@ -357,7 +351,7 @@ ucstring sqlFindRecords(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, c
     if (tableName.empty())
         result = text("You must specify the Name of the Table to Find Records in.");
     else if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName))
-        result = StrCatSeed() + text("A Table named \"") + inTableName + text("\" does not exist.");
+        result = sqlTableDoesNotExist(inTableName);
     else if (outResult == nullptr)
         result = text("Output List is NULL.");
     if (!result.empty()) {

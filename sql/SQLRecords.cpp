@@ -65,17 +65,6 @@ ucstring runList(const fmx::ExprEnv& fmEnv, const ucstring& fileName, const ucst
     return sqlExecuteSQL(fmEnv, fileName, sql, *parameters, outResult, unichar(','), unichar('\r'), true, false);
 }
 
-ucstring tableMissing(const ucstring& inTableName)
-{
-    return StrCatSeed() + text("A Table named \"") + inTableName + text("\" does not exist.");
-}
-
-ucstring fieldMissing(const ucstring& field, const ucstring& tableName)
-{
-    return StrCatSeed() + text("A Field named \"") + field + text("\" does not exist in \"") + tableName +
-           text("\".");
-}
-
 ucstring selectRecord(const ucstring& tableName, std::uint32_t recID)
 {
     return StrCatSeed() + text("SELECT rowid FROM ") + sqlQuotedName(tableName) + text(" WHERE rowid=") +
@@ -109,7 +98,7 @@ ucstring buildSetList(const MoxVariableArray& inFields, const ucstringlist& type
         if (field.name().empty())
             continue;
         if (!skipFieldChecks && !sqlListHoldsName(types, field.name()))
-            return fieldMissing(field.name(), tableForMessage);
+            return sqlFieldDoesNotExist(field.name(), tableForMessage);
         if (!outSetList->empty())
             *outSetList += text(", ");
         *outSetList += StrCatSeed() + sqlQuotedName(field.name()) + text(" = ") + sqlFieldValueLiteral(field, types);
@@ -166,7 +155,7 @@ ucstring findPreamble(const fmx::ExprEnv& fmEnv, const ucstring& fileName, const
     if (!sqlCriteriaHaveTerm(findCriteria))
         return text("You must specify the Find Criteria.");
     if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName))
-        return tableMissing(inTableName);
+        return sqlTableDoesNotExist(inTableName);
     return ucstring();
 }
 
@@ -211,7 +200,7 @@ ucstring sqlAddRecord(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, con
     if (tableName.empty())
         return scope.result(__LINE__, text("You must specify the Name of the Table to Add the Record to."));
     if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName))
-        return scope.result(__LINE__, tableMissing(inTableName));
+        return scope.result(__LINE__, sqlTableDoesNotExist(inTableName));
     ucstringlist types;
     ucstring error = typeList(fmEnv, fileName, tableName, prequeriedFieldTypes, &types);
     if (!error.empty())
@@ -223,7 +212,7 @@ ucstring sqlAddRecord(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, con
         if (field.name().empty())
             continue;
         if (!skipFieldChecks && !sqlListHoldsName(types, field.name()))
-            return scope.result(__LINE__, fieldMissing(field.name(), inTableName));
+            return scope.result(__LINE__, sqlFieldDoesNotExist(field.name(), inTableName));
         if (!columns.empty()) {
             columns += text(", ");
             values += text(", ");
@@ -252,7 +241,7 @@ ucstring sqlUpdateRecordByID(const fmx::ExprEnv& fmEnv, const ucstring& inFileNa
     if (tableName.empty())
         return scope.result(__LINE__, text(kNoTableToUpdate));
     if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName))
-        return scope.result(__LINE__, tableMissing(inTableName));
+        return scope.result(__LINE__, sqlTableDoesNotExist(inTableName));
     // An UPDATE without WHERE would give every record the values.
     if (recID == 0)
         return scope.result(__LINE__, sqlRecordDoesNotExist(0));
@@ -331,7 +320,7 @@ ucstring sqlRemoveRecordByID(const fmx::ExprEnv& fmEnv, const ucstring& inFileNa
     if (tableName.empty())
         return scope.result(__LINE__, text(kNoTableToRemove));
     if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName))
-        return scope.result(__LINE__, tableMissing(inTableName));
+        return scope.result(__LINE__, sqlTableDoesNotExist(inTableName));
     const ucstring check = selectRecord(tableName, recID);
     ucstring answer;
     if (!skipRecordCheck) {
