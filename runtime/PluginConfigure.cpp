@@ -98,10 +98,10 @@ ucstring applySet(PluginFunctionCall& call, PluginPrefsEx& prefs, const Configur
     return text("Preference set.");
 }
 
-// One field of one record of the current file: name is the table
-// occurrence, value the field; the fourth parameter is stored exactly as
-// given, the fifth is the record ID.
-void setField(PluginFunctionCall& call)
+// One field of one record of the current file: the name is the table
+// occurrence, the value the field; the fourth parameter is stored exactly
+// as given, the fifth is the record ID.
+void setField(PluginFunctionCall& call, const ConfigureRequest& request)
 {
     MoxVariableArray::const_iterator recordParam;
     const std::int64_t recID =
@@ -111,12 +111,12 @@ void setField(PluginFunctionCall& call)
         error = sqlRecordDoesNotExist(recID);
     } else {
         MoxVariable field;
-        field.setName(stringTrim(parameterText(call.params, 2)));
+        field.setName(stringTrim(request.value));
         field.setStringValue(parameterText(call.params, 3));
         MoxVariableArray fields;
         (void)fields.addVariable(field, true);
-        error = sqlUpdateRecordByID(call.environment, ucstring(), stringTrim(parameterText(call.params, 1)),
-                                    static_cast<std::uint32_t>(recID), fields, true, true, true, false);
+        error = sqlUpdateRecordByID(call.environment, ucstring(), request.name, static_cast<std::uint32_t>(recID),
+                                    fields, true, true, true, false);
     }
     if (error.empty())
         call.result.setStringValue(text("OK"));
@@ -144,7 +144,7 @@ void configureBody(PluginFunctionCall& call)
     if (isSetField) {
         // Without the configuration lock: other threads need not wait while
         // the host runs the update.
-        setField(call);
+        setField(call, request);
         return;
     }
 
