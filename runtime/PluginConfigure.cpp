@@ -1,5 +1,6 @@
-// Configure: preferences, the three debug-log settings and (in a later
-// version) one field of one record, set and read from a calculation.
+// Configure: preferences, the three debug-log settings and one field of one
+// record, set and read from a calculation.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "PluginLifecycle.h"
 #include "PluginPrefsEx.h"
 #include "PluginRegistration.h"
+#include "SQLRecords.h"
 #include "text/StrCat.h"
 #include "text/StringUtils.h"
 
@@ -108,6 +110,32 @@ ucstring applySet(PluginFunctionCall& call, PluginPrefsEx& prefs, const Configur
     return text("Preference set.");
 }
 
+// One field of one record of the current file: the name is the table
+// occurrence, the value the field; the fourth parameter is stored exactly
+// as given, the fifth is the record ID.
+void setField(PluginFunctionCall& call, const ConfigureRequest& request)
+{
+    MoxVariableArray::const_iterator recordParam;
+    const std::int64_t recID =
+        call.params.variableAtIndex(4, &recordParam) ? recordParam->variableAsInteger() : 0;
+    ucstring error;
+    if (!sqlRecordIDIsValid(recID)) {
+        error = sqlRecordDoesNotExist(recID);
+    } else {
+        MoxVariable field;
+        field.setName(stringTrim(request.value));
+        field.setStringValue(parameterText(call.params, 3));
+        MoxVariableArray fields;
+        (void)fields.addVariable(field, true);
+        error = sqlUpdateRecordByID(call.environment, ucstring(), request.name, static_cast<std::uint32_t>(recID),
+                                    fields, true, true, true, false);
+    }
+    if (error.empty())
+        call.result.setStringValue(text("OK"));
+    else
+        call.setError(StrCatSeed() + text("Couldn't set field: ") + error);
+}
+
 void configureBody(PluginFunctionCall& call)
 {
     ConfigureRequest request;
@@ -125,6 +153,13 @@ void configureBody(PluginFunctionCall& call)
         return;
     }
 
+    if (isSetField) {
+        // Without the configuration lock: other threads need not wait while
+        // the host runs the update.
+        setField(call, request);
+        return;
+    }
+
     PluginConfigLockHold lock;
     if (!lock.held()) {
         call.setError(StrCatSeed() + text("Could not get Plugin Config Lock: ") + lock.error());
@@ -139,13 +174,6 @@ void configureBody(PluginFunctionCall& call)
     auto* prefs = static_cast<PluginPrefsEx*>(prefsVar->pointerValue());
     if (prefs == nullptr) {
         call.setError("PluginPrefs ConfigVar is NULL.");
-        return;
-    }
-
-    if (isSetField) {
-        // Setting a field goes through the SQL layer's update by record ID,
-        // which this version does not have yet.
-        call.setError("Couldn't set field: SETFIELD is not available in this version of the plug-in.");
         return;
     }
 

@@ -73,17 +73,37 @@ ucstring calcFileArgument(const ucstring& fileName)
     return fileName.empty() ? ascii("Get(FileName)") : calcTextConstant(fileName);
 }
 
-ucstring sqlValueForName(const ucstringlist& items, const ucstring& name)
+namespace {
+
+// The first item named name, split at its last "=", or null.
+const ucstring* itemForName(const ucstringlist& items, const ucstring& name, std::size_t* outCut)
 {
     const ucstring wanted = stringUpperCase(name);
     for (const ucstring& item : items) {
         const std::size_t cut = item.rfind(unichar('='));
         if (cut == ucstring::npos)
             continue;
-        if (stringUpperCase(stringTrim(item.substr(0, cut))) == wanted)
-            return item.substr(cut + 1);
+        if (stringUpperCase(stringTrim(item.substr(0, cut))) == wanted) {
+            *outCut = cut;
+            return &item;
+        }
     }
-    return ucstring();
+    return nullptr;
+}
+
+}  // namespace
+
+ucstring sqlValueForName(const ucstringlist& items, const ucstring& name)
+{
+    std::size_t cut = 0;
+    const ucstring* item = itemForName(items, name, &cut);
+    return item == nullptr ? ucstring() : item->substr(cut + 1);
+}
+
+bool sqlListHoldsName(const ucstringlist& items, const ucstring& name)
+{
+    std::size_t cut = 0;
+    return itemForName(items, name, &cut) != nullptr;
 }
 
 const char* sqlPairCountedLines(const ucstringlist& lines, ucstringlist* outResult, bool skipRelated,

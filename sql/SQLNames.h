@@ -26,6 +26,8 @@ ucstring calcFileArgument(const ucstring& fileName);
 // ASCII case aside; empty when none does. Items are split at their last "=":
 // the values (IDs, type texts) never hold one, names may.
 ucstring sqlValueForName(const ucstringlist& items, const ucstring& name);
+// True when an item of that name (split and compared as above) is there.
+bool sqlListHoldsName(const ucstringlist& items, const ucstring& name);
 
 // A design calculation's answer of the count N, N names and N values, paired
 // by position into name=value items: name line i with value line i + N; with

@@ -66,10 +66,6 @@ ucstring runList(const fmx::ExprEnv& fmEnv, const ucstring& fileName, const ucst
     return sqlExecuteSQL(fmEnv, fileName, sql, *parameters, outResult, unichar(','), unichar('\r'), false, false);
 }
 
-ucstring tableMissing(const ucstring& inTableName)
-{
-    return StrCatSeed() + text("A Table named \"") + inTableName + text("\" does not exist.");
-}
 
 ucstring fieldMissing(const ucstring& inFieldName, const ucstring& inTableName)
 {
@@ -198,6 +194,17 @@ ucstring fieldTypeCalculation(const ucstring& fileName, const ucstring& tableNam
 
 }  // namespace
 
+ucstring sqlTableDoesNotExist(const ucstring& inTableName)
+{
+    return StrCatSeed() + text("A Table named \"") + inTableName + text("\" does not exist.");
+}
+
+ucstring sqlFieldDoesNotExist(const ucstring& field, const ucstring& tableName)
+{
+    return StrCatSeed() + text("A Field named \"") + field + text("\" does not exist in \"") + tableName +
+           text("\".");
+}
+
 // ---- Table occurrences
 
 ucstring sqlTableNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, ucstringlist* outResult)
@@ -287,7 +294,7 @@ ucstring sqlTableID(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const
     } else if (outResult == nullptr) {
         result = text("Output is NULL.");
     } else if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
-        result = tableMissing(inTableName);
+        result = sqlTableDoesNotExist(inTableName);
     } else if (sqlInterface()) {
         ucstring answer;
         result = runText(fmEnv, fileName,
@@ -350,7 +357,7 @@ ucstring sqlBaseTableName(const fmx::ExprEnv& fmEnv, const ucstring& inFileName,
         if (!sqlInterface()) {
             result = text("This function is not available with this version of FileMaker.");
         } else if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
-            result = tableMissing(inTableName);
+            result = sqlTableDoesNotExist(inTableName);
         } else {
             result = runText(fmEnv, fileName,
                              StrCatSeed() + text("SELECT \"BaseTableName\" FROM \"FileMaker_Tables\" WHERE ") +
@@ -424,7 +431,7 @@ ucstring sqlRemoveTable(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, c
     if (tableName.empty()) {
         result = text("You must specify the Name of the Table to Remove.");
     } else if (!sqlTableExists(fmEnv, fileName, tableName)) {
-        result = tableMissing(inTableName);
+        result = sqlTableDoesNotExist(inTableName);
     } else {
         const ucstring sql = StrCatSeed() + text("DROP TABLE ") + sqlQuotedName(tableName);
         ucstring ignored;
@@ -496,7 +503,7 @@ ucstring sqlFieldNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
     } else {
         outResult->clear();
         if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
-            result = tableMissing(inTableName);
+            result = sqlTableDoesNotExist(inTableName);
         } else {
             if (namesBySQL()) {
                 result = runList(fmEnv, fileName,
@@ -536,7 +543,7 @@ ucstring sqlFieldIDs(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, cons
     } else {
         outResult->clear();
         if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
-            result = tableMissing(inTableName);
+            result = sqlTableDoesNotExist(inTableName);
         } else if (sqlInterface()) {
             result = runList(fmEnv, fileName,
                              StrCatSeed() +
@@ -583,7 +590,7 @@ ucstring sqlFieldID(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const
     } else if (outResult == nullptr) {
         result = text("Output is NULL.");
     } else if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
-        result = tableMissing(inTableName);
+        result = sqlTableDoesNotExist(inTableName);
     } else if (!skipFieldChecks && !sqlFieldExists(fmEnv, fileName, tableName, fieldName, true)) {
         result = fieldMissing(inFieldName, inTableName);
     } else if (sqlInterface()) {
@@ -622,7 +629,7 @@ ucstring sqlFieldTypes(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
     } else {
         outResult->clear();
         if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
-            result = tableMissing(inTableName);
+            result = sqlTableDoesNotExist(inTableName);
         } else if (sqlInterface()) {
             RowVectWrapper rows;
             result = runRowSet(fmEnv, fileName,
@@ -697,7 +704,7 @@ ucstring sqlFieldType(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, con
     } else {
         outResult->clear();
         if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
-            result = tableMissing(inTableName);
+            result = sqlTableDoesNotExist(inTableName);
         } else if (isRowID(fieldName)) {
             *outResult = text("Number");
         } else if (!skipFieldChecks && !sqlFieldExists(fmEnv, fileName, tableName, fieldName, true)) {
@@ -746,7 +753,7 @@ ucstring sqlAddField(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, cons
     if (tableName.empty()) {
         result = text("You must specify the Name of the Table to Add the Field to.");
     } else if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
-        result = tableMissing(inTableName);
+        result = sqlTableDoesNotExist(inTableName);
     } else if (fieldName.empty()) {
         result = text("You must specify the Name of the Field to Add.");
     } else if (sqlFieldExists(fmEnv, fileName, tableName, fieldName, true)) {
@@ -782,12 +789,11 @@ ucstring sqlRemoveField(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, c
     if (tableName.empty()) {
         result = text("You must specify the Name of the Table to Remove the Field from.");
     } else if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
-        result = tableMissing(inTableName);
+        result = sqlTableDoesNotExist(inTableName);
     } else if (fieldName.empty()) {
         result = text("You must specify the Name of the Field to Remove.");
     } else if (!skipFieldChecks && !sqlFieldExists(fmEnv, fileName, tableName, fieldName, true)) {
-        result = StrCatSeed() + text("A Field named \"") + inFieldName + text("\" does not exist in \"") + inTableName +
-                 text("\".");
+        result = sqlFieldDoesNotExist(inFieldName, inTableName);
     } else {
         const ucstring sql = StrCatSeed() + text("ALTER TABLE ") + sqlQuotedName(tableName) + text(" DROP ") +
                              sqlQuotedName(fieldName);

@@ -24,6 +24,11 @@
 
 // ---- Table occurrences
 
+// "A Table named \"<name as given>\" does not exist."
+ucstring sqlTableDoesNotExist(const ucstring& inTableName);
+// "A Field named \"<field>\" does not exist in \"<table>\"."
+ucstring sqlFieldDoesNotExist(const ucstring& field, const ucstring& tableName);
+
 ucstring sqlTableNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, ucstringlist* outResult);
 // True when the file has a table occurrence of that name (ASCII case aside);
 // false also when the names cannot be read.

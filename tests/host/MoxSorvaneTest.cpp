@@ -274,8 +274,6 @@ TEST_F(MoxSorvane, ConfigureSetsAndGetsPreferencesAndSettings) {
         {u"MoxSorvane_Configure(\"SET\"; \"UseSystemLog\")", u"No longer logging to the system log."},
         {u"MoxSorvane_Configure(\"GET\"; \"Use System Log\")", u"Not logging to the system log."},
         {u"MoxSorvane_Configure(\"GET\"; \"debugmode\")", u"Debugging is off."},
-        {u"MoxSorvane_Configure(\"SETFIELD\"; \"People\"; \"Name\"; \"Zoe\"; 1)",
-         u"ERROR: Configure: Couldn't set field: SETFIELD is not available in this version of the plug-in."},
         {u"MoxSorvane_Version(\"SET\"; \"Colour\"; \"blue\")", u"Preference set."},
         {u"MoxSorvane_Version(\" get \"; \"colour\")", u"blue"},
     };
@@ -340,6 +338,36 @@ TEST_F(MoxSorvane, ConfigureRefusesNamesTheFileCannotHoldAndKeepsValuesWhole) {
     EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"After\")"), u"last");
     EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"Inj\")"),
               u"ERROR: Configure: Could not get preference: Unknown preference name: Inj");
+}
+
+TEST_F(MoxSorvane, ConfigureSetsOneFieldOfOneRecord) {
+    init();
+    auto names = [&] {
+        moxhost::HostRows rows;
+        EXPECT_EQ(host().executeSQL(session, u"SELECT \"Name\" FROM \"People\" ORDER BY rowid", u"", rows).error, 0);
+        std::vector<std::u16string> out;
+        for (const auto& r : rows) out.push_back(moxhost::hostValueText(r[0]));
+        return out;
+    };
+    // The value is stored exactly, its enclosing quotes kept.
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\" setfield \"; \" People \"; \" Name \"; \"'Zoe'\"; 2)"), u"OK");
+    EXPECT_EQ(names(), (std::vector<std::u16string>{u"Ann", u"'Zoe'"}));
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"SETFIELD\"; \"People\"; \"Name\"; \"\\\"Eve\\\"\"; \"1\")"), u"OK");
+    EXPECT_EQ(names(), (std::vector<std::u16string>{u"\"Eve\"", u"'Zoe'"}));
+    // A record ID the host cannot read as one (a missing one reads as 0)
+    // would reach every record or another one: refused, nothing changed.
+    const std::pair<std::u16string, std::u16string> refused[] = {
+        {u"", u"0"}, {u"; 0", u"0"}, {u"; -1", u"-1"}, {u"; 2147483648", u"2147483648"}, {u"; 4294967298", u"4294967298"},
+    };
+    for (const auto& r : refused)
+        EXPECT_EQ(eval(u"MoxSorvane_Configure(\"SETFIELD\"; \"People\"; \"Name\"; \"X\"" + r.first + u")"),
+                  u"ERROR: Configure: Couldn't set field: A Record with the ID " + r.second + u" does not exist.")
+            << moxhost::hostUtf8(r.first);
+    EXPECT_EQ(names(), (std::vector<std::u16string>{u"\"Eve\"", u"'Zoe'"}));
+    // The SQL layer's own failure text follows the prefix.
+    const std::u16string failed = eval(u"MoxSorvane_Configure(\"SETFIELD\"; \"People\"; \"Nope\"; \"X\"; 1)");
+    EXPECT_EQ(failed.rfind(u"ERROR: Configure: Couldn't set field: Error Updating Record: Error Executing SQL; FileMaker Error: ", 0), 0u)
+        << moxhost::hostUtf8(failed);
 }
 
 TEST_F(MoxSorvane, ConfigureSwitchesDebugModeAndKeepsItInThePreferences) {
