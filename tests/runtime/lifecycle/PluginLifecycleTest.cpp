@@ -2,6 +2,7 @@
 // structure of the test's own: the idle levels, the deferred SQL queue worked
 // off at a safe idle message, the messages that do nothing, the string
 // buffer's bounds, and what a refused start and a failing shutdown leave.
+#include "FunctionCatalogue.h"
 #include "Host.h"
 #include "PluginMain.h"
 #include "PluginThread.h"
@@ -182,5 +183,5 @@ TEST_F(Lifecycle, ShutdownGoesOnPastAFailingRemoval)
     EXPECT_EQ(currentPluginThread(), nullptr);
     // The plug-in starts again from nothing.
     ASSERT_EQ(start(), 56);
-    EXPECT_EQ(Host::instance().registeredFunctions().size(), 3u);
+    EXPECT_EQ(Host::instance().registeredFunctions().size(), functionCatalogue().size());
 }
