@@ -142,7 +142,7 @@ bool readTableOccurrence(PluginFunctionCall& call, std::uint64_t index, bool ask
     }
     if (out->toName.empty()) {
         out->toName = out->layoutTableName;
-        out->skipCheckDefault = evaluated;
+        out->skipCheckDefault = evaluated && !out->toName.empty();
     }
     parseTOName(&out->toName, &out->fileName);
     return !out->toName.empty();
