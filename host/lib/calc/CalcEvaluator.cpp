@@ -791,17 +791,15 @@ private:
 
     std::u16string argText(const Node& n, size_t i) { return calcValueAsText(eval(*n.children[i])); }
 
-    // The value as `type` by the host's conversion; an empty value of that
-    // type when it cannot be read so, as the host gives it.
+    // The value as `type` by the host's conversion; an invalid value when it
+    // cannot be read so (the host's "?").
     HostValue converted(const HostValue& v, ValueType type)
     {
         if (v.type == type)
             return v;
         if (std::optional<HostValue> c = context_.convert(v, type))
             return *c;
-        HostValue empty;
-        empty.type = type;
-        return empty;
+        return HostValue();
     }
 
     double argNumber(const Node& n, size_t i)
