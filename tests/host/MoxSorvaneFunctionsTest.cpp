@@ -244,8 +244,8 @@ std::vector<WorkedCall> readmeWorkedCalls() {
     while (std::getline(text, l)) {
         std::smatch m;
         if (!std::regex_match(l, m, line)) continue;
-        std::u16string answer = moxhost::hostUtf16(m[2].str());
-        for (size_t at; (at = answer.find(u'\u00B6')) != std::u16string::npos;) answer.replace(at, 1, u"\r");
+        std::u16string answer;
+        for (char16_t c : moxhost::hostUtf16(m[2].str())) answer += c == u'\u00B6' ? u'\r' : c;
         out.push_back({moxhost::hostUtf16(m[1].str()), answer});
     }
     return out;
