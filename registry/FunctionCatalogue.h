@@ -32,7 +32,7 @@ struct CatalogueEntry {
     std::int16_t maxArgs;        // -1: any number from minArgs on
     CatalogueFlags flags;
     fmx::ExtPluginType callback;
-    CatalogueText prototype;     // begins with the bare name
+    CatalogueText prototype;     // begins with the bare name (GetTONames: after four blanks)
     const char* description;
     const char* searchWords;     // ends in "|"; goes in front of the description
     CatalogueText help;          // empty text: no help

@@ -149,7 +149,8 @@ PluginFunctionCall::PluginFunctionCall(const char* functionName, const fmx::Expr
 
 void PluginFunctionCall::setError(const ucstring& reason)
 {
-    result.setStringValue(text("ERROR: ") + ucstringFromUTF8String(_functionName) + text(": ") + reason);
+    _errorText = text("ERROR: ") + ucstringFromUTF8String(_functionName) + text(": ") + reason;
+    result.setStringValue(_errorText);
 }
 
 void PluginFunctionCall::setError(const char* reason)
@@ -162,6 +163,13 @@ namespace plugincallframe {
 fmx::errcode run(const char* functionName, unsigned int line, const fmx::ExprEnv& environment,
                  const fmx::DataVect& inParams, fmx::Data& outResult, Body body, void* context) noexcept
 {
+    return run("", functionName, line, environment, inParams, outResult, body, context);
+}
+
+fmx::errcode run(const char* sourceFolder, const char* functionName, unsigned int line,
+                 const fmx::ExprEnv& environment, const fmx::DataVect& inParams, fmx::Data& outResult, Body body,
+                 void* context) noexcept
+{
     // Held to the very end, the debug scope's last line included: shutdown
     // tears nothing down while the call may still use its session entry, the
     // preferences or the debug log. A call that arrives once shutdown has
@@ -171,7 +179,7 @@ fmx::errcode run(const char* functionName, unsigned int line, const fmx::ExprEnv
     std::unique_ptr<FunctionDebug> scope;
     try {
         if (debugMode()) {
-            sourceFile = std::string("Function_") + functionName;
+            sourceFile = std::string(sourceFolder) + "Function_" + functionName;
             scope = functionDebugScope(sourceFile, line, std::string(functionName) + "FunctionCallback");
         }
     } catch (...) {
@@ -187,17 +195,24 @@ fmx::errcode run(const char* functionName, unsigned int line, const fmx::ExprEnv
             call.setError(beginError);
         else
             body(context, call);
+        if (call.failed())
+            call.result.setStringValue(call.errorText());
         if (!call.wroteHostResult) {
             functionEnd(call.result, outResult, inParams);
             if (scope && call.result.type() != MoxVariableTypeList && !call.secretResult)
                 scope->output(__LINE__, call.result.variableAsString());
         }
     } catch (...) {
+        // Logging is guarded apart: a log that fails must not keep the
+        // answer from the host.
         try {
             if (debugMode())
                 debugOutput(sourceFile.empty() ? std::string(kSource) : sourceFile, __LINE__,
                             std::string(kPluginUnhandledExceptionText), 0);
-            logCallStack();
+        } catch (...) {
+        }
+        logCallStack();
+        try {
             fmx::LocaleAutoPtr locale(fmx::kLocaleSystem);
             writeText(text(kPluginUnhandledExceptionText), outResult, *locale);
         } catch (...) {

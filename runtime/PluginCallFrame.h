@@ -55,21 +55,30 @@ public:
     // Null while debug logging is off.
     FunctionDebug* scope;
 
-    // The result becomes "ERROR: <function>: <reason>".
+    // The call fails with "ERROR: <function>: <reason>". The text wins over
+    // any result the body set before or sets after.
     void setError(const ucstring& reason);
     void setError(const char* reason);
+    bool failed() const { return !_errorText.empty(); }
+    const ucstring& errorText() const { return _errorText; }
     const std::string& functionName() const { return _functionName; }
 
 private:
     std::string _functionName;
+    ucstring _errorText;
 };
 
 namespace plugincallframe {
 // The frame proper, with the body reached through a plain function pointer
 // so that nothing here can throw before the protected part.
 using Body = void (*)(void* context, PluginFunctionCall& call);
+// sourceFolder goes in front of the debug source "Function_<functionName>"
+// ("functions/" for the calculation functions of that folder).
 fmx::errcode run(const char* functionName, unsigned int line, const fmx::ExprEnv& environment,
                  const fmx::DataVect& inParams, fmx::Data& outResult, Body body, void* context) noexcept;
+fmx::errcode run(const char* sourceFolder, const char* functionName, unsigned int line,
+                 const fmx::ExprEnv& environment, const fmx::DataVect& inParams, fmx::Data& outResult, Body body,
+                 void* context) noexcept;
 }  // namespace plugincallframe
 
 // The callback of the function named `functionName` (as registered, without
@@ -84,5 +93,17 @@ fmx::errcode pluginFunctionFrame(const char* functionName, unsigned int line, co
 {
     auto invoke = [](void* context, PluginFunctionCall& call) { (*static_cast<std::remove_reference_t<Body>*>(context))(call); };
     return plugincallframe::run(functionName, line, environment, inParams, outResult, invoke,
+                                const_cast<void*>(static_cast<const void*>(std::addressof(body))));
+}
+
+// The same frame for a function whose source lies in a folder of its own:
+// its debug source is "<sourceFolder>Function_<functionName>".
+template <class Body>
+fmx::errcode pluginFunctionFrameIn(const char* sourceFolder, const char* functionName, unsigned int line,
+                                   const fmx::ExprEnv& environment, const fmx::DataVect& inParams,
+                                   fmx::Data& outResult, Body&& body) noexcept
+{
+    auto invoke = [](void* context, PluginFunctionCall& call) { (*static_cast<std::remove_reference_t<Body>*>(context))(call); };
+    return plugincallframe::run(sourceFolder, functionName, line, environment, inParams, outResult, invoke,
                                 const_cast<void*>(static_cast<const void*>(std::addressof(body))));
 }

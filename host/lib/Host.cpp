@@ -244,6 +244,34 @@ public:
         return out;
     }
 
+    std::optional<HostValue> convert(const HostValue& value, ValueType type) override {
+        HostValue v = value;
+        HostValue probe;
+        probe.type = type;
+        if (!convertValue(v, nativeTypeOf(probe))) return std::nullopt;
+        return v;
+    }
+
+    // Only the current record's own table occurrence: this host keeps no
+    // relationships to follow to related records.
+    std::optional<HostValue> fieldValue(std::u16string_view tableOccurrence, std::u16string_view field) override {
+        if (!current_ || !session_ || session_->recordId <= 0) return std::nullopt;
+        if (!hostNamesEqual(tableOccurrence, layoutTableName())) return std::nullopt;
+        if (!current_->findField(tableOccurrence, field)) return std::nullopt;
+        auto quoted = [](std::u16string_view name) {
+            std::u16string out = u"\"";
+            for (char16_t c : name) { out += c; if (c == u'"') out += c; }
+            return out + u"\"";
+        };
+        const std::u16string sql = u"SELECT " + quoted(field) + u" FROM " + quoted(tableOccurrence) +
+                                   u" WHERE rowid = " + model::decimalText(session_->recordId);
+        HostRows rows;
+        std::u16string errorText;
+        if (current_->executeSQL(sql, {}, rows, errorText) != 0 || rows.empty() || rows.front().empty())
+            return std::nullopt;
+        return rows.front().front();
+    }
+
     std::optional<CalcFunctionInfo> findFunction(std::u16string_view name) override {
         std::lock_guard<std::mutex> lock(host_.mutex);
         for (const auto& r : host_.functions)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "HostValue.h"
+#include "calc/CalcCalendar.h"
 #include "fmx/FMXCalls.h"
 
 #include <array>
@@ -94,11 +95,7 @@ HostValue containerFromBinary(const BinaryObj& b);
 BinaryObj binaryFromContainer(const Container& c);
 const StreamType& fileStreamType();
 
-// Days since 0001-01-01 (day 1) and back, proleptic Gregorian.
-int64_t daysFromCivil(int64_t y, int64_t m, int64_t d);
-Date civilFromDays(int64_t days);
-// Carries month and day overflow (month 13 is January of the next year).
-Date normalizedDate(int64_t month, int64_t day, int64_t year);
+// The calendar (daysFromCivil, civilFromDays, normalizedDate): CalcCalendar.h.
 
 // ---- the guard of every exported function
 namespace failure {

@@ -117,6 +117,41 @@ public:
         return std::nullopt;
     }
 
+    // The host's conversions as far as the tests use them.
+    std::optional<HostValue> convert(const HostValue& value, ValueType type) override
+    {
+        if (value.type == ValueType::Text && type == ValueType::Number && value.text == u"12 apples")
+            return HostValue::makeNumber("12");
+        if (value.type == ValueType::Text && type == ValueType::Date && value.text == u"3/7/2024") {
+            HostValue d;
+            d.type = ValueType::Date;
+            d.date = {2024, 3, 7};
+            return d;
+        }
+        if (value.type == ValueType::Text && type == ValueType::Time && value.text == u"9:30") {
+            HostValue t;
+            t.type = ValueType::Time;
+            t.time.microseconds = 34200LL * 1000000;
+            return t;
+        }
+        return std::nullopt;
+    }
+    // The current record: Contacts::Age is 41, Contacts::Born 1983-05-01.
+    std::optional<HostValue> fieldValue(std::u16string_view to, std::u16string_view field) override
+    {
+        if (!calcNamesEqual(to, u"Contacts"))
+            return std::nullopt;
+        if (calcNamesEqual(field, u"Age"))
+            return HostValue::makeNumber("41");
+        if (calcNamesEqual(field, u"Born")) {
+            HostValue d;
+            d.type = ValueType::Date;
+            d.date = {1983, 5, 1};
+            return d;
+        }
+        return std::nullopt;
+    }
+
     std::optional<CalcFunctionInfo> findFunction(std::u16string_view name) override
     {
         for (const CalcFunctionInfo& fn : functions)
@@ -209,6 +244,29 @@ INSTANTIATE_TEST_SUITE_P(Literals, CalcValueTest, ::testing::Values(
     ValueCase{"-0", "0", ValueType::Number},
     ValueCase{"True & False", "10", ValueType::Text},
     ValueCase{"\xC2\xB6", "\r", ValueType::Text}));
+
+// Every native type as the host builds it: the carry of months, days and
+// hours, durations past a day, and the current record's fields.
+INSTANTIATE_TEST_SUITE_P(DatesTimesAndFields, CalcValueTest, ::testing::Values(
+    ValueCase{"Date(3; 7; 2024)", "3/7/2024", ValueType::Date},
+    ValueCase{"Date(13; 1; 2024)", "1/1/2025", ValueType::Date},
+    ValueCase{"Date(3; 0; 2024)", "2/29/2024", ValueType::Date},
+    ValueCase{"Date(1; 1; 0)", "", ValueType::Empty},
+    ValueCase{"Date(1; 1; 4001)", "", ValueType::Empty},
+    ValueCase{"Time(14; 5; 9.25)", "14:05:09.25", ValueType::Time},
+    ValueCase{"Time(25; 0; 0)", "25:00:00", ValueType::Time},
+    ValueCase{"Time(0; 90; 0)", "1:30:00", ValueType::Time},
+    ValueCase{"Timestamp(Date(3; 7; 2024); Time(25; 0; 0))", "3/8/2024 1:00:00", ValueType::Timestamp},
+    ValueCase{"Timestamp(Date(3; 7; 2024); Time(-1; 0; 0))", "3/6/2024 23:00:00", ValueType::Timestamp},
+    ValueCase{R"(Timestamp("3/7/2024"; "9:30"))", "3/7/2024 9:30:00", ValueType::Timestamp},
+    ValueCase{R"(GetAsDate("3/7/2024"))", "3/7/2024", ValueType::Date},
+    ValueCase{R"(GetAsTime("9:30"))", "9:30:00", ValueType::Time},
+    ValueCase{R"(GetAsNumber("12 apples"))", "12", ValueType::Number},
+    ValueCase{R"(GetAsDate("no date"))", "", ValueType::Empty},
+    ValueCase{"GetAsNumber(7)", "7", ValueType::Number},
+    ValueCase{"Contacts::Age", "41", ValueType::Number},
+    ValueCase{"contacts::Born", "5/1/1983", ValueType::Date},
+    ValueCase{"Contacts::Age & \"y\"", "41y", ValueType::Text}));
 
 INSTANTIATE_TEST_SUITE_P(Operators, CalcValueTest, ::testing::Values(
     ValueCase{"\"x\" & \xC2\xB6 & \"y\"", "x\ry", ValueType::Text},
@@ -358,6 +416,9 @@ INSTANTIATE_TEST_SUITE_P(Names, CalcErrorTest, ::testing::Values(
     ErrorCase{R"(Upper("a"))", calcerror::FunctionNotFound, "\"Upper\""},
     ErrorCase{"Foo", calcerror::FieldMissing, "\"Foo\""},
     ErrorCase{"Contacts::Name", calcerror::FieldMissing, "\"Contacts::Name\""},
+    ErrorCase{"Invoices::Total", calcerror::FieldMissing, "no current record"},
+    ErrorCase{"Date(1; 2)", calcerror::TooFewParameters, "\"Date\""},
+    ErrorCase{"Timestamp(1; 2; 3)", calcerror::TooManyParameters, "\"Timestamp\""},
     ErrorCase{"TableNames", calcerror::OperandExpected, "\"(\" expected"},
     ErrorCase{"Let(a = 1; b)", calcerror::FieldMissing, "\"b\""},
     ErrorCase{"Let(a = 1; a) & a", calcerror::FieldMissing, "\"a\""},   // Let variables end with their Let

@@ -2,7 +2,8 @@
 // sample arguments while one of the host calls it makes fails: each FM_
 // function the call uses, with code 1 (out of memory) and code 2 (any other
 // error), at its first, second and third use. The process must live, the
-// host must get error 0 and the function must answer a text. Under ASan the
+// host must get error 0 and the function must answer a text (or its own
+// answer, where the call that failed was one it can do without). Under ASan the
 // leak check at exit shows that nothing was left behind.
 //
 // A function joins the sweep by its row in kSamples; a registered function
@@ -27,6 +28,13 @@ const std::map<std::u16string, std::vector<std::u16string>> kSamples = {
       u"(\"SET\"; \"SweepPassword\"; \"secret\")"}},
     {u"MoxSorvane_Version", {u"", u"(\"autoupdate\")", u"(\"about\")"}},
     {u"MoxSorvane_VersionAutoUpdate", {u""}},
+    {u"MoxSorvane_EscapeQuotes", {u"(\"O'Brien\")", u"(3.1415926)"}},
+    {u"MoxSorvane_GetAsSQLDate", {u"(Date(3; 7; 2024))", u"(Timestamp(Date(3; 7; 2024); Time(14; 5; 9)))"}},
+    {u"MoxSorvane_GetAsSQLTime", {u"(Time(14; 5; 9))", u"(\"14:05:09\")"}},
+    {u"MoxSorvane_GetAsSQLTimestamp", {u"(Timestamp(Date(3; 7; 2024); Time(14; 5; 9)))"}},
+    {u"MoxSorvane_GetFMErrorText", {u"(102)", u"(\"\")"}},
+    {u"MoxSorvane_GetTONames", {u"", u"(\"Other\")", u"(\"Nope\")"}},
+    {u"MoxSorvane_TOExists", {u"(\"People\")", u"(\"Other.Things\")", u"(\"\")"}},
 };
 
 constexpr int kOccurrencesTried = 3;
@@ -68,7 +76,9 @@ void HostCallFailureSweep::sweep() {
                                            << ": add a row to kSamples";
         for (const std::u16string& arguments : samples->second) {
             const std::u16string calc = function.name + arguments;
-            host().evaluate(session, calc);   // the session entry and preferences exist from here on
+            // The session entry and preferences exist from here on; this is
+            // the answer every failure must leave intact for the next call.
+            const moxhost::HostAnswer before = host().evaluate(session, calc);
             const std::map<std::string, int> calls = callsOf(calc);
             EXPECT_FALSE(calls.empty()) << moxhost::hostUtf8(calc);
             for (const auto& [call, count] : calls) {
@@ -80,15 +90,22 @@ void HostCallFailureSweep::sweep() {
                         const moxhost::HostAnswer answer = host().evaluate(session, calc);
                         host().clearFailures();
                         EXPECT_EQ(answer.error, 0) << moxhost::hostUtf8(answer.errorText);
-                        EXPECT_EQ(answer.value.type, moxhost::ValueType::Text);
-                        EXPECT_FALSE(moxhost::hostValueDisplayText(answer.value).empty());
+                        // A failure text, or the answer itself where the failing call
+                        // was one the plug-in may do without (a refused delete).
+                        const std::u16string shown = moxhost::hostValueDisplayText(answer.value);
+                        const bool failureText = answer.value.type == moxhost::ValueType::Text && !shown.empty();
+                        const bool unchanged = answer.value.type == before.value.type &&
+                                               shown == moxhost::hostValueDisplayText(before.value);
+                        EXPECT_TRUE(failureText || unchanged) << moxhost::hostUtf8(shown);
                     }
                 }
             }
-            // The plug-in still works after each failure.
+            // The plug-in still works after each failure, and answers as before.
             const moxhost::HostAnswer after = host().evaluate(session, calc);
             EXPECT_EQ(after.error, 0) << moxhost::hostUtf8(calc);
-            EXPECT_EQ(after.value.type, moxhost::ValueType::Text) << moxhost::hostUtf8(calc);
+            EXPECT_EQ(after.value.type, before.value.type) << moxhost::hostUtf8(calc);
+            EXPECT_EQ(moxhost::hostValueDisplayText(after.value), moxhost::hostValueDisplayText(before.value))
+                << moxhost::hostUtf8(calc);
         }
     }
 }

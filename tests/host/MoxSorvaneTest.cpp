@@ -5,11 +5,13 @@
 // calls on many threads while idle messages and a shutdown arrive.
 #include "HostTestSupport.h"
 #include "PluginFormText.h"
+#include "../support/CatalogueTexts.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <mutex>
 #include <random>
@@ -66,36 +68,48 @@ std::u16string helpComment(const std::u16string& description, const std::u16stri
     return br + u"/* " + description + (help.empty() ? u"" : br + help) + u" */";
 }
 
-std::u16string configureHelp() {
-    const std::u16string br = registeredLineBreak();
-    return u"    Calling this function with no parameters will show the Configuration Dialog." + br +
-           u"    Option = Specify the name of a Tab in the Configuration Dialog to show it opened to that Tab." + br +
-           u"             Specify \"Get\" with the PrefName parameter to get a preference value. [If not found, and "
-           u"PrefValue is defined, PrefValue will be returned.]" + br +
-           u"             Specify \"Set\" with the PrefName and PrefValue parameters to set a preference value." + br +
-           u"    PrefName = The table occurrence of the Preference to Get or Set." + br +
-           u"    PrefValue = The Value of the Preference to Set.";
-}
+// The functions built so far, in registration order; their texts come from
+// the documented catalogue.
+const char* const kBuilt[] = {
+    "EscapeQuotes", "GetAsSQLDate", "GetAsSQLTime", "GetAsSQLTimestamp", "GetFMErrorText",
+    "GetTONames",   "TOExists",     "Configure",    "Version",      "VersionAutoUpdate",
+};
+constexpr size_t kBuiltCount = std::size(kBuilt);
 
 struct Expected {
-    const char16_t* name;
+    std::u16string name;
     int16_t id;
     int16_t minArgs;
     int16_t maxArgs;
-    const char16_t* prototype;
-    const char16_t* description;
-    const char16_t* searchWords;
+    bool hostGated;
+    std::u16string prototype11, prototypeOlder;
+    std::u16string description;
+    std::u16string searchWords;
+    std::u16string help11, helpOlder;   // joined by the form's line break
+
+    const std::u16string& prototype(bool host11 = true) const { return host11 ? prototype11 : prototypeOlder; }
+    const std::u16string& help(bool host11 = true) const { return host11 ? help11 : helpOlder; }
 };
-const Expected kCatalogue[] = {
-    {u"MoxSorvane_Configure", 1002, 0, -1, u"MoxSorvane_Configure{( Option {; PrefName {; PrefValue }} )}",
-     u"Allows you to configure the plug-in either with its configuration dialog or by directly setting preferences.",
-     u"Configure MoxSorvane Mox Sorvane|"},
-    {u"MoxSorvane_Version", 1000, 0, -1, u"MoxSorvane_Version", u"Returns the version of the plug-in.",
-     u"Version MoxSorvane Mox Sorvane|"},
-    {u"MoxSorvane_VersionAutoUpdate", 1003, 0, 0, u"MoxSorvane_VersionAutoUpdate",
-     u"Returns the version of the plug-in in number only format that can easily be used in auto updating plug-ins.",
-     u"Version Auto Update vau MoxSorvane Mox Sorvane|"},
-};
+
+Expected expectedOf(const char* name) {
+    const cataloguetexts::Row* row = cataloguetexts::rowNamed(name);
+    EXPECT_NE(row, nullptr) << name;
+    const std::string br = moxhost::hostUtf8(registeredLineBreak());
+    auto u = [](const std::string& t) { return moxhost::hostUtf16(t); };
+    return Expected{u(std::string("MoxSorvane_") + name), row->functionId, row->minArgs, row->maxArgs, row->hostGated,
+                    u(std::string("MoxSorvane_") + row->prototype11), u(std::string("MoxSorvane_") + row->prototypeOlder),
+                    u(row->description), u(row->searchWords), u(cataloguetexts::joined(row->help11, br)),
+                    u(cataloguetexts::joined(row->helpOlder, br))};
+}
+
+const std::vector<Expected>& catalogue() {
+    static const std::vector<Expected> kCatalogue = [] {
+        std::vector<Expected> out;
+        for (const char* name : kBuilt) out.push_back(expectedOf(name));
+        return out;
+    }();
+    return kCatalogue;
+}
 
 } // namespace
 
@@ -112,7 +126,7 @@ TEST_F(MoxSorvane, InitialiseAnswersByInterfaceVersionAndApplicationKind) {
             ASSERT_TRUE(host().loadPlugin(MOX_PLUGIN, error)) << error;
         }
         EXPECT_EQ(host().sendInit(), c.answer);
-        EXPECT_EQ(host().registeredFunctions().size(), c.answer == 56 ? 3u : 0u);
+        EXPECT_EQ(host().registeredFunctions().size(), c.answer == 56 ? kBuiltCount : 0u);
         host().unloadPlugin();
         EXPECT_TRUE(host().registeredFunctions().empty());
     }
@@ -147,20 +161,20 @@ TEST_F(MoxSorvane, RegistersTheCatalogueInOrderByInterfaceVersion) {
         }
         init(api);
         auto functions = host().registeredFunctions();
-        ASSERT_EQ(functions.size(), 3u);
-        const std::u16string helps[] = {configureHelp(), u"", u""};
-        for (size_t i = 0; i < 3; ++i) {
-            const Expected& e = kCatalogue[i];
+        ASSERT_EQ(functions.size(), kBuiltCount);
+        const bool host11 = api >= 52;
+        for (size_t i = 0; i < kBuiltCount; ++i) {
+            const Expected& e = catalogue()[i];
+            SCOPED_TRACE(moxhost::hostUtf8(e.name));
             EXPECT_EQ(functions[i].name, e.name);
             EXPECT_EQ(functions[i].pluginId, "Tvlx");
             EXPECT_EQ(functions[i].functionId, e.id);
             EXPECT_EQ(functions[i].minArgs, e.minArgs);
             EXPECT_EQ(functions[i].maxArgs, e.maxArgs);
-            EXPECT_EQ(functions[i].flags, 0xFF01u);
-            EXPECT_EQ(functions[i].prototype, std::u16string(e.prototype) + helpComment(e.description, helps[i]));
+            EXPECT_EQ(functions[i].flags, e.hostGated && !host11 ? 0x0001u : 0xFF01u);
+            EXPECT_EQ(functions[i].prototype, e.prototype(host11) + helpComment(e.description, e.help(host11)));
             EXPECT_EQ(functions[i].withDescription, api >= 56);
-            EXPECT_EQ(functions[i].description,
-                      api >= 56 ? std::u16string(e.searchWords) + e.description : std::u16string());
+            EXPECT_EQ(functions[i].description, api >= 56 ? e.searchWords + e.description : std::u16string());
         }
         host().unloadPlugin();
     }
@@ -170,13 +184,13 @@ TEST_F(MoxSorvane, AddHelpOffRegistersBarePrototypesAndAChangeReregistersOnce) {
     init();
     host().clearRecord();
     EXPECT_EQ(eval(u"MoxSorvane_Configure(\"SET\"; \"AddHelp\"; \"no\")"), u"Preference set.");
-    EXPECT_EQ(recordOf(RecordEntry::Kind::Unregister).size(), 21u + 3u);
-    EXPECT_EQ(recordOf(RecordEntry::Kind::Register).size(), 3u);
+    EXPECT_EQ(recordOf(RecordEntry::Kind::Unregister).size(), 21u + kBuiltCount);
+    EXPECT_EQ(recordOf(RecordEntry::Kind::Register).size(), kBuiltCount);
     auto functions = host().registeredFunctions();
-    ASSERT_EQ(functions.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(functions[i].prototype, kCatalogue[i].prototype);
-        EXPECT_EQ(functions[i].description, std::u16string(kCatalogue[i].searchWords) + kCatalogue[i].description);
+    ASSERT_EQ(functions.size(), kBuiltCount);
+    for (size_t i = 0; i < kBuiltCount; ++i) {
+        EXPECT_EQ(functions[i].prototype, catalogue()[i].prototype());
+        EXPECT_EQ(functions[i].description, catalogue()[i].searchWords + catalogue()[i].description);
     }
 
     // The same value again, or another preference, leaves the registration alone.
@@ -191,35 +205,36 @@ TEST_F(MoxSorvane, AddHelpOffRegistersBarePrototypesAndAChangeReregistersOnce) {
     ASSERT_TRUE(host().loadPlugin(MOX_PLUGIN, error)) << error;
     init(52);
     functions = host().registeredFunctions();
-    ASSERT_EQ(functions.size(), 3u);
-    EXPECT_EQ(functions[0].prototype, kCatalogue[0].prototype);
+    ASSERT_EQ(functions.size(), kBuiltCount);
+    for (size_t i = 0; i < kBuiltCount; ++i) EXPECT_EQ(functions[i].prototype, catalogue()[i].prototype());
 
     EXPECT_EQ(eval(u"MoxSorvane_Configure(\"SET\"; \"AddHelp\"; \"yes\")"), u"Preference set.");
     functions = host().registeredFunctions();
-    ASSERT_EQ(functions.size(), 3u);
-    EXPECT_EQ(functions[1].prototype,
-              std::u16string(kCatalogue[1].prototype) + helpComment(kCatalogue[1].description, u""));
+    ASSERT_EQ(functions.size(), kBuiltCount);
+    for (size_t i = 0; i < kBuiltCount; ++i)
+        EXPECT_EQ(functions[i].prototype,
+                  catalogue()[i].prototype() + helpComment(catalogue()[i].description, catalogue()[i].help()));
 }
 
 TEST_F(MoxSorvane, ARefusedRegistrationRemovesTheEarlierOnesAndAnswersMinus2) {
-    for (size_t k = 0; k < 3; ++k) {
+    for (size_t k = 0; k < kBuiltCount; ++k) {
         SCOPED_TRACE(k + 1);
         std::string error;
         if (!host().pluginLoaded()) {
             ASSERT_TRUE(host().loadPlugin(MOX_PLUGIN, error)) << error;
         }
         host().clearRecord();
-        host().refuseRegistration(kCatalogue[k].id, 8);
+        host().refuseRegistration(catalogue()[k].id, 8);
         host().setSwitches(moxhost::HostSwitches{u"Server 19.6.3", 56, 3});
         EXPECT_EQ(host().sendInit(), -2);
         auto registered = recordOf(RecordEntry::Kind::Register);
         ASSERT_EQ(registered.size(), k + 1);   // nothing is asked after the refusal
         for (size_t i = 0; i <= k; ++i) {
-            EXPECT_EQ(registered[i].text, kCatalogue[i].name);
+            EXPECT_EQ(registered[i].text, catalogue()[i].name);
             EXPECT_EQ(registered[i].error, i == k ? 8 : 0);
         }
         EXPECT_TRUE(host().registeredFunctions().empty());
-        host().refuseRegistration(kCatalogue[k].id, 0);
+        host().refuseRegistration(catalogue()[k].id, 0);
         host().unloadPlugin();
     }
     // And the plug-in starts cleanly once the host accepts again.
@@ -238,7 +253,7 @@ TEST_F(MoxSorvane, ShutdownRemovesTheFileFamilyThenTheCatalogueInOrder) {
     for (int n : {2010, 2020, 2030, 2035, 2040, 2050, 2055, 2065, 2060, 2070, 2075, 2080, 2085, 2090, 2095, 2100, 2115,
                   2116, 2110, 2120, 2130})
         want.push_back(u"Tvlx " + moxhost::hostUtf16(std::to_string(n)));
-    for (const auto& e : kCatalogue) want.push_back(e.name);
+    for (const auto& e : catalogue()) want.push_back(e.name);
     ASSERT_EQ(removed.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(removed[i].text, want[i]) << i;
     EXPECT_TRUE(host().registeredFunctions().empty());

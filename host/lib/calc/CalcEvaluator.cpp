@@ -4,7 +4,11 @@
 // text never lets a plug-in function earlier in it run (and change data).
 #include "CalcEvaluator.h"
 
+#include "CalcCalendar.h"
 #include "CalcText.h"
+
+#include <cmath>
+#include <cstdlib>
 
 #include <exception>
 #include <memory>
@@ -215,8 +219,7 @@ private:
         ++at_;
         while (at_ < src_.size() && isNamePart(src_[at_]))
             ++at_;
-        // A field reference Table::Field is one token; the host here has no
-        // fields to read, but the parser reports it by its whole name.
+        // A field reference Table::Field is one token.
         if (at_ + 2 < src_.size() && src_[at_] == u':' && src_[at_ + 1] == u':' && isNameStart(src_[at_ + 2])) {
             at_ += 3;
             while (at_ < src_.size() && isNamePart(src_[at_]))
@@ -235,7 +238,10 @@ private:
 
 // ---------------------------------------------------------------- tree
 
-enum class Builtin { TableNames, TableIDs, LayoutNames, LayoutIDs, FieldNames, FieldIDs, FieldType, ValueCount };
+enum class Builtin {
+    TableNames, TableIDs, LayoutNames, LayoutIDs, FieldNames, FieldIDs, FieldType, ValueCount,
+    Date, Time, Timestamp, GetAsDate, GetAsTime, GetAsTimestamp, GetAsNumber
+};
 enum class GetParam { FilePath, FileName, LayoutName, LayoutTableName, RecordID };
 
 struct BuiltinInfo {
@@ -248,6 +254,9 @@ constexpr BuiltinInfo kBuiltins[] = {
     {"LayoutNames", Builtin::LayoutNames, 1}, {"LayoutIDs", Builtin::LayoutIDs, 1},
     {"FieldNames", Builtin::FieldNames, 2}, {"FieldIDs", Builtin::FieldIDs, 2},
     {"FieldType", Builtin::FieldType, 2}, {"ValueCount", Builtin::ValueCount, 1},
+    {"Date", Builtin::Date, 3}, {"Time", Builtin::Time, 3}, {"Timestamp", Builtin::Timestamp, 2},
+    {"GetAsDate", Builtin::GetAsDate, 1}, {"GetAsTime", Builtin::GetAsTime, 1},
+    {"GetAsTimestamp", Builtin::GetAsTimestamp, 1}, {"GetAsNumber", Builtin::GetAsNumber, 1},
 };
 
 struct GetInfo {
@@ -260,10 +269,11 @@ constexpr GetInfo kGetParams[] = {
 };
 
 struct Node {
-    enum class Kind { Value, Concat, Negate, Variable, Builtin, Get, Plugin, Let } kind = Kind::Value;
+    enum class Kind { Value, Concat, Negate, Variable, Builtin, Get, Plugin, Let, Field } kind = Kind::Value;
     size_t pos = 0;
     HostValue value;                          // Value
-    std::u16string name;                      // Variable; Let: unused
+    std::u16string name;                      // Variable; Field: the table occurrence
+    std::u16string field;                     // Field
     Builtin builtin = Builtin::ValueCount;    // Builtin
     GetParam get = GetParam::FileName;        // Get
     CalcFunctionInfo function;                // Plugin
@@ -411,9 +421,13 @@ private:
             lex_.next();
             return inner;
         }
-        case Tok::FieldRef:
-            fail(calcerror::FieldMissing, "The field \"" + utf8FromUtf16(t.text)
-                     + "\" cannot be used: this host evaluates no field references", t.pos);
+        case Tok::FieldRef: {
+            const size_t sep = t.text.find(u"::");
+            node->kind = Node::Kind::Field;
+            node->name = t.text.substr(0, sep);
+            node->field = t.text.substr(sep + 2);
+            return node;
+        }
         case Tok::Name:
             return parseName(std::move(t));
         default:
@@ -701,6 +715,13 @@ public:
             return HostValue::makeText(u"");   // a $variable never set reads as empty
         case Node::Kind::Get:
             return get(n.get);
+        case Node::Kind::Field: {
+            std::optional<HostValue> v = context_.fieldValue(n.name, n.field);
+            if (!v)
+                fail(calcerror::FieldMissing, "The field \"" + utf8FromUtf16(n.name) + "::" + utf8FromUtf16(n.field)
+                         + "\" is missing or there is no current record", n.pos);
+            return *v;
+        }
         case Node::Kind::Builtin:
             return builtin(n);
         case Node::Kind::Plugin:
@@ -770,11 +791,95 @@ private:
 
     std::u16string argText(const Node& n, size_t i) { return calcValueAsText(eval(*n.children[i])); }
 
+    // The value as `type` by the host's conversion; an invalid value when it
+    // cannot be read so (the host's "?").
+    HostValue converted(const HostValue& v, ValueType type)
+    {
+        if (v.type == type)
+            return v;
+        if (std::optional<HostValue> c = context_.convert(v, type))
+            return *c;
+        return HostValue();
+    }
+
+    double argNumber(const Node& n, size_t i)
+    {
+        const HostValue v = converted(eval(*n.children[i]), ValueType::Number);
+        return v.number.digits.empty() ? 0.0 : std::strtod(v.number.digits.c_str(), nullptr);
+    }
+
+    static constexpr int64_t kMicrosPerDay = 86400LL * 1000000LL;
+
+    // Date(month; day; year), with the host's carry of months and days; a
+    // year outside 1 to 4000 gives an invalid (empty) value.
+    HostValue makeDate(const Node& n)
+    {
+        const double month = argNumber(n, 0), day = argNumber(n, 1), year = argNumber(n, 2);
+        HostValue v;
+        if (!std::isfinite(month) || !std::isfinite(day) || !std::isfinite(year) || std::fabs(month) > 1e6
+            || std::fabs(day) > 1e8 || year < 1 || year > 4000)
+            return v;
+        const Date d = normalizedDate(static_cast<int64_t>(month), static_cast<int64_t>(day),
+                                      static_cast<int64_t>(year));
+        if (d.year < 1 || d.year > 4000)
+            return v;
+        v.type = ValueType::Date;
+        v.date = d;
+        return v;
+    }
+
+    // Time(hours; minutes; seconds): a duration, which may pass 24 hours.
+    HostValue makeTime(const Node& n)
+    {
+        const double seconds = argNumber(n, 0) * 3600.0 + argNumber(n, 1) * 60.0 + argNumber(n, 2);
+        HostValue v;
+        if (!std::isfinite(seconds) || std::fabs(seconds) > 1e12)
+            return v;
+        v.type = ValueType::Time;
+        v.time.microseconds = std::llround(seconds * 1e6);
+        return v;
+    }
+
+    // Timestamp(date; time): whole days of the time carry into the date.
+    HostValue makeTimestamp(const Node& n)
+    {
+        const HostValue date = converted(eval(*n.children[0]), ValueType::Date);
+        const HostValue time = converted(eval(*n.children[1]), ValueType::Time);
+        HostValue v;
+        if (date.date.year == 0)
+            return v;
+        int64_t micros = time.time.microseconds;
+        int64_t days = daysFromCivil(date.date.year, date.date.month, date.date.day);
+        days += micros >= 0 ? micros / kMicrosPerDay : -((kMicrosPerDay - 1 - micros) / kMicrosPerDay);
+        micros -= (micros >= 0 ? micros / kMicrosPerDay : -((kMicrosPerDay - 1 - micros) / kMicrosPerDay)) * kMicrosPerDay;
+        const Date d = civilFromDays(days);
+        if (d.year < 1 || d.year > 4000)
+            return v;
+        v.type = ValueType::Timestamp;
+        v.date = d;
+        v.time.microseconds = micros;
+        return v;
+    }
+
     HostValue builtin(const Node& n)
     {
         switch (n.builtin) {
         case Builtin::ValueCount:
             return HostValue::makeNumber(std::to_string(calcValueCount(argText(n, 0))));
+        case Builtin::Date:
+            return makeDate(n);
+        case Builtin::Time:
+            return makeTime(n);
+        case Builtin::Timestamp:
+            return makeTimestamp(n);
+        case Builtin::GetAsDate:
+            return converted(eval(*n.children[0]), ValueType::Date);
+        case Builtin::GetAsTime:
+            return converted(eval(*n.children[0]), ValueType::Time);
+        case Builtin::GetAsTimestamp:
+            return converted(eval(*n.children[0]), ValueType::Timestamp);
+        case Builtin::GetAsNumber:
+            return converted(eval(*n.children[0]), ValueType::Number);
         case Builtin::TableNames:
         case Builtin::TableIDs: {
             std::u16string file = argText(n, 0);

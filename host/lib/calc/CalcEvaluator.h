@@ -13,6 +13,9 @@
 //   TableNames(file), TableIDs(file), LayoutNames(file), LayoutIDs(file),
 //   FieldNames(file; layoutOrTable), FieldIDs(file; layoutOrTable),
 //   FieldType(file; "Table::Field" or "Field"), ValueCount(text);
+//   Date(month; day; year), Time(hours; minutes; seconds), Timestamp(date;
+//   time), GetAsDate, GetAsTime, GetAsTimestamp and GetAsNumber of a value;
+//   field references TO::Field of the current record;
 //   every function a loaded plug-in registered, with its argument counts.
 // Anything else fails with a host error number and a text saying what and
 // where. The evaluator keeps no state between calls and may run on several
@@ -85,6 +88,17 @@ public:
     // tableOccurrences); nullopt when the file or the occurrence is missing.
     virtual std::optional<std::vector<CalcField>> fields(std::u16string_view fileName,
                                                          std::u16string_view tableOccurrence) = 0;
+
+    // The host's conversion of a value to another type (GetAsDate and the
+    // like, and the arguments of Date, Time and Timestamp); nullopt when the
+    // value cannot be read so. The default converts nothing.
+    virtual std::optional<HostValue> convert(const HostValue& value, ValueType type) { return std::nullopt; }
+    // The value of a field of the current record, named "TO::Field"; nullopt
+    // when there is no such field or no current record. The default has none.
+    virtual std::optional<HostValue> fieldValue(std::u16string_view tableOccurrence, std::u16string_view field)
+    {
+        return std::nullopt;
+    }
 
     // Plug-in functions. findFunction: nullopt when no loaded plug-in
     // registered that name (matched ASCII-case-insensitively).

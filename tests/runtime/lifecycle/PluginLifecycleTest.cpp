@@ -4,6 +4,7 @@
 // buffer's bounds, what a refused start and a failing shutdown leave, a
 // shutdown while calls are still running, and the configuration lock while
 // Configure has the host register the functions again.
+#include "FunctionCatalogue.h"
 #include "Host.h"
 #include "PluginCallFrame.h"
 #include "PluginCallbacks.h"
@@ -287,7 +288,7 @@ TEST_F(Lifecycle, ShutdownGoesOnPastAFailingRemoval)
     EXPECT_EQ(currentPluginThread(), nullptr);
     // The plug-in starts again from nothing.
     ASSERT_EQ(start(), 56);
-    EXPECT_EQ(Host::instance().registeredFunctions().size(), 3u);
+    EXPECT_EQ(Host::instance().registeredFunctions().size(), functionCatalogue().size());
 }
 
 TEST_F(Lifecycle, AStartWhoseThreadNeverReportsIsRefusedAndRegistersNothing)
@@ -307,7 +308,7 @@ TEST_F(Lifecycle, AStartWhoseThreadNeverReportsIsRefusedAndRegistersNothing)
 
     // With a thread that reports, the start goes through and the calls work.
     ASSERT_EQ(start(), 56);
-    EXPECT_EQ(Host::instance().registeredFunctions().size(), 3u);
+    EXPECT_EQ(Host::instance().registeredFunctions().size(), functionCatalogue().size());
     EXPECT_EQ(answerOf(VersionFunctionCallback), "Mox Sorvane v.2.1.0 (Mox Core v.5.4.4.1)");
 }
 
@@ -424,10 +425,11 @@ TEST_F(Lifecycle, ConfigureLeavesTheLockFreeWhileTheHostRegistersAgain)
     h.clearFailures();
 
     EXPECT_EQ(moxhost::hostValueDisplayText(answer.value), u"Preference set.");
-    ASSERT_EQ(answers.size(), 21u + 3u + 3u);
+    // The 21 file functions and the catalogue removed, then the catalogue registered.
+    ASSERT_EQ(answers.size(), 21u + 2 * functionCatalogue().size());
     for (std::size_t i = 0; i < answers.size(); ++i)
         EXPECT_EQ(answers[i], "") << "host call " << i;
     const auto functions = h.registeredFunctions();
-    ASSERT_EQ(functions.size(), 3u);
+    ASSERT_EQ(functions.size(), functionCatalogue().size());
     EXPECT_EQ(functions[1].prototype, u"MoxSorvane_Version");
 }

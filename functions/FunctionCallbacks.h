@@ -1,0 +1,20 @@
+// The callbacks of the calculation functions of this folder, as the catalogue
+// hands them to the host. Each answers 0 on every path and writes its answer
+// (or an "ERROR: " text) into outResult.
+#pragma once
+
+#include "fmx/fmx.h"
+
+#define MOX_FUNCTION_CALLBACK(Name)                                                                 \
+    fmx::errcode Name##FunctionCallback(short functionID, const fmx::ExprEnv& environment,          \
+                                        const fmx::DataVect& inParams, fmx::Data& outResult)
+
+MOX_FUNCTION_CALLBACK(EscapeQuotes);
+MOX_FUNCTION_CALLBACK(GetAsSQLDate);
+MOX_FUNCTION_CALLBACK(GetAsSQLTime);
+MOX_FUNCTION_CALLBACK(GetAsSQLTimestamp);
+MOX_FUNCTION_CALLBACK(GetFMErrorText);
+MOX_FUNCTION_CALLBACK(GetTONames);
+MOX_FUNCTION_CALLBACK(TOExists);
+
+#undef MOX_FUNCTION_CALLBACK

@@ -1,0 +1,289 @@
+#include "Function__Common.h"
+
+#include <limits>
+#include <new>
+
+#include "EnvEvaluate.h"
+#include "platform/MoxDebug.h"
+#include "text/StrCat.h"
+#include "text/StringUtils.h"
+
+namespace {
+
+const char* const kSource = "functions/Function__Common";
+// The lines parseTOName's two debug lines are written at.
+constexpr unsigned int kParsingLine = 36;
+constexpr unsigned int kParsedLine = 93;
+
+ucstring text(const char* utf8)
+{
+    return ucstringFromUTF8CStr(utf8);
+}
+
+bool isQuote(unichar c)
+{
+    return c == u'"' || c == u'\'';
+}
+
+const MoxVariable* parameterAt(const PluginFunctionCall& call, std::uint64_t index)
+{
+    MoxVariableArray::const_iterator position;
+    if (!call.params.variableAtIndex(index, &position))
+        return nullptr;
+    return &*position;
+}
+
+Separator separatorOf(const ucstring& given, const char* defaultText, unichar placeholder)
+{
+    Separator s;
+    s.text = given.empty() ? text(defaultText) : given;
+    if (s.text.size() == 1) {
+        s.passed = s.text[0];
+    } else {
+        s.passed = placeholder;
+        s.marked = true;
+    }
+    return s;
+}
+
+}  // namespace
+
+bool parameterPresent(const PluginFunctionCall& call, std::uint64_t index)
+{
+    return parameterAt(call, index) != nullptr;
+}
+
+std::optional<ucstring> textParameter(const PluginFunctionCall& call, std::uint64_t index)
+{
+    const MoxVariable* v = parameterAt(call, index);
+    if (v == nullptr)
+        return std::nullopt;
+    return v->variableAsString();
+}
+
+std::optional<bool> booleanParameter(const PluginFunctionCall& call, std::uint64_t index)
+{
+    const MoxVariable* v = parameterAt(call, index);
+    if (v == nullptr)
+        return std::nullopt;
+    return v->variableAsBoolean();
+}
+
+std::optional<std::int64_t> integerParameter(const PluginFunctionCall& call, std::uint64_t index)
+{
+    const MoxVariable* v = parameterAt(call, index);
+    if (v == nullptr)
+        return std::nullopt;
+    return v->variableAsInteger();
+}
+
+bool listParameter(const PluginFunctionCall& call, std::uint64_t index, ucstringlist* outLines)
+{
+    outLines->clear();
+    const MoxVariable* v = parameterAt(call, index);
+    if (v == nullptr)
+        return false;
+    v->copyVariableToList(outLines);
+    return true;
+}
+
+void parseTOName(ucstring* ioTOName, ucstring* outDBName)
+{
+    if (ioTOName == nullptr || outDBName == nullptr)
+        return;
+    ucstring s = stringTrim(*ioTOName);
+    if (s.empty())
+        return;
+    if (debugMode())
+        debugOutput(kSource, kParsingLine, StrCatSeed() + text("parseTOName: Parsing: ") + s, 0);
+
+    ioTOName->clear();
+    outDBName->clear();
+    ucstring filePart;
+    if (isQuote(s[0])) {
+        const unichar quote = s[0];
+        const std::size_t close = s.find(quote, 1);
+        if (close != ucstring::npos) {
+            filePart = stringTrim(s.substr(1, close - 1));
+            s.erase(0, close + 1);
+        }
+    }
+    const std::size_t dot = s.find(u'.');
+    if (dot == ucstring::npos) {
+        *ioTOName = stringTrim(filePart + s);
+    } else {
+        // Every file part is kept, one character long too: "A.Contacts"
+        // names the file A, never the current file.
+        if (dot > 0)
+            filePart = stringTrim(filePart + s.substr(0, dot));
+        ucstring toPart = stringTrim(s.substr(dot + 1));
+        if (!toPart.empty() && isQuote(toPart.front()) && toPart.back() == toPart.front())
+            toPart = toPart.size() < 2 ? ucstring() : stringTrim(toPart.substr(1, toPart.size() - 2));
+        *ioTOName = toPart;
+        *outDBName = filePart;
+    }
+    if (debugMode())
+        debugOutput(kSource, kParsedLine,
+                    StrCatSeed() + text("parseTOName: DBName: ") + *outDBName + text("; TOName: ") + *ioTOName, 0);
+}
+
+bool readTableOccurrence(PluginFunctionCall& call, std::uint64_t index, bool askLayout,
+                         TableOccurrenceArgument* out)
+{
+    *out = TableOccurrenceArgument();
+    out->toName = textParameter(call, index).value_or(ucstring());
+    bool evaluated = false;
+    if (askLayout || out->toName.empty()) {
+        // The evaluation's own error never reaches the result: an empty name
+        // ends in the caller's TOName text.
+        evaluated = envEvaluate(call.environment, text("Get(LayoutTableName)"), &out->layoutTableName, false).empty();
+        if (!evaluated)
+            out->layoutTableName.clear();
+    }
+    if (out->toName.empty()) {
+        out->toName = out->layoutTableName;
+        out->skipCheckDefault = evaluated && !out->toName.empty();
+    }
+    parseTOName(&out->toName, &out->fileName);
+    return !out->toName.empty();
+}
+
+bool readSkipCheck(const PluginFunctionCall& call, std::uint64_t index, bool defaultValue)
+{
+    return booleanParameter(call, index).value_or(defaultValue);
+}
+
+bool readRecordID(PluginFunctionCall& call, std::uint64_t index, const TableOccurrenceArgument& table,
+                  RecordIDArgument* out)
+{
+    *out = RecordIDArgument();
+    const std::int64_t given = integerParameter(call, index).value_or(0);
+    if (given >= std::numeric_limits<std::int32_t>::min() && given <= std::numeric_limits<std::int32_t>::max())
+        out->recordID = static_cast<std::int32_t>(given);
+    // The current record belongs to the current file: a table occurrence of
+    // another file needs its record named.
+    if (out->recordID < 1 && table.fileName.empty() && !table.layoutTableName.empty() &&
+        stringUpperCase(table.toName) == stringUpperCase(table.layoutTableName)) {
+        ucstring current;
+        if (envEvaluate(call.environment, text("Get(RecordID)"), &current, false).empty()) {
+            const std::int64_t id = stringToInteger(current, 10);
+            if (id >= 1 && id <= std::numeric_limits<std::int32_t>::max()) {
+                out->recordID = static_cast<std::int32_t>(id);
+                out->skipCheckDefault = true;
+            }
+        }
+    }
+    return out->recordID >= 1;
+}
+
+ucstring readFieldValueLines(const PluginFunctionCall& call, std::uint64_t index, const char* parameterName,
+                             MoxVariableArray* outItems, bool* outPresent)
+{
+    ucstringlist lines;
+    listParameter(call, index, &lines);
+    *outPresent = !lines.empty();
+    if (lines.empty())
+        return ucstring();
+    const ucstring error = outItems->parseVariables(lines, true, false, true);
+    if (error.empty())
+        return ucstring();
+    return StrCatSeed() + text("There was an error parsing the ") + text(parameterName) + text(" parameter: ") + error;
+}
+
+Separator fieldSeparator(const ucstring& given)
+{
+    return separatorOf(given, ",", kFieldSeparatorPlaceholder);
+}
+
+Separator recordSeparator(const ucstring& given)
+{
+    return separatorOf(given, "\r", kRecordSeparatorPlaceholder);
+}
+
+Separator readFieldSeparator(const PluginFunctionCall& call, std::uint64_t index)
+{
+    return fieldSeparator(textParameter(call, index).value_or(ucstring()));
+}
+
+Separator readRecordSeparator(const PluginFunctionCall& call, std::uint64_t index)
+{
+    return recordSeparator(textParameter(call, index).value_or(ucstring()));
+}
+
+void replaceSeparatorPlaceholders(ucstringlist* ioLines, const Separator& field, const Separator& record)
+{
+    if (!field.marked && !record.marked)
+        return;
+    const ucstring fieldPlaceholder(1, kFieldSeparatorPlaceholder);
+    const ucstring recordPlaceholder(1, kRecordSeparatorPlaceholder);
+    for (ucstring& line : *ioLines) {
+        if (field.marked)
+            stringReplaceAllInPlace(&line, fieldPlaceholder, field.text, false);
+        if (record.marked)
+            stringReplaceAllInPlace(&line, recordPlaceholder, record.text, false);
+    }
+}
+
+ucstring GuardedRowSet::create()
+{
+    try {
+        _rows = std::make_unique<fmx::RowVectAutoPtr>();
+        return ucstring();
+    } catch (...) {
+        _rows.reset();
+        return text(kRowVectAllocationText);
+    }
+}
+
+namespace {
+
+bool dateInRange(const fmx::DateTime& value)
+{
+    const int year = value.GetYear();
+    const int month = value.GetMonth();
+    const int day = value.GetDay();
+    return year >= MoxDateTime::kFirstYear && year <= MoxDateTime::kLastYear && month >= 1 && month <= 12 &&
+           day >= 1 && day <= MoxDateTime::daysInMonthOfYear(static_cast<unsigned>(month), static_cast<unsigned>(year));
+}
+
+bool timeOfDayInRange(const fmx::DateTime& value)
+{
+    const fmx::int32 hour = value.GetHour();
+    const int minute = value.GetMinute();
+    const int second = value.GetSec();
+    return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+}
+
+}  // namespace
+
+void answerSQLDateTime(PluginFunctionCall& call, SQLDateTimeFormat format)
+{
+    call.result.setStringValue(ucstring());
+    if (call.inParams.Size() == 0 || call.inParams.At(0).IsEmpty())
+        return;
+    const fmx::int32 type = call.inParams.At(0).GetNativeType();
+    if (type != fmx::kDTDate && type != fmx::kDTTime && type != fmx::kDTTimeStamp)
+        return;
+    // A part the date-time cannot hold would otherwise be taken from the
+    // clock: a value nobody gave.
+    const fmx::Data& value = call.inParams.At(0);
+    if (!value.IsValid())
+        return;
+    if (type == fmx::kDTDate && !dateInRange(value.GetAsDate()))
+        return;
+    if (type == fmx::kDTTime && !timeOfDayInRange(value.GetAsTime()))
+        return;
+    if (type == fmx::kDTTimeStamp &&
+        (!dateInRange(value.GetAsTimeStamp()) || !timeOfDayInRange(value.GetAsTimeStamp())))
+        return;
+
+    MoxVariableArray::const_iterator position;
+    if (!call.params.variableAtIndex(0, &position))
+        return;
+    const MoxVariableType converted = position->type();
+    if (converted != MoxVariableTypeDate && converted != MoxVariableTypeTime && converted != MoxVariableTypeTimestamp)
+        return;
+    MoxDateTime dateTime;
+    position->copyVariableToTimestamp(&dateTime);
+    call.result.setStringValue(sqlDateTimeString(dateTime, format, false));
+}

@@ -1,0 +1,135 @@
+// What the calculation functions share beyond the frame: their callback
+// frame, the positional readers of their parameters, the table-occurrence
+// and current-record defaults, "FileName.TOName" texts, field-value lines,
+// the separator placeholders and the guarded row set.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "PluginCallFrame.h"
+#include "SQLLiterals.h"
+#include "fmx/fmx.h"
+#include "text/MoxVariableArray.h"
+#include "text/ucstring.h"
+
+// The callback of a function of this folder: the frame, with the debug source
+// "functions/Function_<functionName>".
+template <class Body>
+fmx::errcode functionCallbackFrame(const char* functionName, unsigned int line, const fmx::ExprEnv& environment,
+                                   const fmx::DataVect& inParams, fmx::Data& outResult, Body&& body) noexcept
+{
+    auto run = [&body](PluginFunctionCall& call) { body(call); };
+    return pluginFunctionFrameIn("functions/", functionName, line, environment, inParams, outResult, run);
+}
+
+// ---- Parameters by position. A position past the arguments the host passed
+// is missing (nullopt); an argument that is there is read even when empty.
+
+bool parameterPresent(const PluginFunctionCall& call, std::uint64_t index);
+std::optional<ucstring> textParameter(const PluginFunctionCall& call, std::uint64_t index);
+std::optional<bool> booleanParameter(const PluginFunctionCall& call, std::uint64_t index);
+std::optional<std::int64_t> integerParameter(const PluginFunctionCall& call, std::uint64_t index);
+// The argument's lines; false (and no lines) when it is missing.
+bool listParameter(const PluginFunctionCall& call, std::uint64_t index, ucstringlist* outLines);
+
+// ---- "FileName.TOName"
+
+// Splits the text in *ioTOName into the table-occurrence name (left there) and
+// the file name (*outDBName, empty for the calculation's own file). A text
+// that is blank after trimming leaves both as they were. Never fails.
+void parseTOName(ucstring* ioTOName, ucstring* outDBName);
+
+// ---- The table-occurrence default
+
+struct TableOccurrenceArgument {
+    ucstring toName;
+    ucstring fileName;
+    // What Get(LayoutTableName) gave; empty when it was not asked or failed.
+    ucstring layoutTableName;
+    // The name came from the current layout, and the evaluation succeeded:
+    // SkipTONameCheck then defaults to true.
+    bool skipCheckDefault = false;
+};
+
+// Reads TOName at `index` (not trimmed); an empty one takes the current
+// layout's table occurrence. With `askLayout` the layout's table occurrence
+// is asked whether or not a name is given (the record default compares with
+// it). Then parseTOName. False when no name is left: the caller fails with
+// its own TOName text.
+bool readTableOccurrence(PluginFunctionCall& call, std::uint64_t index, bool askLayout,
+                         TableOccurrenceArgument* out);
+
+// A Skip...Check flag: the argument when given, else the default.
+bool readSkipCheck(const PluginFunctionCall& call, std::uint64_t index, bool defaultValue);
+
+// ---- The record ID (FMRecID) and the current-record default
+
+struct RecordIDArgument {
+    std::int32_t recordID = 0;
+    // The ID is the current record's: SkipFMRecIDCheck then defaults to true.
+    bool skipCheckDefault = false;
+};
+
+// Reads FMRecID at `index`. A value outside the signed 32-bit range names no
+// record (0), instead of a record its low bits happen to name. Below 1, and
+// for a table occurrence of the current file that is the current layout's
+// (ASCII case aside), the current record is taken. False when the ID is still
+// below 1: the caller fails with its own FMRecID text.
+bool readRecordID(PluginFunctionCall& call, std::uint64_t index, const TableOccurrenceArgument& table,
+                  RecordIDArgument* out);
+
+// ---- "FieldName=FieldValue" lines
+
+// Parses the argument's lines into *outItems. *outPresent: there was at least
+// one line (false: missing or empty; nothing parsed, no error). An error text
+// comes back complete: "There was an error parsing the <name> parameter: ..."
+// to go behind the function's prefix.
+[[nodiscard]] ucstring readFieldValueLines(const PluginFunctionCall& call, std::uint64_t index,
+                                           const char* parameterName, MoxVariableArray* outItems,
+                                           bool* outPresent);
+
+// ---- Separators
+
+inline constexpr unichar kFieldSeparatorPlaceholder = 0xE700;
+inline constexpr unichar kRecordSeparatorPlaceholder = 0xE701;
+
+struct Separator {
+    ucstring text;        // what the caller asked for (the default when empty)
+    unichar passed = 0;   // the unit the SQL layer gets
+    bool marked = false;  // several units: the placeholder stands for it
+};
+
+// FieldSeparator (default ",") or RecordSeparator (default CR) at `index`.
+Separator readFieldSeparator(const PluginFunctionCall& call, std::uint64_t index);
+Separator readRecordSeparator(const PluginFunctionCall& call, std::uint64_t index);
+Separator fieldSeparator(const ucstring& given);
+Separator recordSeparator(const ucstring& given);
+// Puts the marked separators' texts back in place of their placeholders.
+void replaceSeparatorPlaceholders(ucstringlist* ioLines, const Separator& field, const Separator& record);
+
+// ---- The row set of a statement's answer
+
+inline constexpr char kRowVectAllocationText[] = "Could not allocate memory for row vector data.";
+
+// A host row set made under a guard: a host that cannot make one gives the
+// allocation text instead of ending the call in the catch-all.
+class GuardedRowSet {
+public:
+    [[nodiscard]] ucstring create();
+    fmx::RowVect* rows() { return _rows ? &**_rows : nullptr; }
+
+private:
+    std::unique_ptr<fmx::RowVectAutoPtr> _rows;
+};
+
+// ---- Dates, times and timestamps as SQL text
+
+// GetAsSQLDate, GetAsSQLTime and GetAsSQLTimestamp: the first argument, a
+// host date, time or timestamp, as SQL text in the format. Every other value
+// gives the empty text, the functions' "no value" answer: an empty value, any
+// other type, an invalid one, a date part outside 1400-01-01 to 9999-12-31 and
+// a time of day outside 00:00:00 to 23:59:59. A time, which has no date, has
+// 1 January of the current year for its date.
+void answerSQLDateTime(PluginFunctionCall& call, SQLDateTimeFormat format);
