@@ -345,8 +345,10 @@ TEST_F(MoxSorvane, ConfigureRefusesNamesTheFileCannotHoldAndKeepsValuesWhole) {
     std::string error;
     ASSERT_TRUE(host().loadPlugin(MOX_PLUGIN, error)) << error;
     init();
-    EXPECT_EQ(host().registeredFunctions()[0].prototype,
-              std::u16string(kCatalogue[0].prototype) + helpComment(kCatalogue[0].description, configureHelp()));
+    const auto functions = host().registeredFunctions();
+    ASSERT_EQ(functions.size(), catalogue().size());
+    EXPECT_EQ(functions[0].prototype,
+              catalogue()[0].prototype() + helpComment(catalogue()[0].description, catalogue()[0].help()));
     EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"Before\")"), u"first");
     EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"Tag\")"), u"x<CR>y");
     EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"Lines\")"), u"a<CR>b\rc");
@@ -491,9 +493,14 @@ TEST_F(MoxSorvane, TwoThreadsTogglingAddHelpLeaveEachFunctionRegisteredOnceAsThe
     bool secondDone = false;
     std::u16string secondAnswer;
     std::thread second;
+    // The second thread starts once Configure is back, with the function after
+    // it still to come.
+    int configureAt = 0;
+    while (configureAt < int(catalogue().size()) && catalogue()[configureAt].name != u"MoxSorvane_Configure")
+        ++configureAt;
+    ASSERT_LT(configureAt + 1, int(catalogue().size()));
     host().onCall("FM_ExprEnv_RegisterExternalFunctionEx", [&] {
-        // Configure is back, Version and VersionAutoUpdate are still to come.
-        if (++registrations != 2) return;
+        if (++registrations != configureAt + 2) return;
         second = std::thread([&] {
             auto a = host().evaluate(otherSession, u"MoxSorvane_Configure(\"SET\"; \"AddHelp\"; \"yes\")");
             std::lock_guard<std::mutex> guard(mutex);
@@ -511,16 +518,15 @@ TEST_F(MoxSorvane, TwoThreadsTogglingAddHelpLeaveEachFunctionRegisteredOnceAsThe
     EXPECT_EQ(secondAnswer, u"Preference set.");
 
     EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"AddHelp\")"), u"yes");
-    const std::u16string helps[] = {configureHelp(), u"", u""};
     auto functions = host().registeredFunctions();
-    ASSERT_EQ(functions.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
-        const Expected& e = kCatalogue[i];
+    ASSERT_EQ(functions.size(), catalogue().size());
+    for (size_t i = 0; i < catalogue().size(); ++i) {
+        const Expected& e = catalogue()[i];
         size_t times = 0;
         for (const auto& f : functions) times += f.name == e.name;
         EXPECT_EQ(times, 1u) << moxhost::hostUtf8(e.name);
         EXPECT_EQ(functions[i].name, e.name);
-        EXPECT_EQ(functions[i].prototype, std::u16string(e.prototype) + helpComment(e.description, helps[i]))
+        EXPECT_EQ(functions[i].prototype, e.prototype() + helpComment(e.description, e.help()))
             << moxhost::hostUtf8(e.name);
     }
 }

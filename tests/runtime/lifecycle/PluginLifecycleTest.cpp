@@ -431,5 +431,7 @@ TEST_F(Lifecycle, ConfigureLeavesTheLockFreeWhileTheHostRegistersAgain)
         EXPECT_EQ(answers[i], "") << "host call " << i;
     const auto functions = h.registeredFunctions();
     ASSERT_EQ(functions.size(), functionCatalogue().size());
-    EXPECT_EQ(functions[1].prototype, u"MoxSorvane_Version");
+    // Registered again without their help comments, as the preference says.
+    for (const auto& f : functions)
+        EXPECT_EQ(f.prototype.find(u"/*"), std::u16string::npos) << moxhost::hostUtf8(f.prototype);
 }
