@@ -35,16 +35,18 @@ void writeNoResult(fmx::Data& outResult, const fmx::Locale& locale)
 ucstring functionBegin(PluginVariables** outPluginVars, const fmx::ExprEnv& fmEnv, const fmx::DataVect& inParams,
                        MoxVariableArray* outParams)
 {
+    // One wait for the whole first half: the session lookup takes the lock
+    // again, and for its holder that is immediate.
+    PluginConfigLockHold hold;
+    if (!hold.held())
+        return text("Could not get Plugin Config Lock: ") + hold.error();
+
     PluginVariables* entry = nullptr;
     const ucstring sessionError = pluginVariablesForSession(&fmEnv, &entry, true);
     if (!sessionError.empty())
         return sessionError;
     if (outPluginVars != nullptr)
         *outPluginVars = entry;
-
-    PluginConfigLockHold hold;
-    if (!hold.held())
-        return text("Could not get Plugin Config Lock: ") + hold.error();
 
     MoxVariableArray::const_iterator position;
     const ucstring lookupError = getPluginConfigVar(text("PluginPrefs"), &position);

@@ -28,6 +28,34 @@ std::atomic<bool> gLockCreated{false};
 std::atomic<MoxVariableArray*> gStore{nullptr};
 std::atomic<int> gLockWait{kDefaultLockWait};
 
+// How many holds of the lock this thread has, so that only a thread's first
+// take is told to the watcher.
+thread_local int tLockHolds = 0;
+std::atomic<bool> gLockWatched{false};
+std::mutex& lockWatcherMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+PluginConfigLockWatcher& lockWatcher()
+{
+    static auto* watcher = new PluginConfigLockWatcher;
+    return *watcher;
+}
+
+void tellLockWatcher()
+{
+    if (!gLockWatched.load())
+        return;
+    PluginConfigLockWatcher watcher;
+    {
+        std::lock_guard<std::mutex> guard(lockWatcherMutex());
+        watcher = lockWatcher();
+    }
+    if (watcher)
+        watcher();
+}
+
 // Never destroyed at exit: a host thread may still be unlocking.
 MoxTimedLock& pluginLock()
 {
@@ -118,13 +146,26 @@ ucstring lockPluginConfigLock(int milliseconds)
         return ucstring();
     if (!gLockCreated.load())
         return text("Plugin Config Lock not created.");
-    return pluginConfigLockAnswer(pluginLock().lock(milliseconds));
+    ucstring answer = pluginConfigLockAnswer(pluginLock().lock(milliseconds));
+    if (answer.empty() && tLockHolds++ == 0)
+        tellLockWatcher();
+    return answer;
 }
 
 void unlockPluginConfigLock()
 {
-    if (moxMultiThreaded())
-        pluginLock().unlock();
+    if (!moxMultiThreaded())
+        return;
+    if (tLockHolds > 0)
+        --tLockHolds;
+    pluginLock().unlock();
+}
+
+void setPluginConfigLockWatcher(PluginConfigLockWatcher watcher)
+{
+    std::lock_guard<std::mutex> guard(lockWatcherMutex());
+    gLockWatched.store(static_cast<bool>(watcher));
+    lockWatcher() = std::move(watcher);
 }
 
 int pluginConfigLockWait()

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/MoxTimedLock.h"
 #include "text/MoxVariableArray.h"
@@ -24,6 +25,13 @@ void unlockPluginConfigLock();
 // shortens it. A value of 0 or below restores the default.
 int pluginConfigLockWait();
 void setPluginConfigLockWait(int milliseconds);
+
+// ---- seam for tests
+// Told each time a thread takes the lock while it does not hold it already
+// (a recursive take is not told), so that tests can count the real waits.
+// An empty function tells nobody.
+using PluginConfigLockWatcher = std::function<void()>;
+void setPluginConfigLockWatcher(PluginConfigLockWatcher watcher);
 
 // The outcome of one wait in the lock's own words. An abandoned lock is held,
 // so it counts as taken; a failed wait fails only that call and the lock stays

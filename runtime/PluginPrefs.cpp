@@ -29,6 +29,9 @@ ucstring text(const char* utf8)
 std::mutex gSeamMutex;
 PluginPrefsClock gClock;
 PluginPrefsAppLocation gAppLocation;
+PluginPrefsFileCallWatcher gFileCallWatcher;
+// Spares the seam mutex on every file call while nobody watches.
+std::atomic<bool> gFileCallWatched{false};
 
 bool findAppLocation(MoxFileRef* outLocation)
 {
@@ -37,6 +40,7 @@ bool findAppLocation(MoxFileRef* outLocation)
         std::lock_guard<std::mutex> guard(gSeamMutex);
         finder = gAppLocation;
     }
+    notePluginPrefsFileCall();
     return finder ? finder(outLocation) : fmAppLocation(outLocation);
 }
 
@@ -56,9 +60,13 @@ MoxDateTime floorDate(int day)
 bool enterLevel(MoxFileRef* ref, const char* name, bool create)
 {
     ref->addItem(text(name));
+    notePluginPrefsFileCall();
     if (ref->dirExists())
         return true;
-    return create && ref->createDir();
+    if (!create)
+        return false;
+    notePluginPrefsFileCall();
+    return ref->createDir();
 }
 
 void log(unsigned int line, const std::string& message)
@@ -131,6 +139,26 @@ void setPluginPrefsAppLocation(PluginPrefsAppLocation finder)
     gAppLocation = std::move(finder);
 }
 
+void setPluginPrefsFileCallWatcher(PluginPrefsFileCallWatcher watcher)
+{
+    std::lock_guard<std::mutex> guard(gSeamMutex);
+    gFileCallWatched.store(static_cast<bool>(watcher));
+    gFileCallWatcher = std::move(watcher);
+}
+
+void notePluginPrefsFileCall()
+{
+    if (!gFileCallWatched.load())
+        return;
+    PluginPrefsFileCallWatcher watcher;
+    {
+        std::lock_guard<std::mutex> guard(gSeamMutex);
+        watcher = gFileCallWatcher;
+    }
+    if (watcher)
+        watcher();
+}
+
 PluginPrefs::PluginPrefs()
     : _loadTime(floorDate(1)), _lastCheckTime(0), _foundLocalPrefsLastTime(false), _foundSystemPrefsLastTime(false)
 {
@@ -167,6 +195,7 @@ bool PluginPrefs::generateSystemPath(bool create)
     if (!_systemPath.empty()) {
         if (_systemPathRef.pathAsString(MoxFileRefPathStyleCanonical, true) != _systemPath)
             _systemPathRef.parsePath(_systemPath);
+        notePluginPrefsFileCall();
         if (_systemPathRef.dirExists())
             return true;
         _systemPath.clear();
@@ -189,9 +218,13 @@ bool PluginPrefs::generateSystemPath(bool create)
 
     const ucstring spaced = text(kPluginPrefsProductFolder);
     const ucstring underscore = text(kPluginPrefsUnderscoreProductFolder);
-    if (_systemPathRef.dirExists(&spaced)) {
+    auto folderThere = [this](const ucstring& name) {
+        notePluginPrefsFileCall();
+        return _systemPathRef.dirExists(&name);
+    };
+    if (folderThere(spaced)) {
         _systemPathRef.addItem(spaced);
-    } else if (_systemPathRef.dirExists(&underscore)) {
+    } else if (folderThere(underscore)) {
         _systemPathRef.addItem(underscore);
     } else {
         if (!create)
@@ -202,6 +235,7 @@ bool PluginPrefs::generateSystemPath(bool create)
 
     if (!enterLevel(&_systemPathRef, kPluginPrefsVersionFolder, create))
         return false;
+    notePluginPrefsFileCall();
     if (!_systemPathRef.dirExists())
         return false;
     _systemPath = _systemPathRef.pathAsString(MoxFileRefPathStyleCanonical, true);
@@ -214,10 +248,12 @@ bool PluginPrefs::findPrefsFile(MoxFileRef* path)
         return false;
     const ucstring spaced = text(kPluginPrefsFileName);
     const ucstring underscore = text(kPluginPrefsUnderscoreFileName);
+    notePluginPrefsFileCall();
     if (path->fileExists(&spaced)) {
         path->addItem(spaced);
         return true;
     }
+    notePluginPrefsFileCall();
     if (path->fileExists(&underscore)) {
         path->addItem(underscore);
         return true;
@@ -230,7 +266,8 @@ bool PluginPrefs::needToLoad(bool createPaths, MoxDateTime* mostRecentFileTime)
     const MoxDateTime now = pluginPrefsNow();
     MoxDateTime newest = now;
     bool answer = false;
-    if (now.seconds() < static_cast<std::uint32_t>(_lastCheckTime + 60u)) {
+    // A clock set back before the last check does not stop the checks.
+    if (now.seconds() >= _lastCheckTime && now.seconds() < static_cast<std::uint32_t>(_lastCheckTime + 60u)) {
         log(__LINE__, "PluginPrefs::needToLoad: no (< 60)");
     } else {
         newest = floorDate(2);
@@ -238,6 +275,7 @@ bool PluginPrefs::needToLoad(bool createPaths, MoxDateTime* mostRecentFileTime)
             MoxFileRef working;
             working.assign(_systemPathRef);
             if (findPrefsFile(&working)) {
+                notePluginPrefsFileCall();
                 const MoxDateTime modified = working.modificationDate();
                 if (modified.seconds() > newest.seconds())
                     newest = modified;
@@ -249,8 +287,12 @@ bool PluginPrefs::needToLoad(bool createPaths, MoxDateTime* mostRecentFileTime)
             }
         }
         answer = _loadTime.seconds() < newest.seconds();
-        if (!answer)
+        if (!answer) {
+            // Nothing to read: the file is not looked at again for a minute
+            // (every call comes here, under the configuration lock).
+            _lastCheckTime = now.seconds();
             log(__LINE__, "PluginPrefs::needToLoad: no (unchanged)");
+        }
     }
     if (mostRecentFileTime != nullptr)
         *mostRecentFileTime = newest;
@@ -262,12 +304,18 @@ bool PluginPrefs::load(bool forceLoad)
     MoxDateTime newest;
     if (!needToLoad(forceLoad, &newest) && !forceLoad)
         return true;
-    if (!generateSystemPath(false))
+    // A folder or file found missing is not looked for again for a minute.
+    const std::uint32_t checkedAt = pluginPrefsNow().seconds();
+    if (!generateSystemPath(false)) {
+        _lastCheckTime = checkedAt;
         return false;
+    }
     MoxFileRef working;
     working.assign(_systemPathRef);
-    if (!findPrefsFile(&working))
+    if (!findPrefsFile(&working)) {
+        _lastCheckTime = checkedAt;
         return false;
+    }
 
     removeStaleTemporaryFiles();
 
@@ -293,7 +341,8 @@ bool PluginPrefs::load(bool forceLoad)
     pluginApplyDebugSettings(debugOn, extra, systemLog);
 
     _loadTime = newest;
-    _lastCheckTime = newest.seconds();
+    // The minute counts from this check, also for a file dated long ago.
+    _lastCheckTime = checkedAt;
     return true;
 }
 
@@ -390,11 +439,16 @@ void PluginPrefs::removeStaleTemporaryFiles()
     MoxFileRefEx folder;
     folder.assign(_systemPathRef);
     ucstringlist names;
+    notePluginPrefsFileCall();
     folder.listItems(&names, MoxFileRefPathStyleCanonical);
     const std::uint32_t now = pluginPrefsNow().seconds();
     for (const ucstring& name : names) {
-        if (!isTemporaryName(name) || !folder.fileExists(&name))
+        if (!isTemporaryName(name))
             continue;
+        notePluginPrefsFileCall();
+        if (!folder.fileExists(&name))
+            continue;
+        notePluginPrefsFileCall();
         const std::uint32_t modified = folder.modificationDate(&name).seconds();
         if (modified > now || now - modified <= kPluginPrefsStaleTemporarySeconds)
             continue;

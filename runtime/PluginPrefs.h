@@ -2,10 +2,12 @@
 // in one preferences file in a folder inside the host's installation. The
 // file is UTF-8 with a byte-order mark, one preference per line in the
 // variable text syntax (CR line ends; Windows form: CR LF). It is read again
-// when its date changes (checked at most once a minute) and written whole by
-// save, which replaces it atomically (a temporary file renamed over it). A
-// file that a load could not read whole is moved aside before a save replaces
-// it, and temporaries of saves that never finished are cleared away.
+// when its date changes, checked at most once a minute: a check that finds
+// nothing to read (no file included) waits a minute before the next. It is
+// written whole by save, which replaces it atomically (a temporary file
+// renamed over it). A file that a load could not read whole is moved aside
+// before a save replaces it, and temporaries of saves that never finished are
+// cleared away.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +64,7 @@ public:
     // name first, then the underscore name); false when neither is there.
     bool findPrefsFile(MoxFileRef* path);
     // The reload rule; the newest date it found goes to *mostRecentFileTime.
+    // A check that finds nothing to read starts the next minute's wait.
     bool needToLoad(bool createPaths, MoxDateTime* mostRecentFileTime);
 
     // Text and list preferences in the system set. A name that would not read
@@ -121,6 +124,13 @@ void setPluginPrefsClock(PluginPrefsClock clock);
 MoxDateTime pluginPrefsNow();
 using PluginPrefsAppLocation = std::function<bool(MoxFileRef* outLocation)>;
 void setPluginPrefsAppLocation(PluginPrefsAppLocation finder);
+// Told of each file-system call the preferences make (the host application's
+// location, a folder's or file's existence, a date, a folder listing), so
+// that tests can count them. An empty function tells nobody.
+using PluginPrefsFileCallWatcher = std::function<void()>;
+void setPluginPrefsFileCallWatcher(PluginPrefsFileCallWatcher watcher);
+// The preferences' own code reports each such call through this.
+void notePluginPrefsFileCall();
 
 // ---- what each form supplies (runtime/mac/, runtime/win/)
 

@@ -51,6 +51,7 @@ bool PluginPrefsEx::importOlderVersion()
     folder.removeLastItem();
 
     ucstringlist names;
+    notePluginPrefsFileCall();
     folder.listItems(&names, MoxFileRefPathStyleCanonical);
 
     float bestValue = 0.0f;
@@ -58,6 +59,7 @@ bool PluginPrefsEx::importOlderVersion()
     for (const ucstring& name : names) {
         if (!stringIsNumeric(name, true, true, false))
             continue;
+        notePluginPrefsFileCall();
         if (!folder.dirExists(&name))
             continue;
         const float value = static_cast<float>(stringToDouble(name));
@@ -72,7 +74,11 @@ bool PluginPrefsEx::importOlderVersion()
     folder.addItem(bestName);
     const ucstring spaced = text(kPluginPrefsFileName);
     const ucstring underscore = text(kPluginPrefsUnderscoreFileName);
-    if (folder.fileExists(&spaced))
+    notePluginPrefsFileCall();
+    const bool spacedThere = folder.fileExists(&spaced);
+    if (!spacedThere)
+        notePluginPrefsFileCall();
+    if (spacedThere)
         folder.addItem(spaced);
     else if (folder.fileExists(&underscore))
         folder.addItem(underscore);

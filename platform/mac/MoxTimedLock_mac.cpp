@@ -3,17 +3,13 @@
 #include <cerrno>
 #include <sys/time.h>
 
-#include "MoxThread.h"
-
 void MoxTimedLock::create(const std::string& /*windowsName*/)
 {
     if (_native.created)
         return;
-    pthread_mutexattr_t attributes;
-    pthread_mutexattr_init(&attributes);
-    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(&_native.mutex, &attributes);
-    pthread_mutexattr_destroy(&attributes);
+    pthread_mutex_init(&_native.mutex, nullptr);
+    pthread_cond_init(&_native.released, nullptr);
+    _native.holds = 0;
     _native.created = true;
 }
 
@@ -33,24 +29,50 @@ MoxLockResult MoxTimedLock::lock(int milliseconds)
     }
     deadline.tv_nsec = static_cast<long>(nanoseconds);
 
-    const int answer = __pthread_mutex_timedlock(&_native.mutex, &deadline);
-    if (answer == 0)
+    int answer = pthread_mutex_lock(&_native.mutex);
+    if (answer != 0)
+        return {MoxLockOutcome::Failed, answer};
+    const pthread_t self = pthread_self();
+    if (_native.holds > 0 && pthread_equal(_native.owner, self)) {
+        ++_native.holds;
+        pthread_mutex_unlock(&_native.mutex);
         return {MoxLockOutcome::Acquired, 0};
-    if (answer == ETIMEDOUT)
-        return {MoxLockOutcome::TimedOut, answer};
-    return {MoxLockOutcome::Failed, answer};
+    }
+    // A free lock is taken even when the deadline has passed already.
+    while (_native.holds > 0) {
+        answer = pthread_cond_timedwait(&_native.released, &_native.mutex, &deadline);
+        if (answer == 0)
+            continue;
+        if (answer == ETIMEDOUT && _native.holds == 0)
+            break;
+        pthread_mutex_unlock(&_native.mutex);
+        if (answer == ETIMEDOUT)
+            return {MoxLockOutcome::TimedOut, answer};
+        return {MoxLockOutcome::Failed, answer};
+    }
+    _native.owner = self;
+    _native.holds = 1;
+    pthread_mutex_unlock(&_native.mutex);
+    return {MoxLockOutcome::Acquired, 0};
 }
 
 void MoxTimedLock::unlock()
 {
-    if (_native.created)
-        pthread_mutex_unlock(&_native.mutex);
+    if (!_native.created)
+        return;
+    pthread_mutex_lock(&_native.mutex);
+    // Only the holder lets go, as with a recursive mutex.
+    if (_native.holds > 0 && pthread_equal(_native.owner, pthread_self()) && --_native.holds == 0)
+        pthread_cond_signal(&_native.released);
+    pthread_mutex_unlock(&_native.mutex);
 }
 
 void MoxTimedLock::destroy()
 {
     if (!_native.created)
         return;
+    pthread_cond_destroy(&_native.released);
     pthread_mutex_destroy(&_native.mutex);
+    _native.holds = 0;
     _native.created = false;
 }

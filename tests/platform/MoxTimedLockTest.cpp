@@ -59,6 +59,48 @@ TEST_F(MoxTimedLockTest, AnotherHolderMakesTheWaitTimeOutThenLetsGo)
     lock.unlock();
 }
 
+// Each hold needs its own release before another thread gets the lock, and a
+// thread that does not hold it cannot let it go.
+TEST_F(MoxTimedLockTest, OnlyTheLastReleaseOfTheHolderFreesIt)
+{
+    auto otherTakes = [this] {
+        MoxLockOutcome outcome = MoxLockOutcome::Failed;
+        std::thread other([&] {
+            outcome = lock.lock(0).outcome;
+            if (outcome == MoxLockOutcome::Acquired)
+                lock.unlock();
+        });
+        other.join();
+        return outcome;
+    };
+    ASSERT_EQ(lock.lock(0).outcome, MoxLockOutcome::Acquired);
+    ASSERT_EQ(lock.lock(0).outcome, MoxLockOutcome::Acquired);
+    std::thread stranger([this] { lock.unlock(); });
+    stranger.join();
+    lock.unlock();
+    EXPECT_EQ(otherTakes(), MoxLockOutcome::TimedOut) << "one hold left";
+    lock.unlock();
+    EXPECT_EQ(otherTakes(), MoxLockOutcome::Acquired);
+}
+
+// A waiter is woken by the release, well before its time runs out.
+TEST_F(MoxTimedLockTest, AWaiterGetsTheLockWhenTheHolderLetsGo)
+{
+    ASSERT_EQ(lock.lock(0).outcome, MoxLockOutcome::Acquired);
+    std::atomic<bool> waiting{false};
+    MoxLockOutcome outcome = MoxLockOutcome::Failed;
+    std::thread waiter([&] {
+        waiting = true;
+        outcome = lock.lock(60000).outcome;
+        if (outcome == MoxLockOutcome::Acquired)
+            lock.unlock();
+    });
+    ASSERT_TRUE(eventually([&] { return waiting.load(); }));
+    lock.unlock();
+    waiter.join();
+    EXPECT_EQ(outcome, MoxLockOutcome::Acquired);
+}
+
 TEST(MoxTimedLockNeverCreated, UnlockDoesNothing)
 {
     MoxTimedLock lock;

@@ -155,6 +155,7 @@ protected:
         setDebugLineWriter(previousWriter);
         setPluginPrefsClock(nullptr);
         setPluginPrefsAppLocation(nullptr);
+        setPluginPrefsFileCallWatcher(nullptr);
         std::error_code ec;
         fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(root, ec);

@@ -312,3 +312,23 @@ TEST_F(FrameCallbackTest, AHostFailureDuringTheConversionLeavesTheLockFree)
 }
 
 }  // namespace
+
+namespace {
+
+// Every call waits for the configuration lock once: the session lookup and
+// the preferences check share that one hold, so a call never lets go of the
+// lock half-way only to queue for it again behind other threads.
+TEST_F(FrameCallbackTest, ACallWaitsForTheLockOnce)
+{
+    gBody = [](PluginFunctionCall& call) { call.result.setStringValue(uc("ran")); };
+    int takes = 0;
+    setPluginConfigLockWatcher([&takes] { ++takes; });
+    for (const char16_t* calc : {u"RTC_Frame(1)", u"RTC_Frame(2)"}) {
+        takes = 0;
+        EXPECT_EQ(call(calc), "ran");
+        EXPECT_EQ(takes, 1) << moxhost::hostUtf8(calc);
+    }
+    setPluginConfigLockWatcher(nullptr);
+}
+
+}  // namespace

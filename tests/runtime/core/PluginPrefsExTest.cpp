@@ -178,3 +178,57 @@ TEST_F(PluginPrefsExTest, APasswordThisFormCannotReadIsKeptAsItWas)
 }
 
 }  // namespace
+
+// The reload check runs on every calculation call under the configuration
+// lock: inside the minute after a check it must not touch the disk, whatever
+// that check found, and a file that changes is still read within a minute.
+TEST_F(PluginPrefsExTest, ACallInsideTheReloadMinuteMakesNoFileCall)
+{
+    const fs::path file = versionFolder() / "Mox Sorvane Prefs";
+    const struct {
+        const char* label;
+        int fileAgeSeconds;  // below 0: no file
+    } states[] = {
+        {"fresh file", 0},
+        {"file older than the minute", 3600},
+        {"no file", -1},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.label);
+        std::error_code ec;
+        fs::remove_all(moxFolder(), ec);
+        if (state.fileAgeSeconds >= 0) {
+            writeBytes(file, std::string(kBOM) + "A=\"1\"");
+            fs::last_write_time(file, fs::last_write_time(file) - std::chrono::seconds(state.fileAgeSeconds));
+        }
+        PluginPrefsEx prefs;
+        prefs.load(true);
+
+        int fileCalls = 0;
+        setPluginPrefsFileCallWatcher([&fileCalls] { ++fileCalls; });
+        for (const std::uint32_t step : {0u, 30u, 29u}) {
+            advance(step);
+            prefs.load(false);
+        }
+        EXPECT_EQ(fileCalls, 0) << "right after the start-up load";
+
+        // Past the minute the file is checked; the minute then starts again.
+        advance(2);
+        prefs.load(false);
+        EXPECT_GT(fileCalls, 0) << "past the minute";
+        fileCalls = 0;
+        for (const std::uint32_t step : {0u, 30u, 29u}) {
+            advance(step);
+            prefs.load(false);
+        }
+        EXPECT_EQ(fileCalls, 0) << "after a check that found nothing to read";
+        setPluginPrefsFileCallWatcher(nullptr);
+
+        // A file written now is read at the first call past the minute.
+        writeBytes(file, std::string(kBOM) + "A=\"2\"");
+        fs::last_write_time(file, fs::last_write_time(file) + std::chrono::hours(1));
+        advance(2);
+        prefs.load(false);
+        EXPECT_EQ(utf8(prefs.pref(uc("A"), MoxVariable()).variableAsString()), "2");
+    }
+}

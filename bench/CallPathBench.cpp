@@ -1,0 +1,154 @@
+// One calculation call through the host's call path: VersionAutoUpdate (the
+// plug-in's call frame with its session lookup, configuration lock and
+// preferences check around a trivial body) against a registered callback
+// that does nothing, with the preferences file fresh, older than the reload
+// minute, and missing. "ours" is VersionAutoUpdate, so the printed ratio is
+// what the frame costs on top of the host's own call.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "Host.h"
+#include "PluginCallbacks.h"
+#include "PluginConfig.h"
+#include "PluginPrefs.h"
+#include "PluginVariables.h"
+#include "fmx/fmx.h"
+#include "platform/MoxConfig.h"
+#include "text/ucstring.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class PrefsState { Fresh, Old, Missing };
+
+fmx::errcode noOpCallback(short, const fmx::ExprEnv&, const fmx::DataVect&, fmx::Data&)
+{
+    return 0;
+}
+
+void assign(fmx::Text& text, const std::u16string& value)
+{
+    text.AssignUnicodeWithLength(reinterpret_cast<const fmx::unichar16*>(value.data()),
+                                 static_cast<fmx::uint32>(value.size()));
+}
+
+bool registerFunction(short id, const std::u16string& name, fmx::ExtPluginType callback)
+{
+    fmx::QuadCharAutoPtr creator('B', 'n', 'c', 'h');
+    fmx::TextAutoPtr hostName, prototype;
+    assign(*hostName, name);
+    assign(*prototype, name + u"()");
+    return fmx::ExprEnv::RegisterExternalFunction(*creator, id, *hostName, *prototype, 0, 0,
+                                                  fmx::kMayEvaluateOnServer, callback) == 0;
+}
+
+void unregisterFunction(short id)
+{
+    fmx::QuadCharAutoPtr creator('B', 'n', 'c', 'h');
+    fmx::ExprEnv::UnRegisterExternalFunction(*creator, id);
+}
+
+// A fresh installation with the preferences file in the given state, the
+// configuration store set up as the plug-in thread sets it up, and the two
+// functions registered; all of it undone at the end. The preferences' clock
+// stands still at the moment of set-up.
+class CallPath {
+public:
+    explicit CallPath(PrefsState state)
+    {
+        std::random_device random;
+        _root = fs::temp_directory_path() / ("moxcallbench-" + std::to_string(random()));
+        const fs::path app = _root / "inst" / "a" / "b" / "c";
+        fs::create_directories(app);
+        setPluginPrefsAppLocation([app](MoxFileRef* out) { return out->parsePath(nativeText(app)); });
+        _now.setToCurrent();
+        setPluginPrefsClock([this] { return _now; });
+
+        if (state != PrefsState::Missing) {
+            PluginPrefs writer;
+            writer.mutableSystemPrefs().addStringVariable(ucstringFromUTF8String("Color"), ucstringFromUTF8String("blue"),
+                                                          true);
+            _ok = writer.save();
+            if (state == PrefsState::Old)
+                for (const auto& entry : fs::recursive_directory_iterator(_root))
+                    if (entry.path().filename() == "Mox Sorvane Prefs")
+                        fs::last_write_time(entry.path(), entry.last_write_time() - std::chrono::hours(1));
+        } else {
+            _ok = true;
+        }
+
+        moxhost::Host& host = moxhost::Host::instance();
+        host.unloadPlugin();
+        host.closeAllFiles();
+        std::u16string error;
+        host.addFileFromText("table \"T\"\n  field \"F\" text\n", u"Bench", u"/data/Bench.fmp12", error);
+        _session = host.createSession(u"Bench");
+        setMoxMultiThreaded(true);
+        moxConfigInit();
+        pluginConfigInit(56, 3, ucstringFromUTF8String("Server 19.6.3"));
+        _ok = _ok && registerFunction(1, u"Bench_NoOp", &noOpCallback) &&
+              registerFunction(2, u"Bench_VersionAutoUpdate", &VersionAutoUpdateFunctionCallback);
+    }
+    ~CallPath()
+    {
+        unregisterFunction(1);
+        unregisterFunction(2);
+        pluginVariablesReset();
+        pluginConfigShutdown();
+        moxConfigShutdown();
+        setMoxMultiThreaded(false);
+        moxhost::Host::instance().closeAllFiles();
+        setPluginPrefsClock(nullptr);
+        setPluginPrefsAppLocation(nullptr);
+        std::error_code ec;
+        fs::remove_all(_root, ec);
+    }
+    bool ok() const { return _ok; }
+    bool call(const std::u16string& calculation)
+    {
+        return moxhost::Host::instance().evaluate(_session, calculation).error == 0;
+    }
+
+private:
+    static ucstring nativeText(const fs::path& path)
+    {
+        const std::u8string u8 = path.lexically_normal().make_preferred().u8string();
+        return ucstringFromUTF8String(std::string(u8.begin(), u8.end()), false);
+    }
+
+    fs::path _root;
+    MoxDateTime _now;
+    std::uint64_t _session = 0;
+    bool _ok = false;
+};
+
+void callPath(benchmark::State& state, PrefsState prefs, const char16_t* calculation)
+{
+    CallPath path(prefs);
+    if (!path.ok()) {
+        state.SkipWithError("the preferences could not be saved or the functions registered");
+        return;
+    }
+    const std::u16string calc(calculation);
+    // The first call after set-up may check the file; the steady state is measured.
+    path.call(calc);
+    for (auto _ : state)
+        if (!path.call(calc)) {
+            state.SkipWithError("the call failed");
+            break;
+        }
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(callPath, freshNoOp, PrefsState::Fresh, u"Bench_NoOp")->Name("call/fresh file/no-op");
+BENCHMARK_CAPTURE(callPath, fresh, PrefsState::Fresh, u"Bench_VersionAutoUpdate")->Name("call/fresh file/ours");
+BENCHMARK_CAPTURE(callPath, oldNoOp, PrefsState::Old, u"Bench_NoOp")->Name("call/old file/no-op");
+BENCHMARK_CAPTURE(callPath, old, PrefsState::Old, u"Bench_VersionAutoUpdate")->Name("call/old file/ours");
+BENCHMARK_CAPTURE(callPath, missingNoOp, PrefsState::Missing, u"Bench_NoOp")->Name("call/no file/no-op");
+BENCHMARK_CAPTURE(callPath, missing, PrefsState::Missing, u"Bench_VersionAutoUpdate")->Name("call/no file/ours");
