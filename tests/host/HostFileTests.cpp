@@ -456,3 +456,88 @@ TEST_F(HostFileTest, CalculatedSummaryFieldsAndTheRecordIDAreNoTargets) {
 }
 
 } // namespace
+
+namespace {
+
+// One row of the conformance table: a statement run on the conformance
+// fixture, and either the cells it answers (cells by ',', rows by '|') or a
+// part of the error text it is refused with.
+struct ConformanceCase {
+    const char* statement;
+    const char* cells;       // nullptr when refused
+    const char* errorPart;   // nullptr when it runs
+};
+
+std::string cellText(const HostValue& v) {
+    switch (v.type) {
+    case ValueType::Number: return v.number.digits;
+    case ValueType::Text: return u8(v.text);
+    case ValueType::Date: return model::canonicalDate(v.date);
+    case ValueType::Time: return model::canonicalTime(v.time);
+    case ValueType::Timestamp: return model::canonicalTimestamp({v.date, v.time});
+    default: return "";
+    }
+}
+
+std::string cellsText(const HostRows& rows) {
+    std::string out;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (r) out += '|';
+        for (size_t c = 0; c < rows[r].size(); ++c) out += (c ? "," : "") + cellText(rows[r][c]);
+    }
+    return out;
+}
+
+} // namespace
+
+// What the host's dialect answers, statement by statement, on one small
+// solution: Contacts with three records.
+TEST_F(HostFileTest, TheDialectConformanceTable) {
+    run("INSERT INTO \"Contacts\" (\"Name\", \"City\", \"Age\", \"Due\", \"At\", \"Sent\") VALUES "
+        "('Ann', 'Boston', 30, DATE '2024-03-07', TIME '09:05:00', TIMESTAMP '2024-03-07 09:05:00'), "
+        "('Bob', 'bern', 41, DATE '2024-12-31', TIME '17:30:15', TIMESTAMP '2024-12-31 17:30:15'), "
+        "('Cy \"Q\"', 'Oslo', 7, NULL, NULL, NULL)");
+    const ConformanceCase cases[] = {
+        // names and literals
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Age\" = 30", "Ann", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Name\" = 'Cy \"Q\"'", "Cy \"Q\"", nullptr},
+        {"SELECT 'it''s' FROM \"Contacts\" WHERE rowid = 1", "it's", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE rowid = 2", "Bob", nullptr},
+        {"SELECT rowid FROM \"Contacts\" WHERE \"City\" IN ('Oslo', 'Boston') ORDER BY rowid", "1|3", nullptr},
+        // typed literals and cast
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Due\" = DATE '2024-12-31'", "Bob", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"At\" < TIME '10:00:00'", "Ann", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Sent\" > TIMESTAMP '2024-06-01 00:00:00'", "Bob", nullptr},
+        {"SELECT \"Due\", \"At\" FROM \"Contacts\" WHERE rowid = 1", "2024-03-07,09:05:00", nullptr},
+        {"SELECT cast(\"Age\" AS varchar) + '!' FROM \"Contacts\" WHERE rowid = 3", "7!", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Age\" = cast('41' AS numeric)", "Bob", nullptr},
+        {"SELECT \"Name\" + '/' + \"City\" FROM \"Contacts\" WHERE rowid = 1", "Ann/Boston", nullptr},
+        // case rules: = and LIKE keep the case, upper() folds it
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"City\" = 'Bern'", "", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE upper(\"City\") = 'BERN'", "Bob", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"City\" LIKE 'b%'", "Bob", nullptr},
+        // the host's paging at the top level
+        {"SELECT \"Name\" FROM \"Contacts\" ORDER BY \"Name\" OFFSET 1 ROWS FETCH FIRST 1 ROWS ONLY", "Bob", nullptr},
+        // the system tables
+        {"SELECT \"TableName\", \"BaseTableName\" FROM \"FileMaker_Tables\"", "Contacts,Contacts", nullptr},
+        {"SELECT \"FieldName\", \"FieldType\" FROM \"FileMaker_Fields\" WHERE \"TableName\" = 'Contacts' AND "
+         "\"FieldName\" IN ('Age', 'Due')",
+         "Age,decimal|Due,date", nullptr},
+        // refused: not part of the dialect
+        {"SELECT * FROM \"Contacts\" WHERE \"Name\" = 'open", nullptr, "Text constant must end with a quotation mark"},
+        {"SELECT 1; DELETE FROM \"Contacts\"", nullptr, "Only one statement"},
+        {"PRAGMA case_sensitive_like = OFF", nullptr, "Unsupported statement: PRAGMA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        if (c.cells) {
+            EXPECT_EQ(cellsText(run(c.statement)), c.cells);
+        } else {
+            auto [rc, text] = refuse(c.statement);
+            EXPECT_EQ(rc, hosterror::SQLError);
+            EXPECT_NE(text.find(c.errorPart), std::string::npos) << text;
+        }
+    }
+    EXPECT_EQ(column(run("SELECT \"Name\" FROM \"Contacts\" ORDER BY rowid")), (Strings{"Ann", "Bob", "Cy \"Q\""}))
+        << "refused statements change nothing";
+}
