@@ -527,6 +527,13 @@ TEST_F(HostFileTest, TheDialectConformanceTable) {
         {"SELECT * FROM \"Contacts\" WHERE \"Name\" = 'open", nullptr, "Text constant must end with a quotation mark"},
         {"SELECT 1; DELETE FROM \"Contacts\"", nullptr, "Only one statement"},
         {"PRAGMA case_sensitive_like = OFF", nullptr, "Unsupported statement: PRAGMA"},
+        {"SELECT \"Name\" FROM \"Contacts\" LIMIT 1", nullptr, "LIMIT is not supported"},
+        {"UPDATE \"Contacts\" SET \"Name\" = \"Name\" || 'x'", nullptr, "|| is not supported"},
+        {"SELECT [Name] FROM \"Contacts\"", nullptr, "Names are quoted with double quotes"},
+        {"SELECT `Name` FROM \"Contacts\"", nullptr, "Names are quoted with double quotes"},
+        {"SELECT 1 FROM \"Contacts\" a RIGHT OUTER JOIN \"Contacts\" b ON 1 = 1", nullptr, "RIGHT OUTER JOIN is not supported"},
+        {"SELECT 1 FROM \"Contacts\" a FULL JOIN \"Contacts\" b ON 1 = 1", nullptr, "FULL OUTER JOIN is not supported"},
+        {"SELECT * FROM (SELECT \"Name\" FROM \"Contacts\" OFFSET 1 ROWS)", nullptr, "only at the end of the outer query"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);

@@ -113,10 +113,11 @@ const RewriteCase kRewrites[] = {
     {"offset and fetch first become limit and offset",
      R"(SELECT "Name" FROM "Contacts" ORDER BY "Name" OFFSET ? ROWS FETCH FIRST ? ROWS ONLY)",
      R"(SELECT "Name" FROM "Contacts" ORDER BY "Name" LIMIT ?2 OFFSET ?1)"},
-    {"fetch first alone, in a subquery",
-     R"(SELECT * FROM (SELECT rowid FROM "Contacts" FETCH FIRST ROW ONLY))",
-     R"(SELECT * FROM (SELECT rowid FROM "Contacts" LIMIT 1 OFFSET 0))"},
-    {"SQLite's own limit passes", R"(SELECT rowid FROM "Contacts" LIMIT 2 OFFSET 1)", R"(SELECT rowid FROM "Contacts" LIMIT 2 OFFSET 1)"},
+    {"fetch first alone", R"(SELECT rowid FROM "Contacts" FETCH FIRST ROW ONLY)",
+     R"(SELECT rowid FROM "Contacts" LIMIT 1 OFFSET 0)"},
+    {"a repetition number in brackets", R"(SELECT "Tags"[2] FROM "Contacts")", R"(SELECT "Tags"[2] FROM "Contacts")"},
+    {"LEFT OUTER JOIN", R"(SELECT 1 FROM "Contacts" LEFT OUTER JOIN "Invoices" ON 1 = 1)",
+     R"(SELECT 1 FROM "Contacts" LEFT OUTER JOIN "Invoices" ON 1 = 1)"},
     {"comments and a trailing semicolon", "SELECT rowid -- DATE 'x'\nFROM \"Contacts\";",
      "SELECT rowid -- DATE 'x'\nFROM \"Contacts\""},
 };
@@ -214,6 +215,17 @@ const RefusedCase kRefused[] = {
     {"SELECT * FROM \"Contacts\" FETCH FIRST 10 PERCENT ROWS ONLY", "PERCENT is not supported"},
     {"SELECT * FROM \"Contacts\" FETCH FIRST 10 ROWS WITH TIES", "WITH TIES is not supported"},
     {"SELECT * FROM \"Contacts\" FETCH FIRST 10", "FETCH FIRST needs ROWS ONLY"},
+    // SQLite's own forms, and joins the host does not run
+    {"SELECT rowid FROM \"Contacts\" LIMIT 2 OFFSET 1", "LIMIT is not supported"},
+    {"SELECT * FROM (SELECT rowid FROM \"Contacts\" FETCH FIRST ROW ONLY)", "FETCH is allowed only at the end of the outer query"},
+    {"SELECT * FROM \"Contacts\" WHERE rowid IN (SELECT rowid FROM \"Contacts\" OFFSET 1 ROWS)",
+     "OFFSET is allowed only at the end of the outer query"},
+    {"SELECT \"Name\" || 'x' FROM \"Contacts\"", "|| is not supported; join texts with +"},
+    {"SELECT [Name] FROM \"Contacts\"", "Names are quoted with double quotes, not ["},
+    {"SELECT `Name` FROM \"Contacts\"", "Names are quoted with double quotes, not `"},
+    {"SELECT 1 FROM \"Contacts\" RIGHT JOIN \"Invoices\" ON 1 = 1", "RIGHT OUTER JOIN is not supported"},
+    {"SELECT 1 FROM \"Contacts\" right outer join \"Invoices\" ON 1 = 1", "RIGHT OUTER JOIN is not supported"},
+    {"SELECT 1 FROM \"Contacts\" FULL OUTER JOIN \"Invoices\" ON 1 = 1", "FULL OUTER JOIN is not supported"},
 };
 
 TEST(DialectRefused, AStatementWithANulCharacter) {

@@ -156,11 +156,19 @@ public:
                 if (w == u"OFFSET" || w == u"FETCH") {
                     size_t used = 0;
                     if (!pagingClause(i, end, w == u"FETCH" ? f.fetch : f.offset, used, error)) return false;
+                    if (used && frames.size() > 1)
+                        return fail(error, w + u" is allowed only at the end of the outer query (position " +
+                                               decimalText(int64_t(tok.offset)) + u")");
                     if (used) {
                         i = used;
                         continue;
                     }
                 }
+                if (w == u"LIMIT")
+                    return fail(error, u"LIMIT is not supported; page with OFFSET n ROWS FETCH FIRST n ROWS ONLY (position " +
+                                           decimalText(int64_t(tok.offset)) + u")");
+                if ((w == u"RIGHT" || w == u"FULL") && n < end && (isWord(t_[n], u"OUTER") || isWord(t_[n], u"JOIN")))
+                    return fail(error, w + u" OUTER JOIN is not supported (position " + decimalText(int64_t(tok.offset)) + u")");
                 if (isReserved(tok)) f.concatChain = false;
                 if (f.expectTable && !isReserved(tok)) {
                     tableRef(i, end, f.noAlias, out);
@@ -196,6 +204,13 @@ public:
                 continue;
             }
             if (tok.kind == SqlTokenKind::Symbol) {
+                if (tok.text == u"||")
+                    return fail(error, u"|| is not supported; join texts with + (position " + decimalText(int64_t(tok.offset)) + u")");
+                if (tok.text == u"`" ||
+                    (tok.text == u"[" && !(next(i, end) < end && (t_[next(i, end)].kind == SqlTokenKind::Number ||
+                                                                   t_[next(i, end)].kind == SqlTokenKind::Parameter))))
+                    return fail(error, u"Names are quoted with double quotes, not " + tok.text + u" (position " +
+                                           decimalText(int64_t(tok.offset)) + u")");
                 if (tok.text == u"(") {
                     f.expectTable = false;
                     frames.emplace_back();
