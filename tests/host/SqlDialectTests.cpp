@@ -79,6 +79,7 @@ const RewriteCase kRewrites[] = {
      R"(SELECT LEFT("Name", 2) + Right("City", 1) FROM "Contacts" LEFT JOIN "Invoices" ON 1 = 1)",
      R"(SELECT fm_left("Name", 2) || fm_right("City", 1) FROM "Contacts" LEFT JOIN "Invoices" ON 1 = 1)"},
     {"plus between numbers stays arithmetic", R"(SELECT "Age" + 1 FROM "Contacts")", R"(SELECT "Age" + 1 FROM "Contacts")"},
+    {"division is by decimals", R"(SELECT "Age" / 2, 7/2 FROM "Contacts")", R"(SELECT "Age" * 1.0 / 2, 7* 1.0 /2 FROM "Contacts")"},
     {"unary plus stays", R"(SELECT * FROM "Contacts" WHERE "Age" = +1)", R"(SELECT * FROM "Contacts" WHERE "Age" = +1)"},
     {"cast to numeric", R"(SELECT * FROM "Contacts" WHERE "Age" IN (cast('30' AS numeric), CAST('40' as NUMERIC)))",
      R"(SELECT * FROM "Contacts" WHERE "Age" IN (fm_numeric('30'), fm_numeric('40')))"},

@@ -211,6 +211,11 @@ public:
                                                                    t_[next(i, end)].kind == SqlTokenKind::Parameter))))
                     return fail(error, u"Names are quoted with double quotes, not " + tok.text + u" (position " +
                                            decimalText(int64_t(tok.offset)) + u")");
+                if (tok.text == u"/") {
+                    // the host divides as decimals: 7/2 is 3.5, where SQLite's integers give 3
+                    out += u"* 1.0 /";
+                    continue;
+                }
                 if (tok.text == u"(") {
                     f.expectTable = false;
                     frames.emplace_back();
