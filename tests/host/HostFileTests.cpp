@@ -421,6 +421,19 @@ TEST_F(HostFileTest, UpperFoldsEveryAlphabetAndLikeKeepsTheCase) {
     EXPECT_EQ(column(run("SELECT \"Name\" FROM \"Contacts\" WHERE \"City\" LIKE 'a%'")).size(), 1u);
 }
 
+TEST_F(HostFileTest, LowerFoldsEveryAlphabetAsUpperDoes) {
+    runUtf8(*file, "INSERT INTO \"Contacts\" (\"Name\", \"City\") VALUES ('CRÈME BRÛLÉE', 'Ann'), ('ΣΟΦΊΑ', 'ann'), "
+                   "('ДОМ Ǆ', 'x')");
+    EXPECT_EQ(column(runUtf8(*file, "SELECT \"City\" FROM \"Contacts\" WHERE lower(\"Name\") = 'crème brûlée'")),
+              Strings{"Ann"});
+    EXPECT_EQ(column(runUtf8(*file, "SELECT \"City\" FROM \"Contacts\" WHERE lower(\"Name\") = lower('Σοφία')")),
+              Strings{"ann"});
+    HostRows folded = runUtf8(*file, "SELECT lower(\"Name\"), lower('İSTANBUL ẞ') FROM \"Contacts\" WHERE \"City\" = 'x'");
+    ASSERT_EQ(folded.size(), 1u);
+    EXPECT_EQ(folded[0][0].text, u"дом ǆ");
+    EXPECT_EQ(folded[0][1].text, u"İstanbul ß") << "a capital without a one-letter small form stays";
+}
+
 TEST_F(HostFileTest, DefinitionsRefuseFieldNamesWithTwoColons) {
     EXPECT_EQ(refuse("CREATE TABLE \"Other\" (\"A::B\" varchar)").first, hosterror::NameNotValid);
     EXPECT_EQ(refuse("ALTER TABLE \"Contacts\" ADD \"Contacts::Name2\" varchar").first, hosterror::NameNotValid);

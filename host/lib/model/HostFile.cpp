@@ -241,15 +241,16 @@ void chrBody(sqlite3_context* ctx, sqlite3_value** argv) {
     sqlite3_result_text(ctx, out.c_str(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
-// The host's upper knows the capitals of every alphabet, not only A to Z.
-void upperBody(sqlite3_context* ctx, sqlite3_value** argv) {
+// The host's upper and lower know the capitals of every alphabet, not only A to Z.
+template <std::u16string (*Fold)(std::u16string_view)>
+void foldBody(sqlite3_context* ctx, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
     const auto* p = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
     const std::u16string text = p ? std::u16string(p, static_cast<size_t>(sqlite3_value_bytes16(argv[0])) / 2) : std::u16string();
-    const std::u16string out = unicodeUpper(text);
+    const std::u16string out = Fold(text);
     sqlite3_result_text16(ctx, out.data(), static_cast<int>(out.size() * 2), SQLITE_TRANSIENT);
 }
 
@@ -775,8 +776,10 @@ struct HostFile::Impl : public DialectSchema {
         sqlite3_create_function(db, "chr", 1, flags, nullptr, guarded<chrBody>, nullptr, nullptr);
         sqlite3_create_function(db, "numval", 1, flags, nullptr, guarded<fmNumericBody>, nullptr, nullptr);
         registerNumberFunctions(db);
-        sqlite3_create_function(db, "upper", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, guarded<upperBody>, nullptr,
-                                nullptr);
+        sqlite3_create_function(db, "upper", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                guarded<foldBody<unicodeUpper>>, nullptr, nullptr);
+        sqlite3_create_function(db, "lower", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                guarded<foldBody<unicodeLower>>, nullptr, nullptr);
         for (const char16_t* setup :
              {u"PRAGMA case_sensitive_like = ON",
               u"CREATE TEMP TABLE \"FileMaker_Tables\" (\"TableName\" VARCHAR, \"TableID\" DECIMAL, \"BaseTableName\" VARCHAR, "
