@@ -570,6 +570,7 @@ TEST_F(HostFileTest, TheDialectConformanceTable) {
         {"SELECT 1 FROM \"Contacts\" a RIGHT OUTER JOIN \"Contacts\" b ON 1 = 1", nullptr, "RIGHT OUTER JOIN is not supported"},
         {"SELECT 1 FROM \"Contacts\" a FULL JOIN \"Contacts\" b ON 1 = 1", nullptr, "FULL OUTER JOIN is not supported"},
         {"SELECT * FROM (SELECT \"Name\" FROM \"Contacts\" OFFSET 1 ROWS)", nullptr, "only at the end of the outer query"},
+        {"UPDATE \"Contacts\" SET \"Name\" = 'x' WHERE Date = 1", nullptr, "Date is a reserved word"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);

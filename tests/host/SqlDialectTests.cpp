@@ -227,6 +227,9 @@ const RefusedCase kRefused[] = {
     {"SELECT 1 FROM \"Contacts\" RIGHT JOIN \"Invoices\" ON 1 = 1", "RIGHT OUTER JOIN is not supported"},
     {"SELECT 1 FROM \"Contacts\" right outer join \"Invoices\" ON 1 = 1", "RIGHT OUTER JOIN is not supported"},
     {"SELECT 1 FROM \"Contacts\" FULL OUTER JOIN \"Invoices\" ON 1 = 1", "FULL OUTER JOIN is not supported"},
+    {"SELECT Date FROM \"Invoices\"", "Date is a reserved word; put a name in double quotes"},
+    {"SELECT \"Due\" AS time FROM \"Invoices\"", "time is a reserved word"},
+    {"UPDATE \"Invoices\" SET TIMESTAMP = 1", "TIMESTAMP is a reserved word"},
 };
 
 TEST(DialectRefused, AStatementWithANulCharacter) {

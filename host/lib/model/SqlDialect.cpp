@@ -143,6 +143,10 @@ public:
                     i = n;
                     continue;
                 }
+                if (w == u"DATE" || w == u"TIME" || w == u"TIMESTAMP")
+                    // SQLite would take it as a name; the host reserves the word
+                    return fail(error, tok.text + u" is a reserved word; put a name in double quotes (position " +
+                                           decimalText(int64_t(tok.offset)) + u")");
                 if ((w == u"LEFT" || w == u"RIGHT") && n < end && isSym(t_[n], u"(")) {
                     // the host's LEFT(text, n) and RIGHT(text, n); SQLite keeps both words for joins
                     out += w == u"LEFT" ? u"fm_left" : u"fm_right";

@@ -32,6 +32,7 @@
 //   - RIGHT and FULL OUTER JOIN; OFFSET/FETCH inside a subquery.
 //   - SQLite's own forms: LIMIT, ||, [name] and `name` (a repetition number
 //     in brackets, "field"[2], passes).
+//   - DATE, TIME and TIMESTAMP unquoted as names (SQLite would take them).
 //   - FETCH FIRST … PERCENT and … WITH TIES; PRAGMA, ATTACH and other verbs.
 //
 // Case rules
@@ -42,8 +43,8 @@
 //   - Keywords and function names are read in any case; a name finds its
 //     table or field whatever the case of its letters A to Z.
 //
-// Not followed yet: SELECT without FROM runs; unquoted reserved words as
-// names are not refused; empty texts are not NULL.
+// Not followed yet: SELECT without FROM runs; the host's other reserved
+// words pass unquoted as names; empty texts are not NULL.
 #pragma once
 
 #include "HostFile.h"
