@@ -421,6 +421,19 @@ TEST_F(HostFileTest, UpperFoldsEveryAlphabetAndLikeKeepsTheCase) {
     EXPECT_EQ(column(run("SELECT \"Name\" FROM \"Contacts\" WHERE \"City\" LIKE 'a%'")).size(), 1u);
 }
 
+TEST_F(HostFileTest, LowerFoldsEveryAlphabetAsUpperDoes) {
+    runUtf8(*file, "INSERT INTO \"Contacts\" (\"Name\", \"City\") VALUES ('CRÈME BRÛLÉE', 'Ann'), ('ΣΟΦΊΑ', 'ann'), "
+                   "('ДОМ Ǆ', 'x')");
+    EXPECT_EQ(column(runUtf8(*file, "SELECT \"City\" FROM \"Contacts\" WHERE lower(\"Name\") = 'crème brûlée'")),
+              Strings{"Ann"});
+    EXPECT_EQ(column(runUtf8(*file, "SELECT \"City\" FROM \"Contacts\" WHERE lower(\"Name\") = lower('Σοφία')")),
+              Strings{"ann"});
+    HostRows folded = runUtf8(*file, "SELECT lower(\"Name\"), lower('İSTANBUL ẞ') FROM \"Contacts\" WHERE \"City\" = 'x'");
+    ASSERT_EQ(folded.size(), 1u);
+    EXPECT_EQ(folded[0][0].text, u"дом ǆ");
+    EXPECT_EQ(folded[0][1].text, u"İstanbul ß") << "a capital without a one-letter small form stays";
+}
+
 TEST_F(HostFileTest, DefinitionsRefuseFieldNamesWithTwoColons) {
     EXPECT_EQ(refuse("CREATE TABLE \"Other\" (\"A::B\" varchar)").first, hosterror::NameNotValid);
     EXPECT_EQ(refuse("ALTER TABLE \"Contacts\" ADD \"Contacts::Name2\" varchar").first, hosterror::NameNotValid);
@@ -456,3 +469,119 @@ TEST_F(HostFileTest, CalculatedSummaryFieldsAndTheRecordIDAreNoTargets) {
 }
 
 } // namespace
+
+namespace {
+
+// One row of the conformance table: a statement run on the conformance
+// fixture, and either the cells it answers (cells by ',', rows by '|') or a
+// part of the error text it is refused with.
+struct ConformanceCase {
+    const char* statement;
+    const char* cells;       // nullptr when refused
+    const char* errorPart;   // nullptr when it runs
+};
+
+std::string cellText(const HostValue& v) {
+    switch (v.type) {
+    case ValueType::Number: return v.number.digits;
+    case ValueType::Text: return u8(v.text);
+    case ValueType::Date: return model::canonicalDate(v.date);
+    case ValueType::Time: return model::canonicalTime(v.time);
+    case ValueType::Timestamp: return model::canonicalTimestamp({v.date, v.time});
+    default: return "";
+    }
+}
+
+std::string cellsText(const HostRows& rows) {
+    if (rows.empty()) return "(no rows)";
+    std::string out;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (r) out += '|';
+        for (size_t c = 0; c < rows[r].size(); ++c) out += (c ? "," : "") + cellText(rows[r][c]);
+    }
+    return out;
+}
+
+} // namespace
+
+// What the host's dialect answers, statement by statement, on one small
+// solution: Contacts with three records, and "One" with one record, to
+// compute expressions on.
+TEST_F(HostFileTest, TheDialectConformanceTable) {
+    run("INSERT INTO \"Contacts\" (\"Name\", \"City\", \"Age\", \"Due\", \"At\", \"Sent\") VALUES "
+        "('Ann', 'Boston', 30, DATE '2024-03-07', TIME '09:05:00', TIMESTAMP '2024-03-07 09:05:00'), "
+        "('Bob', 'bern', 41, DATE '2024-12-31', TIME '17:30:15', TIMESTAMP '2024-12-31 17:30:15'), "
+        "('Cy \"Q\"', 'Oslo', 7, NULL, NULL, NULL)");
+    run("CREATE TABLE \"One\" (\"X\" numeric)");
+    run("INSERT INTO \"One\" (\"X\") VALUES (1)");
+    const ConformanceCase cases[] = {
+        // names and literals
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Age\" = 30", "Ann", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Name\" = 'Cy \"Q\"'", "Cy \"Q\"", nullptr},
+        {"SELECT 'it''s' FROM \"Contacts\" WHERE rowid = 1", "it's", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE rowid = 2", "Bob", nullptr},
+        {"SELECT rowid FROM \"Contacts\" WHERE \"City\" IN ('Oslo', 'Boston') ORDER BY rowid", "1|3", nullptr},
+        // typed literals and cast
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Due\" = DATE '2024-12-31'", "Bob", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"At\" < TIME '10:00:00'", "Ann", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Sent\" > TIMESTAMP '2024-06-01 00:00:00'", "Bob", nullptr},
+        {"SELECT \"Due\", \"At\" FROM \"Contacts\" WHERE rowid = 1", "2024-03-07,09:05:00", nullptr},
+        {"SELECT cast(\"Age\" AS varchar) + '!' FROM \"Contacts\" WHERE rowid = 3", "7!", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Age\" = cast('41' AS numeric)", "Bob", nullptr},
+        {"SELECT \"Name\" + '/' + \"City\" FROM \"Contacts\" WHERE rowid = 1", "Ann/Boston", nullptr},
+        // case rules: = and LIKE keep the case, upper() folds it
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"City\" = 'Bern'", "(no rows)", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE upper(\"City\") = 'BERN'", "Bob", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"City\" LIKE 'b%'", "Bob", nullptr},
+        // the host's paging at the top level
+        {"SELECT \"Name\" FROM \"Contacts\" ORDER BY \"Name\" OFFSET 1 ROWS FETCH FIRST 1 ROWS ONLY", "Bob", nullptr},
+        // the system tables
+        {"SELECT \"TableName\", \"BaseTableName\" FROM \"FileMaker_Tables\"", "Contacts,Contacts|One,One", nullptr},
+        {"SELECT \"FieldName\", \"FieldType\" FROM \"FileMaker_Fields\" WHERE \"TableName\" = 'Contacts' AND "
+         "\"FieldName\" IN ('Age', 'Due')",
+         "Age,decimal|Due,date", nullptr},
+        // numbers: / divides as decimals, the host's number functions
+        {"SELECT 7/2, 6/3, 1 + 7 / 2 * 2, \"X\" / 4 FROM \"One\"", "3.5,2,8,0.25", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Age\" / 2 = 3.5", "Cy \"Q\"", nullptr},
+        {"SELECT ROUND(1234.567, -2), ROUND(1250, -2), ROUND(-1250, -2), ROUND(2.5), ROUND(-2.5), ROUND(1.2345, 2) "
+         "FROM \"One\"",
+         "1200,1300,-1300,3,-3,1.23", nullptr},
+        {"SELECT MOD(7, 3), MOD(-7, 3), MOD(7.5, 2), MOD(7, 0) FROM \"One\"", "1,-1,1.5,", nullptr},
+        {"SELECT INT(-7.9), INT(12345678901234567), CEIL(7.1), CEILING(-7.1), FLOOR(-7.1) FROM \"One\"",
+         "-7,12345678901234567,8,-7,-8", nullptr},
+        {"SELECT SQRT(16), SQRT(-1), EXP(0), LN(1), LOG(1000), LN(0) FROM \"One\"", "4,,1,0,3,", nullptr},
+        {"SELECT SIGN(-4.2), SIGN(0), SIGN(3), ABS(-5), ABS(-2.5), NUMVAL('12.50'), NUMVAL(' 3 ') FROM \"One\"",
+         "-1,0,1,5,2.5,12.5,3", nullptr},
+        {"SELECT SIN(0), COS(0), TAN(0), ASIN(1) * 2 = PI(), ACOS(1), ATAN(1) * 4 = PI(), ATAN2(1, 1) * 4 = PI() "
+         "FROM \"One\"",
+         "0,1,0,1,0,1,1", nullptr},
+        {"SELECT DEGREES(PI()), RADIANS(180) = PI(), ABS(NULL), ROUND(NULL, 1) FROM \"One\"", "180,1,,", nullptr},
+        {"SELECT SQRT('four') FROM \"One\"", nullptr, "SQRT needs a number, not 'four'"},
+        {"SELECT MOD(\"Name\", 2) FROM \"Contacts\"", nullptr, "MOD needs a number, not 'Ann'"},
+        {"SELECT NUMVAL('12 apples') FROM \"One\"", nullptr, "Cannot convert '12 apples' to NUMERIC"},
+        // refused: not part of the dialect
+        {"SELECT * FROM \"Contacts\" WHERE \"Name\" = 'open", nullptr, "Text constant must end with a quotation mark"},
+        {"SELECT 1; DELETE FROM \"Contacts\"", nullptr, "Only one statement"},
+        {"PRAGMA case_sensitive_like = OFF", nullptr, "Unsupported statement: PRAGMA"},
+        {"SELECT \"Name\" FROM \"Contacts\" LIMIT 1", nullptr, "LIMIT is not supported"},
+        {"UPDATE \"Contacts\" SET \"Name\" = \"Name\" || 'x'", nullptr, "|| is not supported"},
+        {"SELECT [Name] FROM \"Contacts\"", nullptr, "Names are quoted with double quotes"},
+        {"SELECT `Name` FROM \"Contacts\"", nullptr, "Names are quoted with double quotes"},
+        {"SELECT 1 FROM \"Contacts\" a RIGHT OUTER JOIN \"Contacts\" b ON 1 = 1", nullptr, "RIGHT OUTER JOIN is not supported"},
+        {"SELECT 1 FROM \"Contacts\" a FULL JOIN \"Contacts\" b ON 1 = 1", nullptr, "FULL OUTER JOIN is not supported"},
+        {"SELECT * FROM (SELECT \"Name\" FROM \"Contacts\" OFFSET 1 ROWS)", nullptr, "only at the end of the outer query"},
+        {"UPDATE \"Contacts\" SET \"Name\" = 'x' WHERE Date = 1", nullptr, "Date is a reserved word"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        if (c.cells) {
+            EXPECT_EQ(cellsText(run(c.statement)), c.cells);
+        } else {
+            auto [rc, text] = refuse(c.statement);
+            EXPECT_EQ(rc, hosterror::SQLError);
+            EXPECT_NE(text.find(c.errorPart), std::string::npos) << text;
+        }
+    }
+    EXPECT_EQ(column(run("SELECT \"Name\" FROM \"Contacts\" ORDER BY rowid")), (Strings{"Ann", "Bob", "Cy \"Q\""}))
+        << "refused statements change nothing";
+}

@@ -296,7 +296,7 @@ TEST_F(SQLExecuteTest, RowsAreNamedByTheirDecimalIndex)
     MoxVariableArray rows;
     // Eleven rows: the last is "#10".
     const ucstring sql = U(u"SELECT 1 FROM \"People\" a, \"People\" b, \"People\" c, \"People\" d "
-                           u"UNION ALL SELECT 2 FROM \"People\" a, \"People\" b UNION ALL SELECT 3 FROM \"People\" LIMIT 11");
+                           u"UNION ALL SELECT 2 FROM \"People\" a, \"People\" b UNION ALL SELECT 3 FROM \"People\" FETCH FIRST 11 ROWS ONLY");
     ASSERT_EQ(utf8(sqlExecuteSQL(env, ucstring(), sql, noParameters, &rows, true, false)), "");
     ASSERT_EQ(rows.size(), 11u);
     EXPECT_EQ(utf8(rows.rbegin()->name()), "#10");

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <numbers>
 
 namespace moxhost {
 
@@ -240,15 +241,16 @@ void chrBody(sqlite3_context* ctx, sqlite3_value** argv) {
     sqlite3_result_text(ctx, out.c_str(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
-// The host's upper knows the capitals of every alphabet, not only A to Z.
-void upperBody(sqlite3_context* ctx, sqlite3_value** argv) {
+// The host's upper and lower know the capitals of every alphabet, not only A to Z.
+template <std::u16string (*Fold)(std::u16string_view)>
+void foldBody(sqlite3_context* ctx, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
     const auto* p = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
     const std::u16string text = p ? std::u16string(p, static_cast<size_t>(sqlite3_value_bytes16(argv[0])) / 2) : std::u16string();
-    const std::u16string out = unicodeUpper(text);
+    const std::u16string out = Fold(text);
     sqlite3_result_text16(ctx, out.data(), static_cast<int>(out.size() * 2), SQLITE_TRANSIENT);
 }
 
@@ -260,6 +262,171 @@ void guarded(sqlite3_context* ctx, int, sqlite3_value** argv) {
     } catch (...) {
         sqlite3_result_error_nomem(ctx);
     }
+}
+
+// ---- the host's number functions ---------------------------------------------
+
+// One argument read as a number: empty (NULL) answers empty, a text that is
+// no number is refused, as the host refuses it.
+struct NumberArg {
+    bool null = false;
+    bool integer = false;
+    int64_t whole = 0;
+    double value = 0;
+};
+
+bool numberArg(sqlite3_context* ctx, sqlite3_value* v, const char* function, NumberArg& out) {
+    switch (sqlite3_value_numeric_type(v)) {
+    case SQLITE_NULL: out.null = true; return true;
+    case SQLITE_INTEGER:
+        out.integer = true;
+        out.whole = sqlite3_value_int64(v);
+        out.value = static_cast<double>(out.whole);
+        return true;
+    case SQLITE_FLOAT: out.value = sqlite3_value_double(v); return true;
+    default: break;
+    }
+    try {
+        const std::string text = sqlite3_value_type(v) == SQLITE_BLOB ? std::string("container") : valueText(v);
+        const std::string msg = std::string(function) + " needs a number, not '" + text + "'";
+        sqlite3_result_error(ctx, msg.c_str(), static_cast<int>(msg.size()));
+    } catch (...) {
+        sqlite3_result_error_nomem(ctx);
+    }
+    return false;
+}
+
+// An answer that is not a finite number (the square root of -1, the
+// logarithm of 0) is empty, as the host answers it.
+void numberResult(sqlite3_context* ctx, double d) {
+    if (std::isfinite(d)) sqlite3_result_double(ctx, d);
+    else sqlite3_result_null(ctx);
+}
+
+// A whole answer stays an integer while it fits, so that large ones keep every digit.
+void wholeResult(sqlite3_context* ctx, double d) {
+    if (std::isfinite(d) && d >= -9.2e18 && d <= 9.2e18) sqlite3_result_int64(ctx, static_cast<int64_t>(d));
+    else numberResult(ctx, d);
+}
+
+template <double (*F)(double)>
+void unaryNumberBody(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    NumberArg a;
+    if (!numberArg(ctx, argv[0], static_cast<const char*>(sqlite3_user_data(ctx)), a)) return;
+    if (a.null) sqlite3_result_null(ctx);
+    else numberResult(ctx, F(a.value));
+}
+
+// INT, CEIL, FLOOR: an integer argument is its own answer.
+template <double (*F)(double)>
+void wholeNumberBody(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    NumberArg a;
+    if (!numberArg(ctx, argv[0], static_cast<const char*>(sqlite3_user_data(ctx)), a)) return;
+    if (a.null) sqlite3_result_null(ctx);
+    else if (a.integer) sqlite3_result_int64(ctx, a.whole);
+    else wholeResult(ctx, F(a.value));
+}
+
+double log10Of(double x) { return x > 0 ? std::log10(x) : NAN; }
+double lnOf(double x) { return x > 0 ? std::log(x) : NAN; }
+double sqrtOf(double x) { return x >= 0 ? std::sqrt(x) : NAN; }
+double degreesOf(double x) { return x * 180.0 / std::numbers::pi; }
+double radiansOf(double x) { return x * std::numbers::pi / 180.0; }
+double expOf(double x) { return std::exp(x); }
+double sinOf(double x) { return std::sin(x); }
+double cosOf(double x) { return std::cos(x); }
+double tanOf(double x) { return std::tan(x); }
+double asinOf(double x) { return std::asin(x); }
+double acosOf(double x) { return std::acos(x); }
+double atanOf(double x) { return std::atan(x); }
+double truncOf(double x) { return std::trunc(x); }
+double ceilOf(double x) { return std::ceil(x); }
+double floorOf(double x) { return std::floor(x); }
+
+void piBody(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_double(ctx, std::numbers::pi); }
+
+void atan2Body(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    NumberArg y, x;
+    if (!numberArg(ctx, argv[0], "ATAN2", y) || !numberArg(ctx, argv[1], "ATAN2", x)) return;
+    if (y.null || x.null) sqlite3_result_null(ctx);
+    else numberResult(ctx, std::atan2(y.value, x.value));
+}
+
+void signBody(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    NumberArg a;
+    if (!numberArg(ctx, argv[0], "SIGN", a)) return;
+    if (a.null) sqlite3_result_null(ctx);
+    else sqlite3_result_int64(ctx, a.value > 0 ? 1 : a.value < 0 ? -1 : 0);
+}
+
+void absBody(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    NumberArg a;
+    if (!numberArg(ctx, argv[0], "ABS", a)) return;
+    if (a.null) sqlite3_result_null(ctx);
+    else if (a.integer && a.whole != INT64_MIN) sqlite3_result_int64(ctx, a.whole < 0 ? -a.whole : a.whole);
+    else numberResult(ctx, std::fabs(a.value));
+}
+
+// MOD answers with the sign of the dividend, as SQL's MOD does; by 0 it is empty.
+void modBody(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    NumberArg a, b;
+    if (!numberArg(ctx, argv[0], "MOD", a) || !numberArg(ctx, argv[1], "MOD", b)) return;
+    if (a.null || b.null || b.value == 0) sqlite3_result_null(ctx);
+    else if (a.integer && b.integer && b.whole != -1) sqlite3_result_int64(ctx, a.whole % b.whole);
+    else if (a.integer && b.integer) sqlite3_result_int64(ctx, 0);
+    else numberResult(ctx, std::fmod(a.value, b.value));
+}
+
+// ROUND(x [, digits]): halves away from zero; negative digits round to tens,
+// hundreds and so on, which SQLite's own round does not.
+void roundBody(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    NumberArg a, d;
+    if (!numberArg(ctx, argv[0], "ROUND", a)) return;
+    if (argc > 1 && !numberArg(ctx, argv[1], "ROUND", d)) return;
+    if (a.null || d.null) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const double digits = std::trunc(d.value);
+    if (digits > 15 || (a.integer && digits >= 0)) {
+        if (a.integer) sqlite3_result_int64(ctx, a.whole);
+        else numberResult(ctx, a.value);
+        return;
+    }
+    if (digits < -18) {
+        sqlite3_result_int64(ctx, 0);
+        return;
+    }
+    const double scale = std::pow(10.0, std::fabs(digits));
+    if (digits < 0) wholeResult(ctx, std::round(a.value / scale) * scale);
+    else if (digits == 0) wholeResult(ctx, std::round(a.value));
+    else numberResult(ctx, std::round(a.value * scale) / scale);
+}
+
+void registerNumberFunctions(sqlite3* db) {
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    using Body = void (*)(sqlite3_context*, int, sqlite3_value**);
+    const struct {
+        const char* name;
+        int args;
+        Body body;
+    } functions[] = {
+        {"INT", 1, wholeNumberBody<truncOf>},   {"CEIL", 1, wholeNumberBody<ceilOf>},
+        {"CEILING", 1, wholeNumberBody<ceilOf>}, {"FLOOR", 1, wholeNumberBody<floorOf>},
+        {"SQRT", 1, unaryNumberBody<sqrtOf>},   {"EXP", 1, unaryNumberBody<expOf>},
+        {"LN", 1, unaryNumberBody<lnOf>},       {"LOG", 1, unaryNumberBody<log10Of>},
+        {"SIN", 1, unaryNumberBody<sinOf>},     {"COS", 1, unaryNumberBody<cosOf>},
+        {"TAN", 1, unaryNumberBody<tanOf>},     {"ASIN", 1, unaryNumberBody<asinOf>},
+        {"ACOS", 1, unaryNumberBody<acosOf>},   {"ATAN", 1, unaryNumberBody<atanOf>},
+        {"DEGREES", 1, unaryNumberBody<degreesOf>}, {"DEG", 1, unaryNumberBody<degreesOf>},
+        {"RADIANS", 1, unaryNumberBody<radiansOf>}, {"ATAN2", 2, atan2Body},
+        {"PI", 0, piBody},                      {"SIGN", 1, signBody},
+        {"ABS", 1, absBody},                    {"MOD", 2, modBody},
+        {"ROUND", 1, roundBody},                {"ROUND", 2, roundBody},
+    };
+    // the name rides along as user data, for the error text
+    for (const auto& f : functions)
+        sqlite3_create_function(db, f.name, f.args, flags, const_cast<char*>(f.name), f.body, nullptr, nullptr);
 }
 
 // ---- result cells -------------------------------------------------------------
@@ -607,8 +774,12 @@ struct HostFile::Impl : public DialectSchema {
         sqlite3_create_function(db, "fm_left", 2, flags, nullptr, guarded<fmLeftBody>, nullptr, nullptr);
         sqlite3_create_function(db, "fm_right", 2, flags, nullptr, guarded<fmRightBody>, nullptr, nullptr);
         sqlite3_create_function(db, "chr", 1, flags, nullptr, guarded<chrBody>, nullptr, nullptr);
-        sqlite3_create_function(db, "upper", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, guarded<upperBody>, nullptr,
-                                nullptr);
+        sqlite3_create_function(db, "numval", 1, flags, nullptr, guarded<fmNumericBody>, nullptr, nullptr);
+        registerNumberFunctions(db);
+        sqlite3_create_function(db, "upper", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                guarded<foldBody<unicodeUpper>>, nullptr, nullptr);
+        sqlite3_create_function(db, "lower", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                guarded<foldBody<unicodeLower>>, nullptr, nullptr);
         for (const char16_t* setup :
              {u"PRAGMA case_sensitive_like = ON",
               u"CREATE TEMP TABLE \"FileMaker_Tables\" (\"TableName\" VARCHAR, \"TableID\" DECIMAL, \"BaseTableName\" VARCHAR, "

@@ -143,6 +143,10 @@ public:
                     i = n;
                     continue;
                 }
+                if (w == u"DATE" || w == u"TIME" || w == u"TIMESTAMP")
+                    // SQLite would take it as a name; the host reserves the word
+                    return fail(error, tok.text + u" is a reserved word; put a name in double quotes (position " +
+                                           decimalText(int64_t(tok.offset)) + u")");
                 if ((w == u"LEFT" || w == u"RIGHT") && n < end && isSym(t_[n], u"(")) {
                     // the host's LEFT(text, n) and RIGHT(text, n); SQLite keeps both words for joins
                     out += w == u"LEFT" ? u"fm_left" : u"fm_right";
@@ -156,11 +160,19 @@ public:
                 if (w == u"OFFSET" || w == u"FETCH") {
                     size_t used = 0;
                     if (!pagingClause(i, end, w == u"FETCH" ? f.fetch : f.offset, used, error)) return false;
+                    if (used && frames.size() > 1)
+                        return fail(error, w + u" is allowed only at the end of the outer query (position " +
+                                               decimalText(int64_t(tok.offset)) + u")");
                     if (used) {
                         i = used;
                         continue;
                     }
                 }
+                if (w == u"LIMIT")
+                    return fail(error, u"LIMIT is not supported; page with OFFSET n ROWS FETCH FIRST n ROWS ONLY (position " +
+                                           decimalText(int64_t(tok.offset)) + u")");
+                if ((w == u"RIGHT" || w == u"FULL") && n < end && (isWord(t_[n], u"OUTER") || isWord(t_[n], u"JOIN")))
+                    return fail(error, w + u" OUTER JOIN is not supported (position " + decimalText(int64_t(tok.offset)) + u")");
                 if (isReserved(tok)) f.concatChain = false;
                 if (f.expectTable && !isReserved(tok)) {
                     tableRef(i, end, f.noAlias, out);
@@ -196,6 +208,18 @@ public:
                 continue;
             }
             if (tok.kind == SqlTokenKind::Symbol) {
+                if (tok.text == u"||")
+                    return fail(error, u"|| is not supported; join texts with + (position " + decimalText(int64_t(tok.offset)) + u")");
+                if (tok.text == u"`" ||
+                    (tok.text == u"[" && !(next(i, end) < end && (t_[next(i, end)].kind == SqlTokenKind::Number ||
+                                                                   t_[next(i, end)].kind == SqlTokenKind::Parameter))))
+                    return fail(error, u"Names are quoted with double quotes, not " + tok.text + u" (position " +
+                                           decimalText(int64_t(tok.offset)) + u")");
+                if (tok.text == u"/") {
+                    // the host divides as decimals: 7/2 is 3.5, where SQLite's integers give 3
+                    out += u"* 1.0 /";
+                    continue;
+                }
                 if (tok.text == u"(") {
                     f.expectTable = false;
                     frames.emplace_back();

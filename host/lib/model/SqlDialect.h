@@ -3,6 +3,48 @@
 // ALTER TABLE ADD/DROP and index forms, and table occurrences to their base
 // tables. Works on tokens (SqlTokenizer), so string literals and quoted names
 // pass through untouched.
+//
+// The test host's dialect, in one place (what passes here should pass on a
+// server; SQLite stays the engine underneath):
+//
+// Accepted
+//   - SELECT, INSERT, UPDATE, DELETE; CREATE TABLE, ALTER TABLE ADD/DROP,
+//     DROP TABLE, CREATE/DROP INDEX ON table.field. One statement per call
+//     (a trailing semicolon is allowed).
+//   - Names in double quotes ("" for a quote inside); texts in single quotes
+//     ('' for a quote inside); ? parameters.
+//   - DATE 'YYYY-MM-DD', TIME 'HH:MM[:SS[.f]]', TIMESTAMP '…' and the brace
+//     forms {d '…'}, {t '…'}, {ts '…'}; CAST(x AS VARCHAR|NUMERIC|DATE|TIME|
+//     TIMESTAMP).
+//   - `+` beside a text joins texts; `/` divides as decimals (7/2 is 3.5).
+//   - Paging: OFFSET n ROWS and FETCH FIRST|NEXT [n] ROW[S] ONLY, at the end
+//     of the outer query.
+//   - LEFT [OUTER] JOIN, INNER JOIN, IN, LIKE, BETWEEN, ROWID; the system
+//     tables FileMaker_Tables and FileMaker_Fields.
+//   - Functions (registered in HostFile): UPPER, LOWER, LEFT, RIGHT, CHR,
+//     MOD, INT, CEIL, CEILING, FLOOR, SQRT, EXP, LN, LOG (base 10), PI, SIN,
+//     COS, TAN, ASIN, ACOS, ATAN, ATAN2, DEGREES, RADIANS, SIGN, ABS, ROUND
+//     (negative digits round to tens, hundreds …), NUMVAL. A number function
+//     given a text that is no number is refused; an answer that is no finite
+//     number (SQRT(-1), LN(0)) and MOD by 0 are empty.
+//
+// Refused, with a SQL error (hosterror::SQLError and a text naming the form)
+//   - RIGHT and FULL OUTER JOIN; OFFSET/FETCH inside a subquery.
+//   - SQLite's own forms: LIMIT, ||, [name] and `name` (a repetition number
+//     in brackets, "field"[2], passes).
+//   - DATE, TIME and TIMESTAMP unquoted as names (SQLite would take them).
+//   - FETCH FIRST … PERCENT and … WITH TIES; PRAGMA, ATTACH and other verbs.
+//
+// Case rules
+//   - `=` and LIKE compare texts with their case ('Bern' does not find
+//     'bern'); compare upper(x) or lower(x) to ignore it. upper and lower
+//     fold every alphabet; a letter whose other case is more than one letter
+//     (ß, İ) stays.
+//   - Keywords and function names are read in any case; a name finds its
+//     table or field whatever the case of its letters A to Z.
+//
+// Not followed yet: SELECT without FROM runs; the host's other reserved
+// words pass unquoted as names; empty texts are not NULL.
 #pragma once
 
 #include "HostFile.h"
