@@ -94,7 +94,7 @@ TEST_F(MoxSorvaneFunctions, EscapeQuotesPassesATextWithANulThroughWhole) {
     // The host's own text of a value holding U+0000, through a Let: the
     // evaluator has no literal for it, so the People file gives it.
     moxhost::HostRows rows;
-    ASSERT_EQ(host().executeSQL(session, u"UPDATE People SET Name = 'a' || char(0) || 'b''c' WHERE rowid = 1", u"", rows)
+    ASSERT_EQ(host().executeSQL(session, u"UPDATE People SET Name = 'a' + char(0) + 'b''c' WHERE rowid = 1", u"", rows)
                   .error,
               0);
     EXPECT_EQ(eval(u"MoxSorvane_EscapeQuotes(People::Name)"), std::u16string(u"'a\0b''c'", 8));
