@@ -21,13 +21,17 @@ ucstring firstParameterText(const MoxVariableArray& params)
 }
 
 // Two digits per component, the leading zero kept: 2.1.0.0 gives 02010000.
-ucstring versionNumber()
+// Made once: it never changes, and VersionAutoUpdate is called often.
+const ucstring& versionNumber()
 {
-    auto piece = [](int component) {
-        return stringRight(ucstringFromUTF8String("00" + stringFromInteger(component)), 2);
-    };
-    return StrCatSeed() + piece(kPluginVersionComponents[0]) + piece(kPluginVersionComponents[1]) +
-           piece(kPluginVersionComponents[2]) + piece(kPluginVersionComponents[3]);
+    static const ucstring number = [] {
+        auto piece = [](int component) {
+            return stringRight(ucstringFromUTF8String("00" + stringFromInteger(component)), 2);
+        };
+        return ucstring(StrCatSeed() + piece(kPluginVersionComponents[0]) + piece(kPluginVersionComponents[1]) +
+                        piece(kPluginVersionComponents[2]) + piece(kPluginVersionComponents[3]));
+    }();
+    return number;
 }
 
 void versionBody(PluginFunctionCall& call)
