@@ -17,6 +17,7 @@
 #include "fmx/fmx.h"
 #include "platform/MoxConfig.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -434,4 +435,8 @@ TEST_F(Lifecycle, ConfigureLeavesTheLockFreeWhileTheHostRegistersAgain)
     // Registered again without their help comments, as the preference says.
     for (const auto& f : functions)
         EXPECT_EQ(f.prototype.find(u"/*"), std::u16string::npos) << moxhost::hostUtf8(f.prototype);
+    const auto version = std::find_if(functions.begin(), functions.end(),
+                                      [](const auto& f) { return f.name == u"MoxSorvane_Version"; });
+    ASSERT_NE(version, functions.end());
+    EXPECT_EQ(version->prototype, u"MoxSorvane_Version");
 }
