@@ -235,6 +235,37 @@ ucstring GuardedRowSet::create()
     }
 }
 
+ucstring keepRecordData(PluginFunctionCall& call, const std::function<ucstring(RowVectWrapper& rows)>& run)
+{
+    if (call.pluginVars == nullptr)
+        return text(kRowVectAllocationText);
+    std::unique_ptr<RowVectWrapper> fresh;
+    try {
+        fresh = std::make_unique<RowVectWrapper>();
+    } catch (...) {
+        call.pluginVars->keepRecordData(nullptr);
+        return text(kRowVectAllocationText);
+    }
+    try {
+        // A failed run leaves the set empty (the statement layer empties it,
+        // and a statement that was never built did not touch it).
+        const ucstring error = run(*fresh);
+        call.pluginVars->keepRecordData(std::move(fresh));
+        return error;
+    } catch (...) {
+        bool emptied = false;
+        try {
+            fresh->clear();
+            emptied = true;
+        } catch (...) {
+        }
+        if (!emptied)
+            fresh.reset();
+        call.pluginVars->keepRecordData(std::move(fresh));
+        throw;
+    }
+}
+
 namespace {
 
 bool dateInRange(const fmx::DateTime& value)

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "PluginCallFrame.h"
+#include "RowVectWrapper.h"
 #include "SQLLiterals.h"
 #include "fmx/fmx.h"
 #include "text/MoxVariableArray.h"
@@ -123,6 +125,17 @@ public:
 private:
     std::unique_ptr<fmx::RowVectAutoPtr> _rows;
 };
+
+// ---- The rows a session keeps (ExecuteSQLEx and FindRecords)
+
+// Runs `run` into a new row set and makes it the caller's kept rows. The set
+// is filled without the session's lock, so a host that calls back into the
+// plug-in meanwhile cannot deadlock on it, and swapped in under it. However
+// the run ends (an error text, an exception), the session holds its new rows
+// or an empty set, never an earlier run's; when no set can be made it holds
+// none. Answers the allocation text or run's error text, empty on success.
+[[nodiscard]] ucstring keepRecordData(PluginFunctionCall& call,
+                                      const std::function<ucstring(RowVectWrapper& rows)>& run);
 
 // ---- Dates, times and timestamps as SQL text
 

@@ -88,13 +88,17 @@ PluginVariables::~PluginVariables()
 
 void PluginVariables::clear()
 {
-    std::unique_ptr<RowVectWrapper> rows;
+    keepRecordData(nullptr);
+}
+
+void PluginVariables::keepRecordData(std::unique_ptr<RowVectWrapper> rows) noexcept
+{
     {
         std::lock_guard<std::mutex> guard(recordDataLock);
-        rows = std::move(recordData);
+        rows.swap(recordData);
     }
-    // Giving the rows back to the host may report an error; the entry is
-    // cleared whatever it says.
+    // Giving the rows back to the host may report an error; the entry holds
+    // its new rows whatever it says.
     try {
         rows.reset();
     } catch (...) {

@@ -27,6 +27,10 @@ public:
     // Frees the kept rows (under their lock); the keys, the flag and the
     // parameter buffer stay.
     void clear();
+    // Puts `rows` (null: none) in place of the kept rows under their lock;
+    // the rows it replaces go back to the host after the lock is released.
+    // Never throws.
+    void keepRecordData(std::unique_ptr<RowVectWrapper> rows) noexcept;
     // Neither a session nor a thread owns it.
     bool unused() const { return sessionID == 0 && threadID == 0; }
 
