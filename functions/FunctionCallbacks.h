@@ -10,10 +10,16 @@
                                         const fmx::DataVect& inParams, fmx::Data& outResult)
 
 MOX_FUNCTION_CALLBACK(EscapeQuotes);
+MOX_FUNCTION_CALLBACK(ExecuteSQL);
+MOX_FUNCTION_CALLBACK(ExecuteSQLEx);
+MOX_FUNCTION_CALLBACK(FindRecords);
 MOX_FUNCTION_CALLBACK(GetAsSQLDate);
 MOX_FUNCTION_CALLBACK(GetAsSQLTime);
 MOX_FUNCTION_CALLBACK(GetAsSQLTimestamp);
 MOX_FUNCTION_CALLBACK(GetFMErrorText);
+MOX_FUNCTION_CALLBACK(GetRecordData);
+MOX_FUNCTION_CALLBACK(GetRecordDataColumnCount);
+MOX_FUNCTION_CALLBACK(GetRecordDataRowCount);
 MOX_FUNCTION_CALLBACK(GetTONames);
 MOX_FUNCTION_CALLBACK(TOExists);
 

@@ -14,6 +14,51 @@ constexpr CatalogueEntry kCatalogue[] = {
      "Conforms raw text to the ExecuteSQL text format.",
      "Escape Quotes eq MoxSorvane Mox Sorvane|",
      one("    Text = The text that needs to be conformed to the ExecuteSQL text format.")},
+    {"ExecuteSQL", 50, 0, -1, CatalogueFlags::All, ExecuteSQLFunctionCallback,
+     one("ExecuteSQL( SQL {; FieldSeparator {; RecordSeparator }} )"),
+     "Executes an SQL statement, returning a text result.",
+     "Execute SQL esql MoxSorvane Mox Sorvane|",
+     one("    SQL = The SQL to send to FileMaker.\r"
+         "    FieldSeparator = If the result contains the values from more than one field, specify what to insert between those values. [This can be more than one character; Default is a comma.]\r"
+         "    RecordSeparator = If the result contains the values from more than one record, specify what to insert between those records. [This can be more than one character; Default is a return.]\r"
+         "    Note1: If you include any text that has single quotes or backslashes, you should use the EscapeQuotes function to conform it to what FileMaker needs.\r"
+         "    Note2: If you send any SQL that modifies the schema of a database [adds a field or a table, for example], you must insert a \"Pause\" script step after this script step in order for the SQL command to complete.")},
+    {"ExecuteSQLEx", 55, 0, -1, CatalogueFlags::HostGated, ExecuteSQLExFunctionCallback,
+     one("ExecuteSQLEx( {FileName} ; SQL {; UseRecordData {; FieldSeparator {; RecordSeparator {; ... }}}} )"),
+     "Executes an SQL statement, which can contain SQL variables. This version of the function allows you to optionally specify a separate open file as well as have the plug-in store the result to be retrieved with the GetRecordData function.",
+     "Execute SQL Ex esqle MoxSorvane Mox Sorvane|",
+     one("    FileName = The file name of the open database file you are wanting to run this SQL query against. [Specify \"\" to use the current file.]\r"
+         "    SQL = The SQL to send to FileMaker.\r"
+         "    UseRecordData = If True, this function will return a blank response when successful and you can use the MoxSorvane_GetRecordData function to retrieve any data. [Default is False.]\r"
+         "    FieldSeparator = When UseRecordData is False, and if the result contains the values from more than one field, specify what to insert between those values. [This can be more than one character; Default is a comma.]\r"
+         "    RecordSeparator = When UseRecordData is False, and if the result contains the values from more than one record, specify what to insert between those records. [This can be more than one character; Default is a return.]\r"
+         "    ... = Any number of extra parameters cooresponding to any ?'s in your SQL query.\r"
+         "    Note1: If you include any text that has single quotes or backslashes, you should use the EscapeQuotes function to conform it to what FileMaker needs.\r"
+         "    Note2: If you send any SQL that modifies the schema of a database [adds a field or a table, for example], you must insert a \"Pause\" script step after this script step in order for the SQL command to complete.")},
+    {"FindRecords", 70, 1, -1, CatalogueFlags::All, FindRecordsFunctionCallback,
+     pair("FindRecords( {TOName} ; FindCriteria {; FieldNamesToReturn {; SortFields {; FieldSeparator {; RecordSeparator {; SkipTONameCheck {; SkipFieldNameChecks {; CaseSensitive {; UseRecordData }}}}}}}} )",
+          "FindRecords( {TOName} ; FindCriteria {; FieldNamesToReturn {; SortFields {; FieldSeparator {; RecordSeparator {; SkipTONameCheck {; SkipFieldNameChecks {; CaseSensitive }}}}}}} )"),
+     "Performs a find, returning all matches.",
+     "Find Records fr MoxSorvane Mox Sorvane|",
+     pair("    TOName = The name of the table occurrence in which to find the records. [Specify \"\" to use the current layout TO; Optionally specify the database file name containing the TO in the format \"FileName.TOName\".]\r"
+         "    FindCriteria = A return- or paragraph mark-separated list of \"FieldName=FieldValue\" pairs used to find the records. [Use \"<CR>\" to separate multiple values for a single field.]\r"
+         "    FieldNamesToReturn = A return- or paragraph mark-separated list of field names for the fields you want returned. [Include \"rowid\" to return FileMaker's internal record IDs; Default is to return all fields.]\r"
+         "    SortFields = A return- or paragraph mark-separated list of \"FieldName=SortDirection\" pairs to sort the found records. [Use \"Asc\" and \"Desc\" to sort ascending or descending; Default is creation order.]\r"
+         "    FieldSeparator = When UseRecordData is False, use this to specify what to insert between the values of each field. [This can be more than one character; Default is a comma.]\r"
+         "    RecordSeparator = When UseRecordData is False, use this to specify what to insert between each record. [This can be more than one character; Default is a return.]\r"
+         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFieldNameChecks = If True, the plug-in will not check for the existence of the fields. [Useful if you already know they exist, or don't care if they exist; Default is False.]\r"
+         "    CaseSensitive = If True, the plug-in will preserve the case in the find criteria. [Default is False.]\r"
+         "    UseRecordData = If True, this function will return a blank response when successful and you can use the MoxSorvane_GetRecordData function to retrieve any data. [Default is False.]",
+          "    TOName = The name of the table occurrence in which to find the records. [Specify \"\" to use the current layout TO.]\r"
+         "    FindCriteria = A return- or paragraph mark-separated list of \"FieldName=FieldValue\" pairs used to find the records. [Use \"<CR>\" to separate multiple values for a single field.]\r"
+         "    FieldNamesToReturn = A return- or paragraph mark-separated list of field names for the fields you want returned. [Include \"rowid\" to return FileMaker's internal record IDs; Default is to return all fields.]\r"
+         "    SortFields = A return- or paragraph mark-separated list of \"FieldName=SortDirection\" pairs to sort the found records. [Use \"Asc\" and \"Desc\" to sort ascending or descending; Default is creation order.]\r"
+         "    FieldSeparator = Specify what to insert between the values of each field. [This can be more than one character; Default is a comma.]\r"
+         "    RecordSeparator = Specify what to insert between each record. [This can be more than one character; Default is a return.]\r"
+         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFieldNameChecks = If True, the plug-in will not check for the existence of the fields. [Useful if you already know they exist, or don't care if they exist; Default is False.]\r"
+         "    CaseSensitive = If True, the plug-in will preserve the case in the find criteria. [Default is False.]")},
     {"GetAsSQLDate", 71, 1, 1, CatalogueFlags::All, GetAsSQLDateFunctionCallback,
      one("GetAsSQLDate( FMPDate )"),
      "Converts a FileMaker Pro Date value into the SQL Date format.",
@@ -35,6 +80,22 @@ constexpr CatalogueEntry kCatalogue[] = {
      "Returns the error text associated with a given FileMaker Pro error number.",
      "Get FM Error Text gfmet MoxSorvane Mox Sorvane|",
      one("    ErrorNumber = Specify the FileMaker error number for the error text you want to return.")},
+    {"GetRecordData", 144, 2, 2, CatalogueFlags::HostGated, GetRecordDataFunctionCallback,
+     one("GetRecordData( Row ; Column )"),
+     "Returns the field data at the specified row and column from the last ExecuteSQLEx call.",
+     "Get Record Data grd MoxSorvane Mox Sorvane|",
+     one("    Row = The row of record data to return. [Note: The first row is at position 0 [zero].]\r"
+         "    Column = The column of record data to return. [Note: The first column is at position 0 [zero].]")},
+    {"GetRecordDataColumnCount", 145, 0, 0, CatalogueFlags::HostGated, GetRecordDataColumnCountFunctionCallback,
+     one("GetRecordDataColumnCount"),
+     "Returns the number of columns [fields] in the stored record data from the last ExecuteSQLEx call.",
+     "Get Record Data Column Count grdcc MoxSorvane Mox Sorvane|",
+     one("")},
+    {"GetRecordDataRowCount", 146, 0, 0, CatalogueFlags::HostGated, GetRecordDataRowCountFunctionCallback,
+     one("GetRecordDataRowCount"),
+     "Returns the number of rows [records] in the stored record data from the last ExecuteSQLEx call.",
+     "Get Record Data Count grdc MoxSorvane Mox Sorvane|",
+     one("")},
     // Both prototypes begin with four blanks, as registered.
     {"GetTONames", 160, 0, -1, CatalogueFlags::All, GetTONamesFunctionCallback,
      pair("    GetTONames{( FileName )}", "    GetTONames"),

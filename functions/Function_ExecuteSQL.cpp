@@ -1,0 +1,39 @@
+// ExecuteSQL( SQL {; FieldSeparator {; RecordSeparator }} ): one statement on
+// the calculation's own file, its rows as text.
+#include "Function__Common.h"
+#include "FunctionCallbacks.h"
+#include "Plugin_SQL.h"
+#include "text/StringUtils.h"
+
+namespace {
+
+void executeSQL(PluginFunctionCall& call)
+{
+    const ucstring sql = stringTrim(textParameter(call, 0).value_or(ucstring()));
+    if (sql.empty()) {
+        call.setError("You must specify the SQL to execute ('SQL' parameter).");
+        return;
+    }
+    const Separator field = readFieldSeparator(call, 1);
+    const Separator record = readRecordSeparator(call, 2);
+
+    fmx::DataVectAutoPtr noValues;
+    ucstringlist lines;
+    // Not safe to run now: a schema change waits for the host's idle time.
+    const ucstring error = sqlExecuteSQL(call.environment, ucstring(), sql, *noValues, &lines, field.passed,
+                                         record.passed, false, false);
+    if (!error.empty()) {
+        call.setError(error);
+        return;
+    }
+    replaceSeparatorPlaceholders(&lines, field, record);
+    call.result.setListValue(lines);
+}
+
+}  // namespace
+
+fmx::errcode ExecuteSQLFunctionCallback(short functionID, const fmx::ExprEnv& environment,
+                                        const fmx::DataVect& inParams, fmx::Data& outResult)
+{
+    return functionCallbackFrame("ExecuteSQL", __LINE__, environment, inParams, outResult, executeSQL);
+}
