@@ -3,7 +3,10 @@
 // a session keeps and GetRecordData's typed reads of them, by host version.
 #include "HostTestSupport.h"
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -248,6 +251,8 @@ TEST_F(MoxSorvaneQueries, AnswersByInterfaceVersion) {
                 {keep, u"ERROR: ExecuteSQLEx: This function is not available for this version of FileMaker Pro."},
                 {u"MoxSorvane_ExecuteSQLEx", u"ERROR: ExecuteSQLEx: This function is not available for this version of FileMaker Pro."},
                 {findKeep, u"ERROR: FindRecords: The UseRecordData option is not available for this version of FileMaker Pro."},
+                {u"MoxSorvane_FindRecords(\"People\"; \"Age=41\"; \"Name¶Age\")",
+                 u"ERROR: FindRecords: Error Finding Records: " + notSupported},
                 {u"MoxSorvane_GetRecordData(0; 0)", u"ERROR: GetRecordData: This function is not available for this version of FileMaker Pro."},
                 {u"MoxSorvane_GetRecordDataRowCount", u"ERROR: GetRecordDataRowCount: This function is not available for this version of FileMaker Pro."},
                 {u"MoxSorvane_GetRecordDataColumnCount", u"ERROR: GetRecordDataColumnCount: This function is not available for this version of FileMaker Pro."},
@@ -348,6 +353,36 @@ TEST_F(MoxSorvaneQueries, ACallBackDuringAKeepRunDoesNotWaitForIt) {
     ASSERT_FALSE(seen.empty());
     for (const std::u16string& s : seen) EXPECT_EQ(s, u"2|1|Ann");
     EXPECT_EQ(kept(), u"1|3|Ann");
+}
+
+// Two threads of one session share its entry: a read never meets a half
+// replaced row set, only the whole of one run or the other.
+TEST_F(MoxSorvaneQueries, ReadsOnOneSessionSeeOneWholeRunWhileAnotherThreadKeepsRows) {
+    init();
+    const std::u16string twoRows = u"MoxSorvane_ExecuteSQLEx(\"\"; \"SELECT Name FROM People ORDER BY Name\"; 1)";
+    const std::u16string oneRow = u"MoxSorvane_ExecuteSQLEx(\"\"; \"SELECT Name, Age FROM People WHERE Age = 7\"; 1)";
+    ASSERT_EQ(eval(twoRows), u"");
+    std::atomic<bool> done{false};
+    std::vector<std::u16string> unexpected;
+    std::thread reader([&] {
+        while (!done.load()) {
+            // Ann of the first run, or Bob of the second.
+            const std::u16string first = moxhost::hostValueDisplayText(host().evaluate(session, u"MoxSorvane_GetRecordData(0; 0)").value);
+            // Bob of the first run, or nothing.
+            const std::u16string second = moxhost::hostValueDisplayText(host().evaluate(session, u"MoxSorvane_GetRecordData(1; 0)").value);
+            // Nothing, or Bob's age of the second.
+            const std::u16string age = moxhost::hostValueDisplayText(host().evaluate(session, u"MoxSorvane_GetRecordData(0; 1)").value);
+            if (first != u"Ann" && first != u"Bob") unexpected.push_back(first);
+            if (second != u"Bob" && second != u"") unexpected.push_back(second);
+            if (age != u"" && age != u"7") unexpected.push_back(age);
+        }
+    });
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(eval(i % 2 ? twoRows : oneRow), u"");
+    }
+    done.store(true);
+    reader.join();
+    EXPECT_TRUE(unexpected.empty()) << moxhost::hostUtf8(unexpected.front());
 }
 
 // The find-criteria language against the sample solution (Contacts: Ann
