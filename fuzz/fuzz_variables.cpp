@@ -12,71 +12,34 @@
 // Input: the first byte holds the flags (bit 0 checkForDup, bit 1
 // commaIsDelim, bit 2 eolIsDelim, bit 3 read the rest as one text instead of
 // lines); the rest is UTF-8, lines separated by LF.
+//
+// With bit 4 set the rest is instead names and values on trial as they are,
+// untrimmed, CR, LF and "<CR>" included: fields separated by U+001F, taken in
+// pairs of name and value; a value holding U+001E is a list of the pieces
+// between. The name rule answers each name with nothing or its own message
+// about that very name, and the writable names come back exactly with their
+// values.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "FuzzReaderMessages.h"
 #include "text/MoxVariableArray.h"
 #include "text/StringList.h"
 #include "text/StringUtils.h"
 
 namespace {
 
-// A message is its opening, then the name or value it quotes (nothing for the
-// fixed ones), then its close.
-struct Message {
-    const char* opening;
-    const char* close;
-    bool fixed;
-};
-
-const char* const kForbidden = "; Variable Names cannot contain the following: \",',$,{,},;";
-
-const Message kMessages[] = {
-    {"Could not allocate memory for buffer.", "", true},
-    {"Variable Name was blank.", "", true},
-    {"Ending Quote not Found for Variable named ", ".", false},
-    {"Ending Quote not Found for Unnamed Variable ", ".", false},
-    {"The number of closing Curly Brackets does not Match the number of opening Curly Brackets for Variable named ",
-     ".", false},
-    {"The number of closing Curly Brackets does not Match the number of opening Curly Brackets for Unnamed Variable ",
-     ".", false},
-    {"Unexpected Equals after the Value for the Variable named ", ".", false},
-    {"Expected a Semicolon after the Value for the Variable named ", ".", false},
-    {"Expected a Delimiter after the Value ", ".", false},
-    {"Invalid Variable Name: ", kForbidden, false},
-    {"Duplicate Variable Name: ", "", false},
-    {"Ending Quote Not Found or Not Matched for String Variable named ", ".", false},
-    {"Closing Curly Bracket Not Found for Array Variable named ", ".", false},
-    {"Start and End Curly Brackets not found for Array Variable", ".", false},
-    {"Curly Brackets are nested more than 100 deep for Variable named ", ".", false},
-    {"Curly Brackets are nested more than 100 deep for Unnamed Variable ", ".", false},
-};
-
-[[noreturn]] void fail(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
-    std::abort();
-}
-
-bool matches(const std::string& text, const Message& m) {
-    const std::string opening = m.opening, close = m.close;
-    if (m.fixed)
-        return text == opening;
-    return text.size() >= opening.size() + close.size() && text.compare(0, opening.size(), opening) == 0 &&
-           text.compare(text.size() - close.size(), close.size(), close) == 0;
-}
+using fuzzsupport::fail;
+using fuzzsupport::pieces;
 
 void requireKnown(const ucstring& result) {
-    if (result.empty())
-        return;
-    const std::string text = ucstringToUTF8String(result);
-    for (const Message& message : kMessages)
-        if (matches(text, message))
-            return;
-    fail("unexpected reader answer", text);
+    if (!fuzzsupport::isReaderAnswer(result))
+        fail("unexpected reader answer", ucstringToUTF8String(result));
 }
 
 // The values a written preference gives back as they were.
@@ -119,7 +82,7 @@ ucstringlist throughFile(const ucstringlist& lines) {
     return back;
 }
 
-void requireRoundTrip(const MoxVariableArray& array, const ucstringlist& names) {
+void requireRoundTrip(const MoxVariableArray& array, const ucstringlist& names, bool trimNames) {
     // Names of our own unless a candidate is writable and not taken yet, so
     // that a refused name never hides a value on trial.
     MoxVariableArray source;
@@ -130,7 +93,8 @@ void requireRoundTrip(const MoxVariableArray& array, const ucstringlist& names) 
         MoxVariable copy(v);
         ucstring name = ucstringFromString("v" + std::to_string(source.size()));
         if (candidate != names.end()) {
-            const ucstring tried = stringTrim(*candidate++);
+            const ucstring tried = trimNames ? stringTrim(*candidate) : *candidate;
+            ++candidate;
             MoxVariableArray::const_iterator taken;
             if (!tried.empty() && MoxVariableArray::variableNameIsWritable(tried).empty() &&
                 !source.variableWithName(tried, &taken))
@@ -160,12 +124,41 @@ void requireRoundTrip(const MoxVariableArray& array, const ucstringlist& names) 
     }
 }
 
+void namesAndValues(const std::string& rest) {
+    const std::vector<std::string> fields = pieces(rest, '\x1F');
+    MoxVariableArray values;
+    ucstringlist names;
+    for (std::size_t i = 0; i + 1 < fields.size(); i += 2) {
+        const ucstring name = ucstringFromUTF8String(fields[i]);
+        const ucstring rule = MoxVariableArray::variableNameIsWritable(name);
+        if (!fuzzsupport::isNameRuleAnswer(rule, name))
+            fail("unexpected name rule answer", ucstringToUTF8String(rule));
+        names.push_back(name);
+        MoxVariable value;
+        const std::vector<std::string> items = pieces(fields[i + 1], '\x1E');
+        if (items.size() >= 2) {
+            ucstringlist list;
+            for (const std::string& item : items)
+                list.push_back(ucstringFromUTF8String(item));
+            value.setListValue(list);
+        } else {
+            value.setStringValue(ucstringFromUTF8String(items[0]));
+        }
+        values.addVariable(value, true);
+    }
+    requireRoundTrip(values, names, false);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
     const uint8_t flags = data[0];
+    if (flags & 16) {
+        namesAndValues(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+        return 0;
+    }
     const bool checkForDup = flags & 1, commaIsDelim = flags & 2, eolIsDelim = flags & 4, oneText = flags & 8;
     const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
 
@@ -203,6 +196,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     array.copyVariablesToList(&written, true, false);
     MoxVariableArray reread;
     requireKnown(reread.parseVariables(written, true, false, true));
-    requireRoundTrip(array, lines);
+    requireRoundTrip(array, lines, true);
     return 0;
 }

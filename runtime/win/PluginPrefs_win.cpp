@@ -1,7 +1,7 @@
 // The Windows form's share of the preferences: the folder sits two levels
 // above the host's executable (four inside the publishing engine), lines end
 // in CR LF, and the file keeps the folder's access rules and is moved into
-// place in one step.
+// place in one step, once no other process is reading it.
 #include "PluginPrefs.h"
 
 #include <windows.h>
@@ -11,6 +11,10 @@
 #include "text/StringUtils.h"
 
 namespace {
+
+// How long a replace waits for readers of the file: up to about a second.
+constexpr int kReplaceAttempts = 100;
+constexpr DWORD kReplaceRetryMilliseconds = 10;
 
 std::wstring nativePath(const MoxFileRef& file)
 {
@@ -61,7 +65,18 @@ ucstring pluginPrefsReplaceFile(const MoxFileRef& temp, const MoxFileRef& target
     CloseHandle(handle);
     if (!flushed)
         return winError("Could not flush file: ", from, flushError);
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return winError("Could not replace file: ", to, GetLastError());
-    return ucstring();
+    // A load in another process holds the file open for a moment, without
+    // letting it be replaced meanwhile: such a refusal is tried again for a
+    // while before the save gives up.
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
+        if (attempt > 0)
+            Sleep(kReplaceRetryMilliseconds);
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return ucstring();
+        error = GetLastError();
+        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)
+            break;
+    }
+    return winError("Could not replace file: ", to, error);
 }
