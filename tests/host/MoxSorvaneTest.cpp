@@ -71,8 +71,11 @@ std::u16string helpComment(const std::u16string& description, const std::u16stri
 // The functions built so far, in registration order; their texts come from
 // the documented catalogue.
 const char* const kBuilt[] = {
-    "EscapeQuotes", "GetAsSQLDate", "GetAsSQLTime", "GetAsSQLTimestamp", "GetFMErrorText",
-    "GetTONames",   "TOExists",     "Configure",    "Version",      "VersionAutoUpdate",
+    "AddRecord",          "EscapeQuotes",       "GetAsSQLDate",        "GetAsSQLTime",
+    "GetAsSQLTimestamp",  "GetFieldValueByFind", "GetFieldValueByID",  "GetFMErrorText",
+    "GetTONames",         "RemoveRecordByFind", "RemoveRecordByID",    "SetFieldValueByFind",
+    "SetFieldValueByID",  "TOExists",           "UpdateRecordByFind",  "UpdateRecordByID",
+    "Configure",          "Version",            "VersionAutoUpdate",
 };
 constexpr size_t kBuiltCount = std::size(kBuilt);
 
