@@ -27,6 +27,13 @@ table "Items"
 record "Items" values 'one', 'x', 1, NULL, NULL, NULL, x'0A0B'
 record "Items" values 'two', 'y', 2, NULL, NULL, NULL, NULL
 record "Items" values 'two', 'z', 3, NULL, NULL, NULL, NULL
+table "Odd"
+  field "rowid" text
+  field "Label" text
+  field "Pic" container
+record "Odd" values 'abc', 'one', NULL
+record "Odd" values '0', 'two', NULL
+record "Odd" values '', 'three', NULL
 )";
 
 using Rows = std::map<std::u16string, std::u16string>;  // rowid -> its cells
@@ -446,6 +453,28 @@ TEST_F(RecordFunctions, OnlyTheFirstRecordFoundChanges) {
     EXPECT_EQ(items(), after);
     EXPECT_EQ(eval(u"MoxSorvane_RemoveRecordByFind(\"Store.Items\"; \"Label=two\")"), u"A record was removed from \"Items\".");
     EXPECT_EQ(items(), without(after, u"2"));
+}
+
+// A field named rowid hides the record ID from SQL: what the find answers
+// then is no record ID, and goes into no statement.
+TEST_F(RecordFunctions, AFoundIDThatIsNoRecordIDSetsNoContainer) {
+    host().clearRecord();
+    const Case cases[] = {
+        {u"one", u"ERROR: SetFieldValueByFind: No records found to update. (2)"},
+        {u"two", u"ERROR: SetFieldValueByFind: No records found to update. (2)"},
+        // An empty answer is no answer at all.
+        {u"three", u"ERROR: SetFieldValueByFind: No records found to update."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(moxhost::hostUtf8(c.calc));
+        EXPECT_EQ(eval(u"MoxSorvane_SetFieldValueByFind(\"Store.Odd\"; \"Pic\"; People::Photo; \"Label=" + c.calc +
+                       u"\")"),
+                  c.answer);
+    }
+    EXPECT_FALSE(sent(u"update "));
+    moxhost::HostRows rows;
+    ASSERT_EQ(host().executeSQL(session, u"SELECT Label FROM Odd WHERE Pic IS NOT NULL", u"Store", rows).error, 0);
+    EXPECT_TRUE(rows.empty());
 }
 
 // AddRecord adds the record the lines describe, and none when no line names a field.
