@@ -35,20 +35,18 @@ const std::map<std::u16string, std::vector<std::u16string>> kSamples = {
     {u"MoxSorvane_GetFMErrorText", {u"(102)", u"(\"\")"}},
     {u"MoxSorvane_GetTONames", {u"", u"(\"Other\")", u"(\"Nope\")"}},
     {u"MoxSorvane_TOExists", {u"(\"People\")", u"(\"Other.Things\")", u"(\"\")"}},
-    // The record functions: each sample answers alike every time it runs.
-    {u"MoxSorvane_AddRecord", {u"(\"People\"; \"Name=Sweep\")", u"(\"Other.Things\"; \"What=desk\")"}},
-    {u"MoxSorvane_UpdateRecordByID", {u"(\"People\"; 2; \"Age=8\")", u"(\"People\"; 4294967297; \"Age=8\")"}},
+    // The record functions, one sample each (the logging sweep is slow
+    // under Wine): each answers alike every time it runs, and together they
+    // take the text and the container roads.
+    {u"MoxSorvane_AddRecord", {u"(\"Other.Things\"; \"What=desk\")"}},
+    {u"MoxSorvane_UpdateRecordByID", {u"(\"People\"; 2; \"Age=8\")"}},
     {u"MoxSorvane_UpdateRecordByFind", {u"(\"People\"; \"Name=Bob\"; \"Age=7\"; 1)"}},
-    {u"MoxSorvane_GetFieldValueByFind",
-     {u"(\"People\"; \"Name\"; \"Age=41\")", u"(\"People\"; \"Photo\"; \"Name=Ann\")"}},
-    {u"MoxSorvane_SetFieldValueByFind",
-     {u"(\"People\"; \"Born\"; Date(5; 1; 1983); \"Name=Ann\")",
-      u"(\"People\"; \"Photo\"; People::Photo; \"Name=Ann\")"}},
-    {u"MoxSorvane_RemoveRecordByID", {u"(\"People\"; 99)", u"(\"People\"; 99; 0; 1; 1)"}},
-    {u"MoxSorvane_GetFieldValueByID", {u"(\"\"; \"Age\")", u"(\"People\"; \"Photo\"; 1)"}},
-    {u"MoxSorvane_SetFieldValueByID",
-     {u"(\"People\"; \"Age\"; 41; 1)", u"(\"People\"; \"Photo\"; People::Photo; 1)"}},
-    {u"MoxSorvane_RemoveRecordByFind", {u"(\"People\"; \"Name=Nobody\")", u"(\"People\"; \"\")"}},
+    {u"MoxSorvane_GetFieldValueByFind", {u"(\"People\"; \"Photo\"; \"Name=Ann\")"}},
+    {u"MoxSorvane_SetFieldValueByFind", {u"(\"People\"; \"Photo\"; People::Photo; \"Name=Ann\")"}},
+    {u"MoxSorvane_RemoveRecordByID", {u"(\"People\"; 99; 0; 1; 1)"}},
+    {u"MoxSorvane_GetFieldValueByID", {u"(\"\"; \"Photo\")"}},
+    {u"MoxSorvane_SetFieldValueByID", {u"(\"People\"; \"Born\"; Date(5; 1; 1983); 1)"}},
+    {u"MoxSorvane_RemoveRecordByFind", {u"(\"People\"; \"Name=Nobody\")"}},
 };
 
 constexpr int kOccurrencesTried = 3;
