@@ -158,7 +158,11 @@ bool readRecordID(PluginFunctionCall& call, std::uint64_t index, const TableOccu
 {
     *out = RecordIDArgument();
     const std::int64_t given = integerParameter(call, index).value_or(0);
-    if (given >= std::numeric_limits<std::int32_t>::min() && given <= std::numeric_limits<std::int32_t>::max())
+    // Above the signed 32-bit range an ID names no record, and no default
+    // stands in for it: the caller asked for a record, not for none.
+    if (given > std::numeric_limits<std::int32_t>::max())
+        return false;
+    if (given >= 1)
         out->recordID = static_cast<std::int32_t>(given);
     // The current record belongs to the current file: a table occurrence of
     // another file needs its record named.

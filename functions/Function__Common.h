@@ -74,11 +74,11 @@ struct RecordIDArgument {
     bool skipCheckDefault = false;
 };
 
-// Reads FMRecID at `index`. A value outside the signed 32-bit range names no
-// record (0), instead of a record its low bits happen to name. Below 1, and
-// for a table occurrence of the current file that is the current layout's
-// (ASCII case aside), the current record is taken. False when the ID is still
-// below 1: the caller fails with its own FMRecID text.
+// Reads FMRecID at `index`, whole (never cut to its low 32 bits). Above
+// 2147483647 it names no record and takes no default. Below 1, and for a
+// table occurrence of the current file that is the current layout's (ASCII
+// case aside), the current record is taken. False when no ID of 1 or more is
+// left: the caller fails with its own FMRecID text.
 bool readRecordID(PluginFunctionCall& call, std::uint64_t index, const TableOccurrenceArgument& table,
                   RecordIDArgument* out);
 

@@ -9,6 +9,18 @@ constexpr CatalogueText one(const char* text) { return CatalogueText{text, text}
 constexpr CatalogueText pair(const char* host11, const char* older) { return CatalogueText{host11, older}; }
 
 constexpr CatalogueEntry kCatalogue[] = {
+    {"AddRecord", 20, 1, -1, CatalogueFlags::All, AddRecordFunctionCallback,
+     one("AddRecord( {TOName} ; FieldValues {; SkipTONameCheck {; SkipFieldNameChecks }} )"),
+     "Adds a record to a table.",
+     "Add Record ar MoxSorvane Mox Sorvane|",
+     pair("    TOName = The name of the table occurrence to receive the new record. [Specify \"\" to use the current layout TO; Optionally specify the database file name containing the TO in the format \"FileName.TOName\".]\r"
+         "    FieldValues = A return- or paragraph mark-separated list of \"FieldName=FieldValue\" pairs used to set the field values in the new record. [Use \"<CR>\" to indicate returns in the field values.]\r"
+         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFieldNameChecks = If True, the plug-in will not check for the existence of the fields. [Useful if you already know they exist, or don't care if they exist; Default is False.]",
+         "    TOName = The name of the table occurrence to receive the new record. [Specify \"\" to use the current layout TO.]\r"
+         "    FieldValues = A return- or paragraph mark-separated list of \"FieldName=FieldValue\" pairs used to set the field values in the new record. [Use \"<CR>\" to indicate returns in the field values.]\r"
+         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFieldNameChecks = If True, the plug-in will not check for the existence of the fields. [Useful if you already know they exist, or don't care if they exist; Default is False.]")},
     {"EscapeQuotes", 40, 1, 1, CatalogueFlags::All, EscapeQuotesFunctionCallback,
      one("EscapeQuotes( Text )"),
      "Conforms raw text to the ExecuteSQL text format.",
@@ -75,6 +87,34 @@ constexpr CatalogueEntry kCatalogue[] = {
      "Converts a FileMaker Pro Timestamp value into the SQL Timestamp format.",
      "Get As SQL Timestamp gasqlt MoxSorvane Mox Sorvane|",
      one("    FMPTimestamp = The FileMaker Pro timestamp to convert to an SQL formatted timestamp.")},
+    {"GetFieldValueByFind", 105, 2, -1, CatalogueFlags::All, GetFieldValueByFindFunctionCallback,
+     one("GetFieldValueByFind( {TOName} ; FieldName ; FindCriteria {; SkipTONameCheck {; SkipFieldNameChecks {; CaseSensitive }}} )"),
+     "Retrieves the value of a single field using find criteria.",
+     "Get Field Value By Find gfvbf MoxSorvane Mox Sorvane|",
+     pair("    TOName = The name of the table occurrence that contains the field to get. [Specify \"\" to use the current layout TO; Optionally specify the database file name containing the TO in the format \"FileName.TOName\".]\r"
+         "    FieldName = The name of the field to get.    FindCriteria = A return- or paragraph mark-separated list of \"FieldName=FieldValue\" pairs used to find the record to query. [Use \"<CR>\" to separate multiple values for a single field.]\r"
+         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFieldNameChecks = If True, the plug-in will not check for the existence of the fields. [Useful if you already know they exist, or don't care if they exist; Default is False.]\r"
+         "    CaseSensitive = If True, the plug-in will preserve the case in the find criteria. [Default is False.]",
+         "    TOName = The name of the table occurrence that contains the field to get. [Specify \"\" to use the current layout TO.]\r"
+         "    FieldName = The name of the field to get.    FindCriteria = A return- or paragraph mark-separated list of \"FieldName=FieldValue\" pairs used to find the record to query. [Use \"<CR>\" to separate multiple values for a single field.]\r"
+         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFieldNameChecks = If True, the plug-in will not check for the existence of the fields. [Useful if you already know they exist, or don't care if they exist; Default is False.]\r"
+         "    CaseSensitive = If True, the plug-in will preserve the case in the find criteria. [Default is False.]")},
+    {"GetFieldValueByID", 106, 1, -1, CatalogueFlags::All, GetFieldValueByIDFunctionCallback,
+     one("GetFieldValueByID( {TOName} ; FieldName {; FMRecID {; SkipTONameCheck {; SkipFieldNameCheck {; SkipFMRecIDCheck }}}} )"),
+     "Retrieves the value of a single field from a record with a specific ID.",
+     "Get Field Value By ID gfvbid MoxSorvane Mox Sorvane|",
+     pair("    TOName = The name of the table occurrence that contains the field to get. [Specify \"\" to use the current layout TO; Optionally specify the database file name containing the TO in the format \"FileName.TOName\".]\r"
+         "    FieldName = The table occurrence of the field to get.    FMRecID = The internal FileMaker record ID of the record to query. [Default is the current record ID.]\r"
+         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFieldNameCheck = If True, the plug-in will not check for the existence of the field. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFMRecIDCheck = If True, the plug-in will not check for the existence of a record with this ID. [Useful if you already know it exists; Default is False.]",
+         "    TOName = The name of the table occurrence that contains the field to get. [Specify \"\" to use the current layout TO.]\r"
+         "    FieldName = The table occurrence of the field to get.    FMRecID = The internal FileMaker record ID of the record to query. [Default is the current record ID.]\r"
+         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFieldNameCheck = If True, the plug-in will not check for the existence of the field. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFMRecIDCheck = If True, the plug-in will not check for the existence of a record with this ID. [Useful if you already know it exists; Default is False.]")},
     {"GetFMErrorText", 110, 1, 1, CatalogueFlags::All, GetFMErrorTextFunctionCallback,
      one("GetFMErrorText( ErrorNumber )"),
      "Returns the error text associated with a given FileMaker Pro error number.",
@@ -102,12 +142,106 @@ constexpr CatalogueEntry kCatalogue[] = {
      "Returns a list of table occurrence names from the database.",
      "Get TO Names gton MoxSorvane Mox Sorvane|",
      pair("    FileName = The file name of the database to retrieve the table occurrence names from.", "")},
+    {"RemoveRecordByFind", 190, 1, -1, CatalogueFlags::All, RemoveRecordByFindFunctionCallback,
+     one("RemoveRecordByFind( {TOName} ; FindCriteria {; RemoveAllMatches {; SkipTONameCheck {; SkipFieldNameChecks {; SkipConfirmRemoval {; CaseSensitive }}}}} )"),
+     "Removes one or more records based on a find criteria.",
+     "Remove Record By Find rrbf MoxSorvane Mox Sorvane|",
+     pair("    TOName = The name of the table occurrence that contains the record to remove. [Specify \"\" to use the current layout TO; Optionally specify the database file name containing the TO in the format \"FileName.TOName\".]\r"
+         "    FindCriteria = A return- or paragraph mark-separated list of \"FieldName=FieldValue\" pairs used to find the record. [Use \"<CR>\" to separate multiple values for a single field.]\r"
+         "    RemoveAllMatches = If True, the plug-in will remove all records that match the find criteria. [Default is False, which only removes the first record.]\r"
+         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFieldNameChecks = If True, the plug-in will not check for the existence of the fields. [Useful if you already know they exist, or don't care if they exist; Default is False.]\r"
+         "    SkipConfirmRemoval = If True, the plug-in will not double-check that the record was removed. [Default is False.]\r"
+         "    CaseSensitive = If True, the plug-in will preserve the case in the find criteria. [Default is False.]",
+         "    TOName = The name of the table occurrence that contains the record to remove. [Specify \"\" to use the current layout TO.]\r"
+         "    FindCriteria = A return- or paragraph mark-separated list of \"FieldName=FieldValue\" pairs used to find the record. [Use \"<CR>\" to separate multiple values for a single field.]\r"
+         "    RemoveAllMatches = If True, the plug-in will remove all records that match the find criteria. [Default is False, which only removes the first record.]\r"
+         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFieldNameChecks = If True, the plug-in will not check for the existence of the fields. [Useful if you already know they exist, or don't care if they exist; Default is False.]\r"
+         "    SkipConfirmRemoval = If True, the plug-in will not double-check that the record was removed. [Default is False.]\r"
+         "    CaseSensitive = If True, the plug-in will preserve the case in the find criteria. [Default is False.]")},
+    {"RemoveRecordByID", 200, 1, -1, CatalogueFlags::All, RemoveRecordByIDFunctionCallback,
+     one("RemoveRecordByID( {TOName} ; FMRecID {; SkipTONameCheck {; SkipFMRecIDCheck {; SkipConfirmRemoval }}} )"),
+     "Removes a record from a table using its internal FileMaker record ID.",
+     "Remove Record By ID rrbid MoxSorvane Mox Sorvane|",
+     pair("TOName = The name of the table occurrence that contains the record to remove. [Specify \"\" to use the current layout TO; Optionally specify the database file name containing the TO in the format \"FileName.TOName\".]\r"
+         "FMRecID = The internal FileMaker record ID of the record to remove.\r"
+         "SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+         "SkipFMRecIDCheck = If True, the plug-in will not check for the existence of a record with this ID. [Useful if you already know it exists; Default is False.]\r"
+         "SkipConfirmRemoval = If True, the plug-in will not double-check that the record was removed. [Default is False.]",
+         "TOName = The name of the table occurrence that contains the record to remove. [Specify \"\" to use the current layout TO.]\r"
+         "FMRecID = The internal FileMaker record ID of the record to remove.\r"
+         "SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+         "SkipFMRecIDCheck = If True, the plug-in will not check for the existence of a record with this ID. [Useful if you already know it exists; Default is False.]\r"
+         "SkipConfirmRemoval = If True, the plug-in will not double-check that the record was removed. [Default is False.]")},
+    {"SetFieldValueByFind", 215, 3, -1, CatalogueFlags::All, SetFieldValueByFindFunctionCallback,
+     one("SetFieldValueByFind( {TOName} ; FieldName ; FieldValue ; FindCriteria {; SkipTONameCheck {; SkipFieldNameChecks {; CaseSensitive }}} )"),
+     "Sets the value of a single field using find criteria.",
+     "Set Field Value By Find sfvbf MoxSorvane Mox Sorvane|",
+     pair("    TOName = The name of the table occurrence that contains the field to set. [Specify \"\" to use the current layout TO; Optionally specify the database file name containing the TO in the format \"FileName.TOName\".]\r"
+         "    FieldName = The table occurrence of the field to set.    FieldValue = The new value for the field.    FindCriteria = A return- or paragraph mark-separated list of \"FieldName=FieldValue\" pairs used to find the record to update. [Use \"<CR>\" to separate multiple values for a single field.]\r"
+         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFieldNameChecks = If True, the plug-in will not check for the existence of the fields. [Useful if you already know they exist, or don't care if they exist; Default is False.]\r"
+         "    CaseSensitive = If True, the plug-in will preserve the case in the find criteria. [Default is False.]",
+         "    TOName = The name of the table occurrence that contains the field to ret. [Specify \"\" to use the current layout TO.]\r"
+         "    FieldName = The table occurrence of the field to set.    FieldValue = The new value for the field.    FindCriteria = A return- or paragraph mark-separated list of \"FieldName=FieldValue\" pairs used to find the record to update. [Use \"<CR>\" to separate multiple values for a single field.]\r"
+         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFieldNameChecks = If True, the plug-in will not check for the existence of the fields. [Useful if you already know they exist, or don't care if they exist; Default is False.]\r"
+         "    CaseSensitive = If True, the plug-in will preserve the case in the find criteria. [Default is False.]")},
+    {"SetFieldValueByID", 216, 2, -1, CatalogueFlags::All, SetFieldValueByIDFunctionCallback,
+     one("SetFieldValueByID( {TOName} ; FieldName ; FieldValue {; FMRecID {; SkipTONameCheck {; SkipFieldNameCheck {; SkipFMRecIDCheck }}}} )"),
+     "Sets the value of a single field in a record with a specific ID.",
+     "Set Field Value By ID sfvbid MoxSorvane Mox Sorvane|",
+     pair("    TOName = The name of the table occurrence that contains the field to set. [Specify \"\" to use the current layout TO; Optionally specify the database file name containing the TO in the format \"FileName.TOName\".]\r"
+         "    FieldName = The table occurrence of the field to set.    FieldValue = The new value for the field.    FMRecID = The internal FileMaker record ID of the record to update. [Default is the current record ID.]\r"
+         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFieldNameCheck = If True, the plug-in will not check for the existence of the field. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFMRecIDCheck = If True, the plug-in will not check for the existence of a record with this ID. [Useful if you already know it exists; Default is False.]",
+         "    TOName = The name of the table occurrence that contains the field to set. [Specify \"\" to use the current layout TO.]\r"
+         "    FieldName = The table occurrence of the field to set.    FieldValue = The new value for the field.    FMRecID = The internal FileMaker record ID of the record to update. [Default is the current record ID.]\r"
+         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFieldNameCheck = If True, the plug-in will not check for the existence of the field. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFMRecIDCheck = If True, the plug-in will not check for the existence of a record with this ID. [Useful if you already know it exists; Default is False.]")},
     {"TOExists", 220, 1, 1, CatalogueFlags::All, TOExistsFunctionCallback,
      one("TOExists( TOName )"),
      "Checks for the existence of a table occurrence in the current database.",
      "TO Exists toe MoxSorvane Mox Sorvane|",
      pair("TOName = The name of the table occurrence to search for. [Optionally specify the database file name to search for the TO in the format \"FileName.TOName\".]",
           "TOName = The name of the table occurrence to search for.")},
+    {"UpdateRecordByFind", 230, 2, -1, CatalogueFlags::All, UpdateRecordByFindFunctionCallback,
+     one("UpdateRecordByFind( {TOName} ; FindCriteria ; FieldValues {; UpdateAllMatches {; SkipTONameCheck {; SkipFieldNameChecks {; CaseSensitive }}}} )"),
+     "Updates one or more records based on find criteria.",
+     "Update Record By Find urbf MoxSorvane Mox Sorvane|",
+     pair("    TOName = The name of the table occurrence that contains the record to update. [Specify \"\" to use the current layout TO; Optionally specify the database file name containing the TO in the format \"FileName.TOName\".]\r"
+         "    FindCriteria = A return- or paragraph mark-separated list of \"FieldName=FieldValue\" pairs used to find the record. [Use \"<CR>\" to separate multiple values for a single field.]\r"
+         "    FieldValues = A return- or paragraph mark-separated list of \"FieldName=FieldValue\" pairs used to update the record. [Use \"<CR>\" to indicate returns in the field values.]\r"
+         "    UpdateAllMatches = If True, the plug-in will update all records that match the find criteria. [Default is False, which only updates the first record.]\r"
+         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFieldNameChecks = If True, the plug-in will not check for the existence of the fields. [Useful if you already know they exist, or don't care if they exist; Default is False.]\r"
+         "    CaseSensitive = If True, the plug-in will preserve the case in the find criteria. [Default is False.]",
+         "    TOName = The name of the table occurrence that contains the record to update. [Specify \"\" to use the current layout TO.]\r"
+         "    FindCriteria = A return- or paragraph mark-separated list of \"FieldName=FieldValue\" pairs used to find the record. [Use \"<CR>\" to separate multiple values for a single field.]\r"
+         "    FieldValues = A return- or paragraph mark-separated list of \"FieldName=FieldValue\" pairs used to update the record. [Use \"<CR>\" to indicate returns in the field values.]\r"
+         "    UpdateAllMatches = If True, the plug-in will update all records that match the find criteria. [Default is False, which only updates the first record.]\r"
+         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFieldNameChecks = If True, the plug-in will not check for the existence of the fields. [Useful if you already know they exist, or don't care if they exist; Default is False.]\r"
+         "    CaseSensitive = If True, the plug-in will preserve the case in the find criteria. [Default is False.]")},
+    {"UpdateRecordByID", 240, 2, -1, CatalogueFlags::All, UpdateRecordByIDFunctionCallback,
+     one("UpdateRecordByID( {TOName} ; FMRecID ; FieldValues {; SkipTONameCheck {; SkipFMRecIDCheck {; SkipFieldNameChecks }}} )"),
+     "Updates a record in a table occurrence using its internal FileMaker record ID.",
+     "Update Record By ID urbid MoxSorvane Mox Sorvane|",
+     pair("    TOName = The name of the table occurrence that contains the record to update. [Specify \"\" to use the current layout TO; Optionally specify the database file name containing the TO in the format \"FileName.TOName\".]\r"
+         "    FMRecID = The internal FileMaker record ID of the record to update.\r"
+         "    FieldValues = A return- or paragraph mark-separated list of \"FieldName=FieldValue\" pairs used to update the record. [Use \"<CR>\" to indicate returns in the field values.]\r"
+         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFMRecIDCheck = If True, the plug-in will not check for the existence of a record with this ID. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFieldNameChecks = If True, the plug-in will not check for the existence of the fields. [Useful if you already know they exist, or don't care if they exist; Default is False.]",
+         "    TOName = The name of the table occurrence that contains the record to update. [Specify \"\" to use the current layout TO.]\r"
+         "    FMRecID = The internal FileMaker record ID of the record to update.\r"
+         "    FieldValues = A return- or paragraph mark-separated list of \"FieldName=FieldValue\" pairs used to update the record. [Use \"<CR>\" to indicate returns in the field values.]\r"
+         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFMRecIDCheck = If True, the plug-in will not check for the existence of a record with this ID. [Useful if you already know it exists; Default is False.]\r"
+         "    SkipFieldNameChecks = If True, the plug-in will not check for the existence of the fields. [Useful if you already know they exist, or don't care if they exist; Default is False.]")},
     {"Configure", 1002, 0, -1, CatalogueFlags::All, ConfigureFunctionCallback,
      one("Configure{( Option {; PrefName {; PrefValue }} )}"),
      "Allows you to configure the plug-in either with its configuration dialog or by directly setting preferences.",

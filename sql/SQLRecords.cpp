@@ -190,6 +190,19 @@ ucstring sqlRecordDoesNotExist(std::int64_t recID)
     return StrCatSeed() + text("A Record with the ID ") + decimal(recID) + text(" does not exist.");
 }
 
+ucstring sqlCheckRecordExists(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                              std::uint32_t recID)
+{
+    ucstring answer;
+    const ucstring error =
+        runText(fmEnv, stringTrim(inFileName), selectRecord(stringTrim(inTableName), recID), &answer);
+    if (!error.empty())
+        return StrCatSeed() + text("Error checking if record exists: ") + error;
+    if (!answerIsRecord(answer, recID))
+        return sqlRecordDoesNotExist(recID);
+    return ucstring();
+}
+
 ucstring sqlAddRecord(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
                       const MoxVariableArray& inFields, bool skipTableCheck, bool skipFieldChecks,
                       const ucstringlist* prequeriedFieldTypes)
@@ -247,11 +260,9 @@ ucstring sqlUpdateRecordByID(const fmx::ExprEnv& fmEnv, const ucstring& inFileNa
         return scope.result(__LINE__, sqlRecordDoesNotExist(0));
     ucstring answer;
     if (!skipRecordCheck) {
-        const ucstring error = runText(fmEnv, fileName, selectRecord(tableName, recID), &answer);
+        const ucstring error = sqlCheckRecordExists(fmEnv, fileName, tableName, recID);
         if (!error.empty())
-            return scope.result(__LINE__, StrCatSeed() + text("Error checking if record exists: ") + error);
-        if (!answerIsRecord(answer, recID))
-            return scope.result(__LINE__, sqlRecordDoesNotExist(recID));
+            return scope.result(__LINE__, error);
     }
     ucstringlist types;
     ucstring error = sqlFieldTypes(fmEnv, fileName, tableName, &types, nullptr, true);
@@ -324,11 +335,9 @@ ucstring sqlRemoveRecordByID(const fmx::ExprEnv& fmEnv, const ucstring& inFileNa
     const ucstring check = selectRecord(tableName, recID);
     ucstring answer;
     if (!skipRecordCheck) {
-        const ucstring error = runText(fmEnv, fileName, check, &answer);
+        const ucstring error = sqlCheckRecordExists(fmEnv, fileName, tableName, recID);
         if (!error.empty())
-            return scope.result(__LINE__, StrCatSeed() + text("Error checking if record exists: ") + error);
-        if (!answerIsRecord(answer, recID))
-            return scope.result(__LINE__, sqlRecordDoesNotExist(recID));
+            return scope.result(__LINE__, error);
     }
     const ucstring statement =
         StrCatSeed() + text("DELETE FROM ") + sqlQuotedName(tableName) + text(" WHERE rowid=") + decimal(recID);

@@ -27,6 +27,11 @@ bool sqlRecordIDIsValid(std::int64_t recID);
 bool sqlRecordIDFromText(const ucstring& idText, std::uint32_t* outRecID);
 // "A Record with the ID <n> does not exist."
 ucstring sqlRecordDoesNotExist(std::int64_t recID);
+// Asks the host whether the table occurrence (trimmed) holds the record:
+// "Error checking if record exists: " and the host's reason, or the text
+// above; empty when it is there.
+[[nodiscard]] ucstring sqlCheckRecordExists(const fmx::ExprEnv& fmEnv, const ucstring& inFileName,
+                                            const ucstring& inTableName, std::uint32_t recID);
 
 // ---- Adding
 

@@ -372,6 +372,9 @@ TEST_F(ProbeTest, TheLayoutAndRecordDefaults)
         // A record ID beyond 32 bits names no record, not the one its low bits name.
         {u"FNT_Probe(\"Stock\"; 4294967297)", u"Stock|||check|no record|check"},
         {u"FNT_Probe(\"Stock\"; 2147483647)", u"Stock|||check|2147483647|check"},
+        // Nor does it fall back on the current record: it asked for one.
+        {u"FNT_Probe(\"items\"; 4294967297)", u"items|||check|no record|check"},
+        {u"FNT_Probe(\"items\"; -4294967297)", u"items|||check|2|skip"},
         {u"FNT_Probe(\"Shop.\")", u"no name |Shop||check"},
     };
     for (const Case& c : cases) {

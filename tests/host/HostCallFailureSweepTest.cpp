@@ -47,6 +47,18 @@ const std::map<std::u16string, std::vector<std::u16string>> kSamples = {
     {u"MoxSorvane_GetRecordDataRowCount", {u""}},
     {u"MoxSorvane_GetTONames", {u"", u"(\"Other\")", u"(\"Nope\")"}},
     {u"MoxSorvane_TOExists", {u"(\"People\")", u"(\"Other.Things\")", u"(\"\")"}},
+    // The record functions, one sample each (the logging sweep is slow
+    // under Wine): each answers alike every time it runs, and together they
+    // take the text and the container roads.
+    {u"MoxSorvane_AddRecord", {u"(\"Other.Things\"; \"What=desk\")"}},
+    {u"MoxSorvane_UpdateRecordByID", {u"(\"People\"; 2; \"Age=8\")"}},
+    {u"MoxSorvane_UpdateRecordByFind", {u"(\"People\"; \"Name=Bob\"; \"Age=7\"; 1)"}},
+    {u"MoxSorvane_GetFieldValueByFind", {u"(\"People\"; \"Photo\"; \"Name=Ann\")"}},
+    {u"MoxSorvane_SetFieldValueByFind", {u"(\"People\"; \"Photo\"; People::Photo; \"Name=Ann\")"}},
+    {u"MoxSorvane_RemoveRecordByID", {u"(\"People\"; 99; 0; 1; 1)"}},
+    {u"MoxSorvane_GetFieldValueByID", {u"(\"\"; \"Photo\")"}},
+    {u"MoxSorvane_SetFieldValueByID", {u"(\"People\"; \"Born\"; Date(5; 1; 1983); 1)"}},
+    {u"MoxSorvane_RemoveRecordByFind", {u"(\"People\"; \"Name=Nobody\")"}},
 };
 
 constexpr int kOccurrencesTried = 3;

@@ -71,6 +71,7 @@ std::u16string helpComment(const std::u16string& description, const std::u16stri
 // The functions built so far, in registration order; their texts come from
 // the documented catalogue.
 const char* const kBuilt[] = {
+    "AddRecord",
     "EscapeQuotes",
     "ExecuteSQL",
     "ExecuteSQLEx",
@@ -78,12 +79,20 @@ const char* const kBuilt[] = {
     "GetAsSQLDate",
     "GetAsSQLTime",
     "GetAsSQLTimestamp",
+    "GetFieldValueByFind",
+    "GetFieldValueByID",
     "GetFMErrorText",
     "GetRecordData",
     "GetRecordDataColumnCount",
     "GetRecordDataRowCount",
     "GetTONames",
+    "RemoveRecordByFind",
+    "RemoveRecordByID",
+    "SetFieldValueByFind",
+    "SetFieldValueByID",
     "TOExists",
+    "UpdateRecordByFind",
+    "UpdateRecordByID",
     "Configure",
     "Version",
     "VersionAutoUpdate",
