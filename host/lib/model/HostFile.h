@@ -37,6 +37,8 @@ struct FieldInfo {
     FieldClass fieldClass = FieldClass::Normal;
     bool global = false;
     uint32_t id = 0;                 // unique within its base table, from 1
+    int repetitions = 1;             // FieldReps
+    uint32_t modCount = 1;           // committed changes of its definition
 };
 
 struct TableOccurrenceInfo {

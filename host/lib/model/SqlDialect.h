@@ -64,6 +64,14 @@ public:
     // The base table behind a table occurrence; nullopt when there is none.
     virtual std::optional<std::u16string> baseTableOf(std::u16string_view occurrence) const = 0;
     virtual bool isTextField(std::u16string_view baseTable, std::u16string_view field) const = 0;
+    // The type of a field of a base table, to tell dates and times beside
+    // `+` and `-`; nullopt when unknown.
+    virtual std::optional<FieldType> fieldTypeOf(std::u16string_view baseTable, std::u16string_view field) const {
+        return isTextField(baseTable, field) ? std::optional<FieldType>(FieldType::Text) : std::nullopt;
+    }
+    // The number of repetitions of a field (1 for a plain field, 0 when there
+    // is no such field).
+    virtual int repetitionsOf(std::u16string_view /*baseTable*/, std::u16string_view /*field*/) const { return 1; }
 };
 
 enum class StatementKind { Query, Insert, Update, Delete, CreateTable, AlterAdd, AlterDrop, DropTable, CreateIndex, DropIndex };
@@ -72,6 +80,7 @@ struct ColumnDef {
     std::u16string name;
     FieldType type = FieldType::Text;
     bool global = false;
+    int repetitions = 1;   // "field" type[n]
 };
 
 struct TranslatedStatement {
@@ -81,7 +90,14 @@ struct TranslatedStatement {
     std::vector<ColumnDef> columns;      // CreateTable: all; AlterAdd: the one added
     std::u16string column;               // AlterDrop, CreateIndex, DropIndex: the field named
     std::vector<std::u16string> targets; // Insert: the fields of its column list, unquoted
+    std::vector<std::u16string> more;    // AlterAdd, AlterDrop: the statements for a field's other repetitions
 };
+
+// The most repetitions a field may have.
+constexpr int kMaxRepetitions = 1000;
+
+// The SQLite column holding repetition n (from 2) of a field: "field[n]".
+std::u16string repetitionColumnName(std::u16string_view field, int repetition);
 
 // Answers false with a message naming the offending text when the statement
 // cannot be translated (an unterminated literal, a malformed typed literal, an
