@@ -655,6 +655,16 @@ TEST_F(HostFileTest, TheDialectConformanceTable) {
         {"SELECT \"Name\" AS Value FROM \"Contacts\"", nullptr, "Value is a reserved word"},
         {"SELECT Year FROM \"Contacts\"", nullptr, "Year is a reserved word"},
         {"SELECT 1", nullptr, "SELECT needs FROM"},
+        // UNION of columns of one type, and refused for columns of different types
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE rowid = 1 UNION SELECT \"City\" FROM \"Contacts\" WHERE rowid = 1",
+         "Ann|Boston", nullptr},
+        {"SELECT \"Name\", rowid FROM \"Contacts\" WHERE rowid = 1 UNION ALL SELECT 'x', 7 FROM \"One\"", "Ann,1|x,7", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" UNION SELECT \"Age\" FROM \"Contacts\"", nullptr,
+         "UNION needs columns of one type: column 1 is text and number"},
+        {"SELECT rowid, \"Due\" d FROM \"Contacts\" UNION SELECT 1, \"Sent\" FROM \"Contacts\"", nullptr,
+         "column 2 is date and timestamp"},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Name\" IN (SELECT 'Ann' FROM \"One\" UNION SELECT \"X\" FROM \"One\")",
+         nullptr, "column 1 is text and number"},
         {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Age\" IN (SELECT 30)", nullptr, "SELECT needs FROM"},
     };
     for (const auto& c : cases) {

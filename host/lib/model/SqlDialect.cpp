@@ -852,6 +852,60 @@ public:
         return true;
     }
 
+    // The kinds of the columns a SELECT at token select answers, as far as
+    // each column is one operand (Unknown otherwise).
+    std::vector<Kind> selectKinds(size_t select, size_t end) const {
+        std::vector<Kind> kinds;
+        const size_t group = enclosing_[select];
+        size_t b = next(select, end);
+        if (b < end && (isWord(t_[b], u"DISTINCT") || isWord(t_[b], u"ALL"))) b = next(b, end);
+        size_t stop = b;
+        while (stop < end && !(enclosing_[stop] == group && t_[stop].kind == SqlTokenKind::Word &&
+                               (t_[stop].value == u"FROM" || t_[stop].value == u"UNION" || t_[stop].value == u"EXCEPT" ||
+                                t_[stop].value == u"INTERSECT")))
+            stop = isSym(t_[stop], u"(") ? match_[stop] + 1 : stop + 1;
+        for (size_t start = b; start < stop;) {
+            size_t e = start;
+            while (e < stop && !isSym(t_[e], u",")) e = isSym(t_[e], u"(") ? match_[e] + 1 : e + 1;
+            size_t last = prev(e, start);
+            if (last != SIZE_MAX && isName(t_[last])) {   // an alias: AS name, or a name after the value
+                const size_t p = prev(last, start);
+                if (p != SIZE_MAX && isWord(t_[p], u"AS")) last = prev(p, start);
+                else if (p != SIZE_MAX && endsOperand(p)) last = p;
+            }
+            const size_t head = first(start, e);
+            kinds.push_back(last != SIZE_MAX && head < e && termStart(last, start) == head ? kindEndingAt(last, start)
+                                                                                          : Kind::Unknown);
+            start = e + 1;
+        }
+        return kinds;
+    }
+
+    // The arms of a UNION (EXCEPT, INTERSECT) answer columns of one type each.
+    bool unionsMatch(size_t begin, size_t end, std::u16string& error) const {
+        static const char16_t* const names[] = {u"unknown", u"text", u"number", u"date", u"time", u"timestamp"};
+        std::map<size_t, std::vector<Kind>> armBefore;   // by the group the SELECT is in
+        std::set<size_t> joined;
+        for (size_t i = begin; i < end; ++i) {
+            if (isWord(t_[i], u"UNION") || isWord(t_[i], u"EXCEPT") || isWord(t_[i], u"INTERSECT")) joined.insert(enclosing_[i]);
+            if (!isWord(t_[i], u"SELECT")) continue;
+            const size_t group = enclosing_[i];
+            std::vector<Kind> kinds = selectKinds(i, end);
+            auto before = armBefore.find(group);
+            if (joined.count(group) && before != armBefore.end())
+                for (size_t c = 0; c < kinds.size() && c < before->second.size(); ++c) {
+                    const Kind a = before->second[c], b = kinds[c];
+                    if (a != Kind::Unknown && b != Kind::Unknown && a != b)
+                        return fail(error, u"UNION needs columns of one type: column " + decimalText(int64_t(c + 1)) + u" is " +
+                                               names[static_cast<int>(a)] + u" and " + names[static_cast<int>(b)] +
+                                               u" (position " + decimalText(int64_t(t_[i].offset)) + u")");
+                }
+            armBefore[group] = std::move(kinds);
+            joined.erase(group);
+        }
+        return true;
+    }
+
     // The first token of the value compared at op: back to the nearest
     // keyword, comma or opening parenthesis of the same level.
     size_t comparedStart(size_t op, size_t begin) const {
@@ -1247,7 +1301,7 @@ bool translateSql(std::u16string_view sql, const DialectSchema& schema, Translat
                     if (isName(tokens[f])) out.targets.push_back(nameOf(tokens[f]));
             }
         }
-        return tr.expr(0, end, out.sqlite, error);
+        return tr.expr(0, end, out.sqlite, error) && tr.unionsMatch(0, end, error);
     }
 
     if (verb == u"TRUNCATE") {
