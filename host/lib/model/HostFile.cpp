@@ -166,8 +166,12 @@ void fmVarcharBody(sqlite3_context* ctx, sqlite3_value** argv) {
     }
 }
 
+// Results of the date and time functions carry the kind of value they are,
+// so that a result cell of an expression is a date, time or timestamp, not text.
+constexpr unsigned kDateSubtype = 'D', kTimeSubtype = 'T', kTimestampSubtype = 'S';
+
 template <typename Parse, typename Format>
-void dateLikeCast(sqlite3_context* ctx, sqlite3_value* v, const char* type, Parse parse, Format format) {
+void dateLikeCast(sqlite3_context* ctx, sqlite3_value* v, const char* type, unsigned subtype, Parse parse, Format format) {
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: sqlite3_result_null(ctx); return;
     case SQLITE_TEXT: break;
@@ -186,16 +190,17 @@ void dateLikeCast(sqlite3_context* ctx, sqlite3_value* v, const char* type, Pars
     }
     const std::string out = format(*parsed);
     sqlite3_result_text(ctx, out.c_str(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+    sqlite3_result_subtype(ctx, subtype);
 }
 
 void fmDateBody(sqlite3_context* ctx, sqlite3_value** argv) {
-    dateLikeCast(ctx, argv[0], "DATE", parseDateLenient, [](const Date& d) { return canonicalDate(d); });
+    dateLikeCast(ctx, argv[0], "DATE", kDateSubtype, parseDateLenient, [](const Date& d) { return canonicalDate(d); });
 }
 void fmTimeBody(sqlite3_context* ctx, sqlite3_value** argv) {
-    dateLikeCast(ctx, argv[0], "TIME", parseTimeLenient, [](const Time& t) { return canonicalTime(t); });
+    dateLikeCast(ctx, argv[0], "TIME", kTimeSubtype, parseTimeLenient, [](const Time& t) { return canonicalTime(t); });
 }
 void fmTimestampBody(sqlite3_context* ctx, sqlite3_value** argv) {
-    dateLikeCast(ctx, argv[0], "TIMESTAMP", parseTimestampLenient, [](const Timestamp& t) { return canonicalTimestamp(t); });
+    dateLikeCast(ctx, argv[0], "TIMESTAMP", kTimestampSubtype, parseTimestampLenient, [](const Timestamp& t) { return canonicalTimestamp(t); });
 }
 
 // The host's text functions SQLite lacks: LEFT, RIGHT (counted in
@@ -438,10 +443,6 @@ void registerNumberFunctions(sqlite3* db) {
 
 constexpr int64_t kMicrosPerSecond = 1000000;
 constexpr int64_t kMicrosPerDay = 86400 * kMicrosPerSecond;
-
-// Results of these functions carry the kind of value they are, so that a
-// result cell of an expression is a date, time or timestamp, not text.
-constexpr unsigned kDateSubtype = 'D', kTimeSubtype = 'T', kTimestampSubtype = 'S';
 
 void textResult(sqlite3_context* ctx, const std::string& s, unsigned subtype = 0) {
     sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
