@@ -33,6 +33,11 @@ public:
     }
     std::vector<std::pair<std::u16string, std::u16string>> occurrences = {
         {u"Contacts", u"Contacts"}, {u"Billing Contacts", u"Contacts"}, {u"Invoices", u"Invoices"}};
+    std::optional<FieldType> fieldTypeOf(std::u16string_view base, std::u16string_view field) const override {
+        if (isTextField(base, field)) return FieldType::Text;
+        if (hostNamesEqual(field, u"Age") || hostNamesEqual(field, u"Total")) return FieldType::Number;
+        return std::nullopt;
+    }
     std::vector<std::pair<std::u16string, std::u16string>> textFields = {
         {u"Contacts", u"Name"}, {u"Contacts", u"City"}, {u"Contacts", u"Tags"}, {u"Invoices", u"Notes"}};
 };
@@ -125,6 +130,19 @@ const RewriteCase kRewrites[] = {
      R"(SELECT "Tags", "Tags[2]" FROM "Contacts")"},
     {"LEFT OUTER JOIN", R"(SELECT 1 FROM "Contacts" LEFT OUTER JOIN "Invoices" ON 1 = 1)",
      R"(SELECT 1 FROM "Contacts" LEFT OUTER JOIN "Invoices" ON 1 = 1)"},
+    {"an empty text compared or given is NULL, joined it stays",
+     R"(UPDATE "Contacts" SET "City" = '' WHERE "Name" <> '' AND "Tags" IN ('', 'x') AND '' + "Name" = 'a')",
+     R"(UPDATE "Contacts" SET "City" = NULL WHERE "Name" <> NULL AND "Tags" IN (NULL, 'x') AND '' || "Name" = 'a')"},
+    {"date arithmetic takes whole terms", R"(SELECT DATE '2024-03-07' + 2 * 3 - 1, {d '2024-01-01'} - "Age" FROM "Contacts")",
+     R"(SELECT fm_datetime(fm_datetime('2024-03-07', 2 * 3, 'D+N'), 1, 'D-N'), fm_datetime('2024-01-01', "Age", 'D-N') FROM "Contacts")"},
+    {"today and the account", R"(SELECT CURRENT_DATE, CURDATE(), USER FROM "Contacts")",
+     R"(SELECT fm_current_date(), fm_current_date(), fm_user() FROM "Contacts")"},
+    {"minus beside a text", R"(SELECT "Name" - 'x' FROM "Contacts")", R"(SELECT fm_text_minus("Name", 'x') FROM "Contacts")"},
+    {"truncate table through an occurrence", R"(TRUNCATE TABLE "Billing Contacts")", R"(DELETE FROM "Contacts")"},
+    {"for update is dropped", R"(SELECT "Name" FROM "Contacts" FOR UPDATE OF "Name")", R"(SELECT "Name" FROM "Contacts" )"},
+    {"a quantified comparison", R"(SELECT 1 FROM "Contacts" WHERE "Age" + 1 > ALL (SELECT "Total" FROM "Invoices"))",
+     R"(SELECT 1 FROM "Contacts" WHERE NOT EXISTS (WITH "mox_q"("mox_v") AS (SELECT "Total" FROM "Invoices") )"
+     R"(SELECT 1 FROM "mox_q" WHERE ("Age" + 1 > "mox_v") IS NOT 1))"},
     {"comments and a trailing semicolon", "SELECT rowid -- DATE 'x'\nFROM \"Contacts\";",
      "SELECT rowid -- DATE 'x'\nFROM \"Contacts\""},
 };

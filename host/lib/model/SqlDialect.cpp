@@ -24,7 +24,8 @@ const std::set<std::u16string>& reservedWords() {
         u"INTERSECT", u"JOIN", u"LEFT", u"RIGHT", u"INNER", u"OUTER", u"CROSS", u"FULL", u"NATURAL", u"ON",
         u"USING", u"SET", u"VALUES", u"AS", u"AND", u"OR", u"NOT", u"IN", u"IS", u"NULL", u"LIKE", u"BETWEEN",
         u"CASE", u"WHEN", u"THEN", u"ELSE", u"END", u"EXISTS", u"DISTINCT", u"ALL", u"BY", u"ASC", u"DESC",
-        u"WINDOW", u"RETURNING", u"DEFAULT", u"FETCH", u"INDEXED", u"ESCAPE", u"COLLATE", u"GLOB"};
+        u"WINDOW", u"RETURNING", u"DEFAULT", u"FETCH", u"INDEXED", u"ESCAPE", u"COLLATE", u"GLOB", u"FOR", u"ANY",
+        u"SOME"};
     return words;
 }
 
