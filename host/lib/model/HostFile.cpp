@@ -200,7 +200,8 @@ void fmTimeBody(sqlite3_context* ctx, sqlite3_value** argv) {
     dateLikeCast(ctx, argv[0], "TIME", kTimeSubtype, parseTimeLenient, [](const Time& t) { return canonicalTime(t); });
 }
 void fmTimestampBody(sqlite3_context* ctx, sqlite3_value** argv) {
-    dateLikeCast(ctx, argv[0], "TIMESTAMP", kTimestampSubtype, parseTimestampLenient, [](const Timestamp& t) { return canonicalTimestamp(t); });
+    dateLikeCast(ctx, argv[0], "TIMESTAMP", kTimestampSubtype, parseTimestampLenient,
+                 [](const Timestamp& t) { return canonicalTimestamp(t); });
 }
 
 // The host's text functions SQLite lacks: LEFT, RIGHT (counted in
@@ -533,7 +534,8 @@ void dateTimeBody(sqlite3_context* ctx, sqlite3_value** argv) {
         return sqlite3_result_double(ctx, static_cast<double>(us) / kMicrosPerSecond);
     }
     if (!minus && ((lk == 'D' && rk == 'T') || (lk == 'T' && rk == 'D'))) {
-        const Timestamp out = timestampOf(micros(Timestamp{(lk == 'D' ? *l : *r).date, {}}) + (lk == 'T' ? *l : *r).time.microseconds);
+        const Date& day = (lk == 'D' ? *l : *r).date;
+        const Timestamp out = timestampOf(micros(Timestamp{day, {}}) + (lk == 'T' ? *l : *r).time.microseconds);
         return textResult(ctx, canonicalTimestamp(out), kTimestampSubtype);
     }
     sqlError(ctx, std::string("Cannot ") + (minus ? "subtract a " : "add a ") + kindName(rk) + (minus ? " from a " : " to a ") +
@@ -581,11 +583,14 @@ enum class DatePart { Year, Month, Day, Hour, Minute, Second, DayOfWeek, DayName
 
 template <DatePart Part>
 void datePartBody(sqlite3_context* ctx, sqlite3_value** argv) {
-    static const char* const partNames[] = {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND", "DAYOFWEEK", "DAYNAME", "MONTHNAME"};
+    static const char* const partNames[] = {"YEAR",   "MONTH",     "DAY",     "HOUR",     "MINUTE",
+                                            "SECOND", "DAYOFWEEK", "DAYNAME", "MONTHNAME"};
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
     const bool timePart = Part == DatePart::Hour || Part == DatePart::Minute || Part == DatePart::Second;
     const auto t = temporalArg(argv[0], timePart ? 'T' : 'D');
-    if (!t) return sqlError(ctx, std::string(partNames[static_cast<int>(Part)]) + " needs a date or time, not '" + valueText(argv[0]) + "'");
+    if (!t)
+        return sqlError(ctx, std::string(partNames[static_cast<int>(Part)]) + " needs a date or time, not '" + valueText(argv[0]) +
+                                 "'");
     static const char* const days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
     static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
                                          "July",    "August",   "September", "October", "November", "December"};
@@ -711,7 +716,9 @@ std::optional<FieldType> expressionType(sqlite3_stmt* st, int i) {
 HostValue cellValue(sqlite3_stmt* st, int i) {
     const int storage = sqlite3_column_type(st, i);
     const char* decl = sqlite3_column_decltype(st, i);
-    const std::optional<FieldType> type = decl ? fieldTypeOfDeclType(decl) : storage == SQLITE_TEXT ? expressionType(st, i) : std::nullopt;
+    const std::optional<FieldType> type = decl                     ? fieldTypeOfDeclType(decl)
+                                          : storage == SQLITE_TEXT ? expressionType(st, i)
+                                                                   : std::nullopt;
     HostValue v;
     if (storage == SQLITE_NULL) {
         if (type == FieldType::Text) v = HostValue::makeText(u"");

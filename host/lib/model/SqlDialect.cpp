@@ -56,7 +56,7 @@ const std::set<std::u16string>& hostFunctions() {
         // dates and times
         u"CURDATE", u"CURTIME", u"CURTIMESTAMP", u"CURRENT_DATE", u"CURRENT_TIME", u"CURRENT_TIMESTAMP",
         u"DATEVAL", u"TIMEVAL", u"TIMESTAMPVAL", u"YEAR", u"MONTH", u"DAY", u"HOUR", u"MINUTE", u"SECOND",
-        u"DAYOFWEEK", u"WEEKDAY",
+        u"DAYOFWEEK",
         // conditions
         u"COALESCE", u"NULLIF", u"CASE", u"CAST"};
     return words;
@@ -64,7 +64,7 @@ const std::set<std::u16string>& hostFunctions() {
 
 // The host's reserved words that this grammar never reads as a keyword of
 // its own: unquoted, SQLite would take them as names, which the host does
-// not. Function names among them are names only without "(".
+// not. A function name among them is refused only where no "(" follows.
 const std::set<std::u16string>& reservedNames() {
     static const std::set<std::u16string> words = {
         u"ABSOLUTE", u"ACTION", u"ALLOCATE", u"ARE", u"ASSERTION", u"AT", u"AUTHORIZATION", u"AVG", u"BEGIN",
@@ -181,6 +181,10 @@ std::optional<FieldType> fieldTypeWord(const std::u16string& w) {
     return std::nullopt;
 }
 
+void trimTrailingBlanks(std::u16string& s) {
+    while (!s.empty() && (s.back() == u' ' || s.back() == u'\t' || s.back() == u'\r' || s.back() == u'\n')) s.pop_back();
+}
+
 std::u16string repetitionColumn(std::u16string_view field, int repetition) {
     return sqlQuotedName(repetitionColumnName(field, repetition));
 }
@@ -256,8 +260,7 @@ public:
         std::vector<size_t> at(end - begin, SIZE_MAX);   // where each token's translation starts in out
         auto paging = [&out](const Frame& f) {
             if (f.fetch.empty() && f.offset.empty()) return;
-            while (!out.empty() && (out.back() == u' ' || out.back() == u'\t' || out.back() == u'\r' || out.back() == u'\n'))
-                out.pop_back();
+            trimTrailingBlanks(out);
             out += u" LIMIT " + (f.fetch.empty() ? std::u16string(u"-1") : f.fetch) + u" OFFSET " +
                    (f.offset.empty() ? std::u16string(u"0") : f.offset);
         };
@@ -835,8 +838,7 @@ public:
         const size_t ls = termStart(p, begin), re = termEnd(n, end);
         if (ls < begin || at[ls - begin] == SIZE_MAX || re >= end) return true;
         std::u16string left = out.substr(at[ls - begin]);
-        while (!left.empty() && (left.back() == u' ' || left.back() == u'\t' || left.back() == u'\r' || left.back() == u'\n'))
-            left.pop_back();
+        trimTrailingBlanks(left);
         std::u16string right;
         if (!expr(n, re + 1, right, error)) return false;
         out.resize(at[ls - begin]);
@@ -938,8 +940,7 @@ public:
         if (ls == SIZE_MAX || ls < begin || at[ls - begin] == SIZE_MAX || at[op - begin] == SIZE_MAX)
             return fail(error, w + u" needs a value to compare (position " + decimalText(int64_t(t_[op].offset)) + u")");
         std::u16string left = out.substr(at[ls - begin], at[op - begin] - at[ls - begin]);
-        while (!left.empty() && (left.back() == u' ' || left.back() == u'\t' || left.back() == u'\r' || left.back() == u'\n'))
-            left.pop_back();
+        trimTrailingBlanks(left);
         std::u16string sub;
         if (!expr(open + 1, close, sub, error)) return false;
         out.resize(at[ls - begin]);
