@@ -140,14 +140,16 @@ TEST_F(HostFileTest, ResultsAreTypedByTheFieldType) {
     EXPECT_EQ(rows[1][2].type, ValueType::Empty) << "an empty date has no type";
 
     // past 64 bits a number loses digits, never its size
-    HostRows big = run("SELECT ?, cast('12345678901234567890' AS numeric)", {HostValue::makeNumber("98765432109876543210")});
+    HostRows big = run("SELECT ?, cast('12345678901234567890' AS numeric) FROM \"Contacts\" WHERE rowid = 1",
+                       {HostValue::makeNumber("98765432109876543210")});
     EXPECT_EQ(big[0][0].number.digits.substr(0, 15), "987654321098765");
     EXPECT_EQ(big[0][0].number.digits.size(), 20u);
     EXPECT_EQ(big[0][1].number.digits.size(), 20u);
 
     HostRows texts;
     std::u16string error;
-    ASSERT_EQ(file->executeSQL(u"SELECT LEFT('Chloé', 5), RIGHT('Chloé', 2), LEFT('ab', 9), RIGHT(NULL, 1), 'a' + CHR(13) + 'b'",
+    ASSERT_EQ(file->executeSQL(u"SELECT LEFT('Chloé', 5), RIGHT('Chloé', 2), LEFT('ab', 9), RIGHT(NULL, 1), 'a' + CHR(13) + 'b' "
+                               u"FROM \"Contacts\" WHERE rowid = 1",
                                {}, texts, error),
               0)
         << u8(error);
@@ -277,8 +279,13 @@ TEST_F(HostFileTest, ALongOrChainRuns) {
 
 TEST_F(HostFileTest, AnEndlessQueryStopsAtTheRowLimit) {
     file->setMaxResultRows(1000);
-    EXPECT_EQ(run("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000) SELECT x FROM c").size(), 1000u);
-    auto [rc, text] = refuse("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c");
+    run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('a')");
+    EXPECT_EQ(run("WITH RECURSIVE c(x) AS (SELECT rowid FROM \"Contacts\" UNION ALL SELECT x + 1 FROM c WHERE x < 1000) "
+                  "SELECT x FROM c")
+                  .size(),
+              1000u);
+    auto [rc, text] =
+        refuse("WITH RECURSIVE c(x) AS (SELECT rowid FROM \"Contacts\" UNION ALL SELECT x + 1 FROM c) SELECT x FROM c");
     EXPECT_EQ(rc, hosterror::SQLError);
     EXPECT_NE(text.find("more than 1000 rows"), std::string::npos) << text;
 }
@@ -302,10 +309,10 @@ TEST_F(HostFileTest, FailuresAnswerAHostErrorAndTheEngineText) {
         {"ALTER TABLE \"Contacts\" ADD \"name\" varchar", hosterror::NameExists, "already exists"},
         {"ALTER TABLE \"Contacts\" DROP \"Nothing\"", hosterror::FieldMissing, "Field \"Nothing\" is missing"},
         {"DROP TABLE \"Nowhere\"", hosterror::TableMissing, "is missing"},
-        {"SELECT cast('soon' AS date)", hosterror::SQLError, "Cannot convert 'soon' to DATE"},
-        {"SELECT cast('12 apples' AS numeric)", hosterror::SQLError, "Cannot convert '12 apples' to NUMERIC"},
-        {"SELECT cast('1e999' AS numeric)", hosterror::SQLError, "Cannot convert '1e999' to NUMERIC"},
-        {"SELECT cast('13:00 PM' AS time)", hosterror::SQLError, "Cannot convert '13:00 PM' to TIME"},
+        {"SELECT cast('soon' AS date) FROM \"Contacts\"", hosterror::SQLError, "Cannot convert 'soon' to DATE"},
+        {"SELECT cast('12 apples' AS numeric) FROM \"Contacts\"", hosterror::SQLError, "Cannot convert '12 apples' to NUMERIC"},
+        {"SELECT cast('1e999' AS numeric) FROM \"Contacts\"", hosterror::SQLError, "Cannot convert '1e999' to NUMERIC"},
+        {"SELECT cast('13:00 PM' AS time) FROM \"Contacts\"", hosterror::SQLError, "Cannot convert '13:00 PM' to TIME"},
         {"SELECT * FROM pragma_table_info('Contacts')", hosterror::SQLError, "not authorized"},
     };
     for (const auto& c : cases) {
@@ -320,6 +327,8 @@ TEST_F(HostFileTest, FailuresAnswerAHostErrorAndTheEngineText) {
 // The plug-in writes whole floats beyond 2^53 in the exponent form, so its
 // numeric literals carry such texts.
 TEST_F(HostFileTest, NumericCastReadsTheExponentForm) {
+    run("CREATE TABLE \"One\" (\"X\" numeric)");
+    run("INSERT INTO \"One\" (\"X\") VALUES (1)");
     const struct {
         const char* literal;
         const char* digits;
@@ -332,7 +341,7 @@ TEST_F(HostFileTest, NumericCastReadsTheExponentForm) {
     };
     for (const auto& c : cases) {
         const std::string cast = std::string("cast('") + c.literal + "' as numeric)";
-        HostRows rows = run("SELECT " + cast);
+        HostRows rows = run("SELECT " + cast + " FROM \"One\"");
         ASSERT_EQ(rows.size(), 1u) << cast;
         EXPECT_EQ(rows[0][0].type, ValueType::Number) << cast;
         EXPECT_EQ(rows[0][0].number.digits, c.digits) << cast;
@@ -571,6 +580,92 @@ TEST_F(HostFileTest, TheDialectConformanceTable) {
         {"SELECT 1 FROM \"Contacts\" a FULL JOIN \"Contacts\" b ON 1 = 1", nullptr, "FULL OUTER JOIN is not supported"},
         {"SELECT * FROM (SELECT \"Name\" FROM \"Contacts\" OFFSET 1 ROWS)", nullptr, "only at the end of the outer query"},
         {"UPDATE \"Contacts\" SET \"Name\" = 'x' WHERE Date = 1", nullptr, "Date is a reserved word"},
+        // the host stores no empty texts: '' is NULL, so = '' and <> '' match nothing
+        {"CREATE TABLE \"Notes\" (\"T\" varchar, \"Tags\" varchar[3])", "(no rows)", nullptr},
+        {"INSERT INTO \"Notes\" (\"T\") VALUES ('a'), (''), (NULL)", "(no rows)", nullptr},
+        {"SELECT rowid FROM \"Notes\" WHERE \"T\" = ''", "(no rows)", nullptr},
+        {"SELECT rowid FROM \"Notes\" WHERE \"T\" <> ''", "(no rows)", nullptr},
+        {"SELECT rowid FROM \"Notes\" WHERE \"T\" IS NULL ORDER BY rowid", "2|3", nullptr},
+        {"UPDATE \"Notes\" SET \"T\" = '' WHERE rowid = 1", "(no rows)", nullptr},
+        {"SELECT count(*) FROM \"Notes\" WHERE \"T\" IS NULL", "3", nullptr},
+        {"SELECT rowid FROM \"Notes\" WHERE \"T\" IN ('', 'a')", "(no rows)", nullptr},
+        // repetitions: "field"[n], FieldReps
+        {"UPDATE \"Notes\" SET \"Tags\"[2] = 'red', \"Tags\"[1] = 'blue' WHERE rowid = 1", "(no rows)", nullptr},
+        {"SELECT \"Tags\"[1], \"Tags\"[2], \"Tags\" + '/' + \"Tags\"[2] FROM \"Notes\" WHERE \"Tags\"[2] = 'red'",
+         "blue,red,blue/red", nullptr},
+        {"SELECT \"FieldName\", \"FieldReps\" FROM \"FileMaker_Fields\" WHERE \"TableName\" = 'Notes'", "T,1|Tags,3", nullptr},
+        {"SELECT \"Tags\"[4] FROM \"Notes\"", nullptr, "Field \"Tags\" has no repetition 4"},
+        {"TRUNCATE TABLE \"Notes\"", "(no rows)", nullptr},
+        {"SELECT count(*) FROM \"Notes\"", "0", nullptr},
+        // dates, times and timestamps are values: days and seconds add to them
+        {"SELECT \"Due\" + 1, \"Due\" - 7, 30 + \"Due\" FROM \"Contacts\" WHERE rowid = 2", "2025-01-01,2024-12-24,2025-01-30",
+         nullptr},
+        {"SELECT \"Due\" - DATE '2024-01-01', \"Due\" - 1 - 1 FROM \"Contacts\" WHERE rowid = 1", "66,2024-03-05", nullptr},
+        {"SELECT \"At\" + 3600, \"At\" - 60, \"Sent\" + 86400, \"Sent\" - \"Sent\", \"At\" - TIME '09:00:00' "
+         "FROM \"Contacts\" WHERE rowid = 1",
+         "10:05:00,09:04:00,2024-03-08 09:05:00,0,300", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Due\" + 2 * 150 > DATE '2025-01-01'", "Bob", nullptr},
+        {"SELECT DATE '2024-03-01' - 1, TIMESTAMP '2024-12-31 23:59:59' + 1, TIME '23:59:00' + 120, "
+         "{d '2024-01-31'} + 1 FROM \"One\"",
+         "2024-02-29,2025-01-01 00:00:00,00:01:00,2024-02-01", nullptr},
+        {"SELECT (\"Due\" + 1) - \"Due\", cast('2024-01-02' AS date) - 1 FROM \"Contacts\" WHERE rowid = 1", "1,2024-01-01",
+         nullptr},
+        {"SELECT \"Due\" + \"Due\" FROM \"Contacts\" WHERE rowid = 1", nullptr, "Cannot add a date to a date"},
+        // the host's date functions
+        {"SELECT YEAR(\"Due\"), MONTH(\"Due\"), DAY(\"Due\"), HOUR(\"At\"), MINUTE(\"At\"), SECOND(\"Sent\"), "
+         "DAYOFWEEK(\"Due\"), DAYNAME(\"Due\"), MONTHNAME(\"Due\") FROM \"Contacts\" WHERE rowid = 2",
+         "2024,12,31,17,30,15,3,Tuesday,December", nullptr},
+        {"SELECT DATEVAL('3/8/2024'), TIMEVAL('9:05 PM'), TIMESTAMPVAL('2024-03-08 10:00'), YEAR(TIMESTAMP '2023-05-06 07:08:09') "
+         "FROM \"One\"",
+         "2024-03-08,21:05:00,2024-03-08 10:00:00,2023", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Due\" < CURRENT_DATE AND \"Due\" < CURDATE AND YEAR(CURTIMESTAMP) > 2000 "
+         "AND HOUR(CURRENT_TIME) < 24 AND CURRENT_TIMESTAMP > \"Sent\" AND CURTIME IS NOT NULL ORDER BY rowid",
+         "Ann|Bob", nullptr},
+        {"SELECT YEAR(\"Name\") FROM \"Contacts\" WHERE rowid = 1", nullptr, "YEAR needs a date or time, not 'Ann'"},
+        // STRVAL, SPACE, USER and the host's text operators: + joins, - moves trailing blanks to the end
+        {"SELECT STRVAL(12.50) + '!', 'a' + SPACE(2) + 'b', USER, USERNAME + '@' FROM \"One\"", "12.5!,a  b,Admin,Admin@",
+         nullptr},
+        {"SELECT 'Sugar ' - 'Cane' + '.', \"Name\" - '!' FROM \"Contacts\" WHERE rowid = 1", "SugarCane .,Ann!", nullptr},
+        {"SELECT DAYNAME(\"Due\") + ', ' + MONTHNAME(\"Due\") FROM \"Contacts\" WHERE rowid = 1", "Thursday, March", nullptr},
+        // ROWMODID counts a record's changes; a global field belongs to no record
+        {"UPDATE \"Contacts\" SET \"Age\" = 42 WHERE rowid = 2", "(no rows)", nullptr},
+        {"UPDATE \"Contacts\" SET \"City\" = 'Bern' WHERE rowid = 2", "(no rows)", nullptr},
+        {"UPDATE \"Contacts\" SET \"Status\" = 'open' WHERE rowid = 1", "(no rows)", nullptr},
+        {"SELECT rowid, ROWMODID FROM \"Contacts\" ORDER BY rowid", "1,0|2,2|3,0", nullptr},
+        {"SELECT c.\"Name\" FROM \"Contacts\" c WHERE c.ROWMODID = 2", "Bob", nullptr},
+        // ModCount counts committed definition changes; BINARY VARYING is a container
+        {"SELECT \"ModCount\" FROM \"FileMaker_Tables\" WHERE \"TableName\" = 'One'", "1", nullptr},
+        {"ALTER TABLE \"One\" ADD \"Pic\" BINARY VARYING", "(no rows)", nullptr},
+        {"SELECT \"ModCount\" FROM \"FileMaker_Tables\" WHERE \"TableName\" = 'One'", "2", nullptr},
+        {"SELECT \"FieldType\" FROM \"FileMaker_Fields\" WHERE \"TableName\" = 'One' AND \"FieldName\" = 'Pic'", "binary",
+         nullptr},
+        // FOR UPDATE [OF ...] is accepted; x op ANY/SOME/ALL (subquery)
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE rowid = 1 FOR UPDATE", "Ann", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE rowid = 1 FOR UPDATE OF \"Name\", \"City\"", "Ann", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Age\" >= ALL (SELECT \"Age\" FROM \"Contacts\" WHERE \"Age\" > 0)", "Bob",
+         nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Age\" < SOME (SELECT \"Age\" FROM \"Contacts\") ORDER BY rowid",
+         "Ann|Cy \"Q\"", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Age\" + 1 = ANY (SELECT \"X\" + 7 FROM \"One\")", "Cy \"Q\"", nullptr},
+        {"SELECT count(*) FROM \"Contacts\" WHERE \"Age\" > ALL (SELECT \"X\" FROM \"One\" WHERE \"X\" > 5)", "3", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Age\" > ANY (3)", nullptr, "ANY needs a subquery in parentheses"},
+        // refused: SQLite's functions, reserved words as names, SELECT without FROM
+        {"SELECT typeof(\"Name\") FROM \"Contacts\"", nullptr, "Function typeof is not supported"},
+        {"SELECT ifnull(\"City\", 'x') FROM \"Contacts\"", nullptr, "Function ifnull is not supported"},
+        {"SELECT \"Name\" AS Value FROM \"Contacts\"", nullptr, "Value is a reserved word"},
+        {"SELECT Year FROM \"Contacts\"", nullptr, "Year is a reserved word"},
+        {"SELECT 1", nullptr, "SELECT needs FROM"},
+        // UNION of columns of one type, and refused for columns of different types
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE rowid = 1 UNION SELECT \"City\" FROM \"Contacts\" WHERE rowid = 1",
+         "Ann|Boston", nullptr},
+        {"SELECT \"Name\", rowid FROM \"Contacts\" WHERE rowid = 1 UNION ALL SELECT 'x', 7 FROM \"One\"", "Ann,1|x,7", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" UNION SELECT \"Age\" FROM \"Contacts\"", nullptr,
+         "UNION needs columns of one type: column 1 is text and number"},
+        {"SELECT rowid, \"Due\" d FROM \"Contacts\" UNION SELECT 1, \"Sent\" FROM \"Contacts\"", nullptr,
+         "column 2 is date and timestamp"},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Name\" IN (SELECT 'Ann' FROM \"One\" UNION SELECT \"X\" FROM \"One\")",
+         nullptr, "column 1 is text and number"},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Age\" IN (SELECT 30)", nullptr, "SELECT needs FROM"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);

@@ -27,8 +27,17 @@ public:
             if (hostNamesEqual(b, base) && hostNamesEqual(f, field)) return true;
         return false;
     }
+    int repetitionsOf(std::u16string_view base, std::u16string_view field) const override {
+        if (hostNamesEqual(base, u"Contacts") && hostNamesEqual(field, u"Tags")) return 3;
+        return isTextField(base, field) ? 1 : 0;
+    }
     std::vector<std::pair<std::u16string, std::u16string>> occurrences = {
         {u"Contacts", u"Contacts"}, {u"Billing Contacts", u"Contacts"}, {u"Invoices", u"Invoices"}};
+    std::optional<FieldType> fieldTypeOf(std::u16string_view base, std::u16string_view field) const override {
+        if (isTextField(base, field)) return FieldType::Text;
+        if (hostNamesEqual(field, u"Age") || hostNamesEqual(field, u"Total")) return FieldType::Number;
+        return std::nullopt;
+    }
     std::vector<std::pair<std::u16string, std::u16string>> textFields = {
         {u"Contacts", u"Name"}, {u"Contacts", u"City"}, {u"Contacts", u"Tags"}, {u"Invoices", u"Notes"}};
 };
@@ -83,8 +92,9 @@ const RewriteCase kRewrites[] = {
     {"unary plus stays", R"(SELECT * FROM "Contacts" WHERE "Age" = +1)", R"(SELECT * FROM "Contacts" WHERE "Age" = +1)"},
     {"cast to numeric", R"(SELECT * FROM "Contacts" WHERE "Age" IN (cast('30' AS numeric), CAST('40' as NUMERIC)))",
      R"(SELECT * FROM "Contacts" WHERE "Age" IN (fm_numeric('30'), fm_numeric('40')))"},
-    {"cast to date, time and timestamp", R"(SELECT cast('2024-03-07' as date), Cast('9:05' AS Time), cast(x AS TIMESTAMP))",
-     R"(SELECT fm_date('2024-03-07'), fm_time('9:05'), fm_timestamp(x))"},
+    {"cast to date, time and timestamp",
+     R"(SELECT cast('2024-03-07' as date), Cast('9:05' AS Time), cast(x AS TIMESTAMP) FROM "Contacts")",
+     R"(SELECT fm_date('2024-03-07'), fm_time('9:05'), fm_timestamp(x) FROM "Contacts")"},
     {"nested cast", R"(SELECT cast(cast("Age" AS varchar) AS numeric) FROM "Contacts")",
      R"(SELECT fm_numeric(fm_varchar("Age")) FROM "Contacts")"},
     {"cast to another type passes", R"(SELECT CAST("Age" AS INTEGER) FROM "Contacts")",
@@ -116,9 +126,23 @@ const RewriteCase kRewrites[] = {
      R"(SELECT "Name" FROM "Contacts" ORDER BY "Name" LIMIT ?2 OFFSET ?1)"},
     {"fetch first alone", R"(SELECT rowid FROM "Contacts" FETCH FIRST ROW ONLY)",
      R"(SELECT rowid FROM "Contacts" LIMIT 1 OFFSET 0)"},
-    {"a repetition number in brackets", R"(SELECT "Tags"[2] FROM "Contacts")", R"(SELECT "Tags"[2] FROM "Contacts")"},
+    {"a repetition number in brackets", R"(SELECT "Tags"[1], "Tags"[2] FROM "Contacts")",
+     R"(SELECT "Tags", "Tags[2]" FROM "Contacts")"},
     {"LEFT OUTER JOIN", R"(SELECT 1 FROM "Contacts" LEFT OUTER JOIN "Invoices" ON 1 = 1)",
      R"(SELECT 1 FROM "Contacts" LEFT OUTER JOIN "Invoices" ON 1 = 1)"},
+    {"an empty text compared or given is NULL, joined it stays",
+     R"(UPDATE "Contacts" SET "City" = '' WHERE "Name" <> '' AND "Tags" IN ('', 'x') AND '' + "Name" = 'a')",
+     R"(UPDATE "Contacts" SET "City" = NULL WHERE "Name" <> NULL AND "Tags" IN (NULL, 'x') AND '' || "Name" = 'a')"},
+    {"date arithmetic takes whole terms", R"(SELECT DATE '2024-03-07' + 2 * 3 - 1, {d '2024-01-01'} - "Age" FROM "Contacts")",
+     R"(SELECT fm_datetime(fm_datetime('2024-03-07', 2 * 3, 'D+N'), 1, 'D-N'), fm_datetime('2024-01-01', "Age", 'D-N') FROM "Contacts")"},
+    {"today and the account", R"(SELECT CURRENT_DATE, CURDATE(), USER FROM "Contacts")",
+     R"(SELECT fm_current_date(), fm_current_date(), fm_user() FROM "Contacts")"},
+    {"minus beside a text", R"(SELECT "Name" - 'x' FROM "Contacts")", R"(SELECT fm_text_minus("Name", 'x') FROM "Contacts")"},
+    {"truncate table through an occurrence", R"(TRUNCATE TABLE "Billing Contacts")", R"(DELETE FROM "Contacts")"},
+    {"for update is dropped", R"(SELECT "Name" FROM "Contacts" FOR UPDATE OF "Name")", R"(SELECT "Name" FROM "Contacts" )"},
+    {"a quantified comparison", R"(SELECT 1 FROM "Contacts" WHERE "Age" + 1 > ALL (SELECT "Total" FROM "Invoices"))",
+     R"(SELECT 1 FROM "Contacts" WHERE NOT EXISTS (WITH "mox_q"("mox_v") AS (SELECT "Total" FROM "Invoices") )"
+     R"(SELECT 1 FROM "mox_q" WHERE ("Age" + 1 > "mox_v") IS NOT 1))"},
     {"comments and a trailing semicolon", "SELECT rowid -- DATE 'x'\nFROM \"Contacts\";",
      "SELECT rowid -- DATE 'x'\nFROM \"Contacts\""},
 };

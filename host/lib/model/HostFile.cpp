@@ -4,11 +4,14 @@
 #include "SolutionLoader.h"
 #include "SqlDialect.h"
 #include "UnicodeUpper.h"
+#include "CalcCalendar.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -51,6 +54,7 @@ struct BaseTable {
     std::vector<FieldInfo> fields;
     uint32_t nextFieldID = 1;
     int64_t highestRecordID = 0;   // record IDs are never given out twice
+    uint32_t modCount = 1;         // committed changes of its definition (ModCount)
 };
 
 std::u16string engineText(sqlite3* db) {
@@ -162,8 +166,12 @@ void fmVarcharBody(sqlite3_context* ctx, sqlite3_value** argv) {
     }
 }
 
+// Results of the date and time functions carry the kind of value they are,
+// so that a result cell of an expression is a date, time or timestamp, not text.
+constexpr unsigned kDateSubtype = 'D', kTimeSubtype = 'T', kTimestampSubtype = 'S';
+
 template <typename Parse, typename Format>
-void dateLikeCast(sqlite3_context* ctx, sqlite3_value* v, const char* type, Parse parse, Format format) {
+void dateLikeCast(sqlite3_context* ctx, sqlite3_value* v, const char* type, unsigned subtype, Parse parse, Format format) {
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: sqlite3_result_null(ctx); return;
     case SQLITE_TEXT: break;
@@ -182,16 +190,18 @@ void dateLikeCast(sqlite3_context* ctx, sqlite3_value* v, const char* type, Pars
     }
     const std::string out = format(*parsed);
     sqlite3_result_text(ctx, out.c_str(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+    sqlite3_result_subtype(ctx, subtype);
 }
 
 void fmDateBody(sqlite3_context* ctx, sqlite3_value** argv) {
-    dateLikeCast(ctx, argv[0], "DATE", parseDateLenient, [](const Date& d) { return canonicalDate(d); });
+    dateLikeCast(ctx, argv[0], "DATE", kDateSubtype, parseDateLenient, [](const Date& d) { return canonicalDate(d); });
 }
 void fmTimeBody(sqlite3_context* ctx, sqlite3_value** argv) {
-    dateLikeCast(ctx, argv[0], "TIME", parseTimeLenient, [](const Time& t) { return canonicalTime(t); });
+    dateLikeCast(ctx, argv[0], "TIME", kTimeSubtype, parseTimeLenient, [](const Time& t) { return canonicalTime(t); });
 }
 void fmTimestampBody(sqlite3_context* ctx, sqlite3_value** argv) {
-    dateLikeCast(ctx, argv[0], "TIMESTAMP", parseTimestampLenient, [](const Timestamp& t) { return canonicalTimestamp(t); });
+    dateLikeCast(ctx, argv[0], "TIMESTAMP", kTimestampSubtype, parseTimestampLenient,
+                 [](const Timestamp& t) { return canonicalTimestamp(t); });
 }
 
 // The host's text functions SQLite lacks: LEFT, RIGHT (counted in
@@ -429,6 +439,220 @@ void registerNumberFunctions(sqlite3* db) {
         sqlite3_create_function(db, f.name, f.args, flags, const_cast<char*>(f.name), f.body, nullptr, nullptr);
 }
 
+
+// ---- the host's date and time functions and arithmetic ---------------------
+
+constexpr int64_t kMicrosPerSecond = 1000000;
+constexpr int64_t kMicrosPerDay = 86400 * kMicrosPerSecond;
+
+void textResult(sqlite3_context* ctx, const std::string& s, unsigned subtype = 0) {
+    sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    if (subtype) sqlite3_result_subtype(ctx, subtype);
+}
+
+void sqlError(sqlite3_context* ctx, const std::string& msg) { sqlite3_result_error(ctx, msg.c_str(), static_cast<int>(msg.size())); }
+
+int64_t dayNumber(const Date& d) { return daysFromCivil(d.year, d.month, d.day); }
+
+// A date, time or timestamp argument; its text as stored (or as written).
+std::optional<Timestamp> temporalArg(sqlite3_value* v, char kind) {
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return std::nullopt;
+    const std::string text = trimmed(valueText(v));
+    if (kind == 'D') {
+        if (auto d = parseDateLenient(text)) return Timestamp{*d, {}};
+    } else if (kind == 'T') {
+        if (auto t = parseTimeLenient(text)) return Timestamp{{}, *t};
+    } else if (auto ts = parseTimestampLenient(text)) {
+        return *ts;
+    }
+    return std::nullopt;
+}
+
+const char* kindName(char kind) {
+    switch (kind) {
+    case 'D': return "date";
+    case 'T': return "time";
+    case 'S': return "timestamp";
+    default: return "number";
+    }
+}
+
+// fm_datetime(a, b, 'D+N'): the host's + and - with dates (days), times and
+// timestamps (seconds). The code gives the kind of each side: D date, T
+// time, S timestamp, N number.
+void dateTimeBody(sqlite3_context* ctx, sqlite3_value** argv) {
+    const std::string code = valueText(argv[2]);
+    if (code.size() != 3) return sqlError(ctx, "Bad date arithmetic");
+    const char lk = code[0], op = code[1], rk = code[2];
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    std::optional<Timestamp> l, r;
+    double ln = 0, rn = 0;
+    auto read = [&](sqlite3_value* v, char kind, std::optional<Timestamp>& t, double& n) {
+        if (kind == 'N') {
+            if (sqlite3_value_numeric_type(v) != SQLITE_INTEGER && sqlite3_value_numeric_type(v) != SQLITE_FLOAT) {
+                sqlError(ctx, "Cannot use '" + valueText(v) + "' as a number in date arithmetic");
+                return false;
+            }
+            n = sqlite3_value_double(v);
+            return true;
+        }
+        t = temporalArg(v, kind);
+        if (!t) sqlError(ctx, "Cannot convert '" + valueText(v) + "' to " + kindName(kind));
+        return t.has_value();
+    };
+    if (!read(argv[0], lk, l, ln) || !read(argv[1], rk, r, rn)) return;
+    auto micros = [](const Timestamp& t) { return (dayNumber(t.date) - 1) * kMicrosPerDay + t.time.microseconds; };
+    auto timestampOf = [](int64_t us) {
+        const int64_t days = us >= 0 ? us / kMicrosPerDay : -((-us + kMicrosPerDay - 1) / kMicrosPerDay);
+        return Timestamp{civilFromDays(days + 1), Time{us - days * kMicrosPerDay}};
+    };
+    auto seconds = [](double n) { return static_cast<int64_t>(std::llround(n * kMicrosPerSecond)); };
+    const bool minus = op == '-';
+    const char moved = lk == 'N' ? rk : lk;   // the date, time or timestamp that a number moves
+    if ((lk == 'N') != (rk == 'N') && !(minus && lk == 'N')) {
+        const Timestamp t = lk == 'N' ? *r : *l;
+        const double n = (lk == 'N' ? ln : rn) * (minus ? -1 : 1);
+        if (moved == 'D') {
+            const Date d = civilFromDays(dayNumber(t.date) + static_cast<int64_t>(std::trunc(n)));
+            if (d.year < 1 || d.year > 4000) return sqlError(ctx, "The date is out of range");
+            return textResult(ctx, canonicalDate(d), kDateSubtype);
+        }
+        if (moved == 'T') {
+            // a time of day wraps around midnight
+            const int64_t us = ((t.time.microseconds + seconds(n)) % kMicrosPerDay + kMicrosPerDay) % kMicrosPerDay;
+            return textResult(ctx, canonicalTime(Time{us}), kTimeSubtype);
+        }
+        const Timestamp out = timestampOf(micros(t) + seconds(n));
+        if (out.date.year < 1 || out.date.year > 4000) return sqlError(ctx, "The timestamp is out of range");
+        return textResult(ctx, canonicalTimestamp(out), kTimestampSubtype);
+    }
+    if (minus && lk == rk && lk != 'N') {
+        if (lk == 'D') return sqlite3_result_int64(ctx, dayNumber(l->date) - dayNumber(r->date));
+        const int64_t us = lk == 'T' ? l->time.microseconds - r->time.microseconds : micros(*l) - micros(*r);
+        if (us % kMicrosPerSecond == 0) return sqlite3_result_int64(ctx, us / kMicrosPerSecond);
+        return sqlite3_result_double(ctx, static_cast<double>(us) / kMicrosPerSecond);
+    }
+    if (!minus && ((lk == 'D' && rk == 'T') || (lk == 'T' && rk == 'D'))) {
+        const Date& day = (lk == 'D' ? *l : *r).date;
+        const Timestamp out = timestampOf(micros(Timestamp{day, {}}) + (lk == 'T' ? *l : *r).time.microseconds);
+        return textResult(ctx, canonicalTimestamp(out), kTimestampSubtype);
+    }
+    sqlError(ctx, std::string("Cannot ") + (minus ? "subtract a " : "add a ") + kindName(rk) + (minus ? " from a " : " to a ") +
+                      kindName(lk));
+}
+
+// The host's '-' between texts: joins them, moving the left text's
+// trailing blanks to the end ('Sugar ' - 'Cane' is 'SugarCane ').
+void textMinusBody(sqlite3_context* ctx, sqlite3_value** argv) {
+    const bool ln = sqlite3_value_type(argv[0]) == SQLITE_NULL, rn = sqlite3_value_type(argv[1]) == SQLITE_NULL;
+    if (ln && rn) return sqlite3_result_null(ctx);
+    std::string left = ln ? std::string() : valueText(argv[0]);
+    const std::string right = rn ? std::string() : valueText(argv[1]);
+    size_t keep = left.size();
+    while (keep > 0 && left[keep - 1] == ' ') --keep;
+    const std::string blanks = left.substr(keep);
+    left.resize(keep);
+    textResult(ctx, left + right + blanks);
+}
+
+// Now, in the host's local time.
+Timestamp localNow() {
+    static std::mutex clockMutex;   // std::localtime answers in one shared buffer
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t secs = std::chrono::system_clock::to_time_t(now);
+    std::lock_guard lock(clockMutex);
+    const std::tm* tm = std::localtime(&secs);
+    if (!tm) return Timestamp{{1970, 1, 1}, {}};
+    return Timestamp{{tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday},
+                     {(int64_t(tm->tm_hour) * 3600 + tm->tm_min * 60 + tm->tm_sec) * kMicrosPerSecond}};
+}
+
+void currentDateBody(sqlite3_context* ctx, sqlite3_value**) { textResult(ctx, canonicalDate(localNow().date), kDateSubtype); }
+void currentTimeBody(sqlite3_context* ctx, sqlite3_value**) { textResult(ctx, canonicalTime(localNow().time), kTimeSubtype); }
+void currentTimestampBody(sqlite3_context* ctx, sqlite3_value**) {
+    textResult(ctx, canonicalTimestamp(localNow()), kTimestampSubtype);
+}
+
+// The account the statement runs under: the test host has one.
+void userBody(sqlite3_context* ctx, sqlite3_value**) { textResult(ctx, "Admin"); }
+
+// YEAR … SECOND, DAYOFWEEK, DAYNAME, MONTHNAME: a part of a date, time or
+// timestamp (a text in one of their forms is read as one).
+enum class DatePart { Year, Month, Day, Hour, Minute, Second, DayOfWeek, DayName, MonthName };
+
+template <DatePart Part>
+void datePartBody(sqlite3_context* ctx, sqlite3_value** argv) {
+    static const char* const partNames[] = {"YEAR",   "MONTH",     "DAY",     "HOUR",     "MINUTE",
+                                            "SECOND", "DAYOFWEEK", "DAYNAME", "MONTHNAME"};
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    const bool timePart = Part == DatePart::Hour || Part == DatePart::Minute || Part == DatePart::Second;
+    const auto t = temporalArg(argv[0], timePart ? 'T' : 'D');
+    if (!t)
+        return sqlError(ctx, std::string(partNames[static_cast<int>(Part)]) + " needs a date or time, not '" + valueText(argv[0]) +
+                                 "'");
+    static const char* const days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
+    const int64_t weekday = (dayNumber(t->date) % 7 + 7) % 7;   // 0001-01-01, day 1, was a Monday
+    const int64_t us = t->time.microseconds;
+    switch (Part) {
+    case DatePart::Year: return sqlite3_result_int64(ctx, t->date.year);
+    case DatePart::Month: return sqlite3_result_int64(ctx, t->date.month);
+    case DatePart::Day: return sqlite3_result_int64(ctx, t->date.day);
+    case DatePart::Hour: return sqlite3_result_int64(ctx, us / 3600 / kMicrosPerSecond);
+    case DatePart::Minute: return sqlite3_result_int64(ctx, us / 60 / kMicrosPerSecond % 60);
+    case DatePart::Second:
+        if (us % kMicrosPerSecond == 0) return sqlite3_result_int64(ctx, us / kMicrosPerSecond % 60);
+        return sqlite3_result_double(ctx, static_cast<double>(us % (60 * kMicrosPerSecond)) / kMicrosPerSecond);
+    case DatePart::DayOfWeek: return sqlite3_result_int64(ctx, weekday + 1);   // Sunday is 1
+    case DatePart::DayName: return textResult(ctx, days[weekday]);
+    case DatePart::MonthName: return textResult(ctx, months[t->date.month - 1]);
+    }
+}
+
+// SPACE(n): n blanks.
+void spaceBody(sqlite3_context* ctx, sqlite3_value** argv) {
+    NumberArg n;
+    if (!numberArg(ctx, argv[0], "SPACE", n)) return;
+    if (n.null) return sqlite3_result_null(ctx);
+    if (n.value > 1000000) return sqlError(ctx, "SPACE needs a count up to 1000000");
+    textResult(ctx, std::string(n.value > 0 ? static_cast<size_t>(n.value) : 0, ' '));
+}
+
+void registerDateFunctions(sqlite3* db) {
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    const struct {
+        const char* name;
+        int args;
+        void (*body)(sqlite3_context*, int, sqlite3_value**);
+        bool deterministic;
+    } functions[] = {
+        {"fm_datetime", 3, guarded<dateTimeBody>, true},
+        {"fm_text_minus", 2, guarded<textMinusBody>, true},
+        {"fm_current_date", 0, guarded<currentDateBody>, false},
+        {"fm_current_time", 0, guarded<currentTimeBody>, false},
+        {"fm_current_timestamp", 0, guarded<currentTimestampBody>, false},
+        {"fm_user", 0, guarded<userBody>, true},
+        {"dateval", 1, guarded<fmDateBody>, true},
+        {"timeval", 1, guarded<fmTimeBody>, true},
+        {"timestampval", 1, guarded<fmTimestampBody>, true},
+        {"strval", 1, guarded<fmVarcharBody>, true},
+        {"space", 1, guarded<spaceBody>, true},
+        {"year", 1, guarded<datePartBody<DatePart::Year>>, true},
+        {"month", 1, guarded<datePartBody<DatePart::Month>>, true},
+        {"day", 1, guarded<datePartBody<DatePart::Day>>, true},
+        {"hour", 1, guarded<datePartBody<DatePart::Hour>>, true},
+        {"minute", 1, guarded<datePartBody<DatePart::Minute>>, true},
+        {"second", 1, guarded<datePartBody<DatePart::Second>>, true},
+        {"dayofweek", 1, guarded<datePartBody<DatePart::DayOfWeek>>, true},
+        {"dayname", 1, guarded<datePartBody<DatePart::DayName>>, true},
+        {"monthname", 1, guarded<datePartBody<DatePart::MonthName>>, true},
+    };
+    for (const auto& f : functions)
+        sqlite3_create_function(db, f.name, f.args, f.deterministic ? flags : SQLITE_UTF8, nullptr, f.body, nullptr, nullptr);
+}
+
 // ---- result cells -------------------------------------------------------------
 
 std::u16string columnText16(sqlite3_stmt* st, int i) {
@@ -479,10 +703,22 @@ HostValue numberValue(sqlite3_stmt* st, int i) {
     return HostValue::makeNumber(decimalFromDouble(sqlite3_column_double(st, i)));
 }
 
+// An expression's cell: the date and time functions say what they answered.
+std::optional<FieldType> expressionType(sqlite3_stmt* st, int i) {
+    switch (sqlite3_value_subtype(sqlite3_column_value(st, i))) {
+    case kDateSubtype: return FieldType::Date;
+    case kTimeSubtype: return FieldType::Time;
+    case kTimestampSubtype: return FieldType::Timestamp;
+    default: return std::nullopt;
+    }
+}
+
 HostValue cellValue(sqlite3_stmt* st, int i) {
     const int storage = sqlite3_column_type(st, i);
     const char* decl = sqlite3_column_decltype(st, i);
-    const std::optional<FieldType> type = decl ? fieldTypeOfDeclType(decl) : std::nullopt;
+    const std::optional<FieldType> type = decl                     ? fieldTypeOfDeclType(decl)
+                                          : storage == SQLITE_TEXT ? expressionType(st, i)
+                                                                   : std::nullopt;
     HostValue v;
     if (storage == SQLITE_NULL) {
         if (type == FieldType::Text) v = HostValue::makeText(u"");
@@ -536,7 +772,9 @@ std::u16string bindValue(sqlite3_stmt* st, int index, const HostValue& v) {
     switch (v.type) {
     case ValueType::Empty: rc = sqlite3_bind_null(st, index); break;
     case ValueType::Text:
-        rc = sqlite3_bind_text16(st, index, v.text.data(), static_cast<int>(v.text.size() * 2), SQLITE_TRANSIENT);
+        // the host keeps no empty texts: an empty value is NULL
+        rc = v.text.empty() ? sqlite3_bind_null(st, index)
+                            : sqlite3_bind_text16(st, index, v.text.data(), static_cast<int>(v.text.size() * 2), SQLITE_TRANSIENT);
         break;
     case ValueType::Number: {
         auto canonical = canonicalDecimal(v.number.digits);
@@ -639,12 +877,23 @@ struct HostFile::Impl : public DialectSchema {
         return o ? std::optional<std::u16string>(o->baseTable) : std::nullopt;
     }
     bool isTextField(std::u16string_view baseName, std::u16string_view fieldName) const override {
+        return fieldTypeOf(baseName, fieldName) == FieldType::Text;
+    }
+    std::optional<FieldType> fieldTypeOf(std::u16string_view baseName, std::u16string_view fieldName) const override {
         for (auto& b : bases)
             if (hostNamesEqual(b.name, baseName)) {
                 const FieldInfo* f = field(b, fieldName);
-                return f && f->type == FieldType::Text;
+                return f ? std::optional<FieldType>(f->type) : std::nullopt;
             }
-        return false;
+        return std::nullopt;
+    }
+    int repetitionsOf(std::u16string_view baseName, std::u16string_view fieldName) const override {
+        for (auto& b : bases)
+            if (hostNamesEqual(b.name, baseName)) {
+                const FieldInfo* f = field(b, fieldName);
+                return f ? f->repetitions : 0;
+            }
+        return 0;
     }
 
     // A field no statement may set: the record ID, and calculation and summary
@@ -727,8 +976,8 @@ struct HostFile::Impl : public DialectSchema {
         runInternal(u"DELETE FROM temp.\"FileMaker_Fields\"", ignored);
         internal = true;
         Statement t, f;
-        sqlite3_prepare_v2(db, "INSERT INTO temp.\"FileMaker_Tables\" VALUES (?, ?, ?, ?, 1)", -1, &t.st, nullptr);
-        sqlite3_prepare_v2(db, "INSERT INTO temp.\"FileMaker_Fields\" VALUES (?, ?, ?, ?, ?, 1, 1)", -1, &f.st, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO temp.\"FileMaker_Tables\" VALUES (?, ?, ?, ?, ?)", -1, &t.st, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO temp.\"FileMaker_Fields\" VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &f.st, nullptr);
         internal = false;
         if (!t.st || !f.st) return;
         auto text = [](sqlite3_stmt* st, int i, const std::u16string& s) {
@@ -739,9 +988,10 @@ struct HostFile::Impl : public DialectSchema {
             sqlite3_bind_int64(t.st, 2, o.id);
             text(t.st, 3, o.baseTable);
             text(t.st, 4, name);
+            const BaseTable* b = base(o.baseTable);
+            sqlite3_bind_int64(t.st, 5, b ? b->modCount : 1);
             sqlite3_step(t.st);
             sqlite3_reset(t.st);
-            const BaseTable* b = base(o.baseTable);
             if (!b) continue;
             for (const auto& fi : b->fields) {
                 text(f.st, 1, o.name);
@@ -749,6 +999,8 @@ struct HostFile::Impl : public DialectSchema {
                 text(f.st, 3, (fi.global ? std::u16string(u"global ") : std::u16string()) + fieldTypeWord(fi.type));
                 sqlite3_bind_int64(f.st, 4, fi.id);
                 text(f.st, 5, fieldClassWord(fi.fieldClass));
+                sqlite3_bind_int64(f.st, 6, fi.repetitions);
+                sqlite3_bind_int64(f.st, 7, fi.modCount);
                 sqlite3_step(f.st);
                 sqlite3_reset(f.st);
             }
@@ -776,6 +1028,7 @@ struct HostFile::Impl : public DialectSchema {
         sqlite3_create_function(db, "chr", 1, flags, nullptr, guarded<chrBody>, nullptr, nullptr);
         sqlite3_create_function(db, "numval", 1, flags, nullptr, guarded<fmNumericBody>, nullptr, nullptr);
         registerNumberFunctions(db);
+        registerDateFunctions(db);
         sqlite3_create_function(db, "upper", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
                                 guarded<foldBody<unicodeUpper>>, nullptr, nullptr);
         sqlite3_create_function(db, "lower", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
@@ -785,7 +1038,9 @@ struct HostFile::Impl : public DialectSchema {
               u"CREATE TEMP TABLE \"FileMaker_Tables\" (\"TableName\" VARCHAR, \"TableID\" DECIMAL, \"BaseTableName\" VARCHAR, "
               u"\"BaseFileName\" VARCHAR, \"ModCount\" DECIMAL)",
               u"CREATE TEMP TABLE \"FileMaker_Fields\" (\"TableName\" VARCHAR, \"FieldName\" VARCHAR, \"FieldType\" VARCHAR, "
-              u"\"FieldID\" DECIMAL, \"FieldClass\" VARCHAR, \"FieldReps\" DECIMAL, \"ModCount\" DECIMAL)"}) {
+              u"\"FieldID\" DECIMAL, \"FieldClass\" VARCHAR, \"FieldReps\" DECIMAL, \"ModCount\" DECIMAL)",
+              u"CREATE TABLE \"mox_rowmod\" (\"tbl\" TEXT, \"rid\" INTEGER, \"n\" INTEGER, PRIMARY KEY (\"tbl\", \"rid\")) "
+              u"WITHOUT ROWID"}) {
             if (runInternal(setup, errorText) != hosterror::None) return false;
         }
         sqlite3_set_authorizer(db, &Impl::authorize, this);
@@ -848,9 +1103,10 @@ struct HostFile::Impl : public DialectSchema {
             BaseTable b;
             b.name = ts.table;
             for (const auto& c : ts.columns) {
-                b.fields.push_back({c.name, c.type, FieldClass::Normal, c.global, b.nextFieldID++});
+                b.fields.push_back({c.name, c.type, FieldClass::Normal, c.global, b.nextFieldID++, c.repetitions});
                 if (c.global) createGlobalTriggers(b.name, c.name);
             }
+            createModTriggers(b);
             bases.push_back(std::move(b));
             occurrences.push_back({ts.table, nextOccurrenceID++, ts.table});
             break;
@@ -858,18 +1114,23 @@ struct HostFile::Impl : public DialectSchema {
         case StatementKind::AlterAdd: {
             BaseTable* b = baseOfOccurrence(ts.table);
             const auto& c = ts.columns[0];
-            b->fields.push_back({c.name, c.type, FieldClass::Normal, c.global, b->nextFieldID++});
+            b->fields.push_back({c.name, c.type, FieldClass::Normal, c.global, b->nextFieldID++, c.repetitions});
             if (c.global) createGlobalTriggers(b->name, c.name);
+            ++b->modCount;
+            createModUpdateTrigger(*b);
             break;
         }
         case StatementKind::AlterDrop: {
             BaseTable* b = baseOfOccurrence(ts.table);
             dropLayoutFields(b->name, &ts.column);
             std::erase_if(b->fields, [&](const FieldInfo& f) { return hostNamesEqual(f.name, ts.column); });
+            ++b->modCount;
             break;
         }
         case StatementKind::DropTable: {
             const std::u16string baseName = baseOfOccurrence(ts.table)->name;
+            std::u16string ignored;
+            runInternal(u"DELETE FROM \"mox_rowmod\" WHERE \"tbl\" = " + sqlStringLiteral(baseName), ignored);
             dropLayoutFields(baseName, nullptr);
             for (auto& l : layoutList) {
                 const auto* o = occurrence(l.tableOccurrence);
@@ -882,6 +1143,14 @@ struct HostFile::Impl : public DialectSchema {
             std::erase_if(bases, [&](const BaseTable& b) { return hostNamesEqual(b.name, baseName); });
             break;
         }
+        case StatementKind::CreateIndex:
+        case StatementKind::DropIndex: {
+            BaseTable* b = baseOfOccurrence(ts.table);
+            for (auto& f : b->fields)
+                if (hostNamesEqual(f.name, ts.column)) ++f.modCount;
+            ++b->modCount;
+            break;
+        }
         default: return;
         }
         refreshSystemTables();
@@ -890,6 +1159,43 @@ struct HostFile::Impl : public DialectSchema {
     // A global field holds one value for the whole table. It is a column like
     // the others, and two triggers keep every record's copy equal: a change in
     // one record is copied to all, and a new record takes the current value.
+    // ROWMODID: each record's count of committed changes, in "mox_rowmod".
+    // A new record starts at 0; an UPDATE that sets a field of the record
+    // (not only a global field, which belongs to no record) adds one.
+    std::u16string modTrigger(const std::u16string& b, const char16_t* which) const {
+        return sqlQuotedName(u"mox_mod_" + b + u"_" + which);
+    }
+
+    void createModTriggers(const BaseTable& b) {
+        const std::u16string B = sqlQuotedName(b.name), name = sqlStringLiteral(b.name);
+        std::u16string ignored;
+        runInternal(u"CREATE TRIGGER " + modTrigger(b.name, u"insert") + u" AFTER INSERT ON " + B +
+                        u" BEGIN INSERT OR REPLACE INTO \"mox_rowmod\" VALUES (" + name + u", NEW.rowid, 0); END",
+                    ignored);
+        runInternal(u"CREATE TRIGGER " + modTrigger(b.name, u"delete") + u" AFTER DELETE ON " + B +
+                        u" BEGIN DELETE FROM \"mox_rowmod\" WHERE \"tbl\" = " + name + u" AND \"rid\" = OLD.rowid; END",
+                    ignored);
+        createModUpdateTrigger(b);
+    }
+
+    // Lists the record's own fields, so it follows every ADD and DROP.
+    void createModUpdateTrigger(const BaseTable& b) {
+        std::u16string ignored;
+        runInternal(u"DROP TRIGGER IF EXISTS " + modTrigger(b.name, u"update"), ignored);
+        std::u16string columns;
+        for (const auto& f : b.fields) {
+            if (f.global) continue;
+            for (int r = 1; r <= f.repetitions; ++r)
+                columns += (columns.empty() ? u"" : u", ") +
+                           sqlQuotedName(r == 1 ? f.name : repetitionColumnName(f.name, r));
+        }
+        if (columns.empty()) return;
+        runInternal(u"CREATE TRIGGER " + modTrigger(b.name, u"update") + u" AFTER UPDATE OF " + columns + u" ON " +
+                        sqlQuotedName(b.name) + u" BEGIN UPDATE \"mox_rowmod\" SET \"n\" = \"n\" + 1 WHERE \"tbl\" = " +
+                        sqlStringLiteral(b.name) + u" AND \"rid\" = NEW.rowid; END",
+                    ignored);
+    }
+
     std::u16string globalTrigger(const std::u16string& b, const std::u16string& f, const char16_t* which) const {
         return sqlQuotedName(u"mox_global_" + b + u"_" + f + u"_" + which);
     }
@@ -925,10 +1231,15 @@ struct HostFile::Impl : public DialectSchema {
             const FieldInfo* f = field(*b, ts.column);
             if (f->global) rc = dropGlobalTriggers(b->name, f->name, errorText);
         }
+        if (rc == hosterror::None)
+            rc = runInternal(u"DROP TRIGGER IF EXISTS " + modTrigger(b->name, u"update"), errorText);
         if (rc == hosterror::None) rc = runInternal(ts.sqlite, errorText);
+        for (const auto& more : ts.more)
+            if (rc == hosterror::None) rc = runInternal(more, errorText);
         if (rc != hosterror::None) runInternal(u"ROLLBACK TO mox_drop_field", ignored);
         runInternal(u"RELEASE mox_drop_field", ignored);
         if (rc == hosterror::None) applyDDL(ts);
+        createModUpdateTrigger(*baseOfOccurrence(ts.table));
         return rc;
     }
 
@@ -958,6 +1269,13 @@ struct HostFile::Impl : public DialectSchema {
                         ignored);
             runInternal(u"UPDATE " + B + u" SET rowid = rowid - " + decimalText(park - shift) + u" WHERE rowid > " +
                             decimalText(park),
+                        ignored);
+            // the new records' modification counts follow them to their IDs
+            const std::u16string name = sqlStringLiteral(b.name);
+            runInternal(u"DELETE FROM \"mox_rowmod\" WHERE \"tbl\" = " + name + u" AND \"rid\" > " + decimalText(maxBefore),
+                        ignored);
+            runInternal(u"INSERT OR REPLACE INTO \"mox_rowmod\" SELECT " + name + u", rowid, 0 FROM " + B + u" WHERE rowid > " +
+                            decimalText(maxBefore),
                         ignored);
         }
         b.highestRecordID = std::max(b.highestRecordID, maxRecordID(b.name));
@@ -1027,7 +1345,11 @@ struct HostFile::Impl : public DialectSchema {
             rows.clear();
             return hosterror::SQLError;
         }
-        if (ddl) applyDDL(ts);
+        if (ddl) {
+            for (const auto& more : ts.more)
+                if (int32_t failed = runInternal(more, errorText)) return failed;
+            applyDDL(ts);
+        }
         if (insertBase) keepRecordIDsUnique(*insertBase, maxBefore);
         return hosterror::None;
     }
@@ -1135,6 +1457,8 @@ int32_t HostFile::setFieldClass(std::u16string_view tableOccurrence, std::u16str
     for (auto& f : b->fields)
         if (hostNamesEqual(f.name, fieldName)) {
             f.fieldClass = fieldClass;
+            ++f.modCount;
+            ++b->modCount;
             impl_->refreshSystemTables();
             return hosterror::None;
         }

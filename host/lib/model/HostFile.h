@@ -37,6 +37,8 @@ struct FieldInfo {
     FieldClass fieldClass = FieldClass::Normal;
     bool global = false;
     uint32_t id = 0;                 // unique within its base table, from 1
+    int repetitions = 1;             // FieldReps
+    uint32_t modCount = 1;           // committed changes of its definition
 };
 
 struct TableOccurrenceInfo {
@@ -98,10 +100,11 @@ public:
     // True for a statement that changes the schema (CREATE, DROP or ALTER).
     static bool changesSchema(std::u16string_view sql);
 
-    // Runs one statement in the host's SQL dialect with `?` markers bound from
-    // params in order (containers as blobs). rows is emptied first, then holds
-    // the result rows, each cell typed by its field's type (expressions by
-    // their value); an empty cell is empty text in a text field and Empty in
+    // Runs one statement in the host's SQL dialect (see SqlDialect.h) with `?`
+    // markers bound from params in order (containers as blobs; an empty text
+    // is NULL, as the host keeps no empty texts). rows is emptied first, then
+    // holds the result rows, each cell typed by its field's type (expressions
+    // by their value); an empty cell is empty text in a text field and Empty in
     // any other. Containers come back with the file name they were stored
     // with. Answers 0, or a host error number with the engine's text in
     // errorText (rows then stays empty). DDL keeps the model and the system

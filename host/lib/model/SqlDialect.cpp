@@ -3,6 +3,7 @@
 #include "HostText.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace moxhost::model {
@@ -23,16 +24,122 @@ const std::set<std::u16string>& reservedWords() {
         u"INTERSECT", u"JOIN", u"LEFT", u"RIGHT", u"INNER", u"OUTER", u"CROSS", u"FULL", u"NATURAL", u"ON",
         u"USING", u"SET", u"VALUES", u"AS", u"AND", u"OR", u"NOT", u"IN", u"IS", u"NULL", u"LIKE", u"BETWEEN",
         u"CASE", u"WHEN", u"THEN", u"ELSE", u"END", u"EXISTS", u"DISTINCT", u"ALL", u"BY", u"ASC", u"DESC",
-        u"WINDOW", u"RETURNING", u"DEFAULT", u"FETCH", u"INDEXED", u"ESCAPE", u"COLLATE", u"GLOB"};
+        u"WINDOW", u"RETURNING", u"DEFAULT", u"FETCH", u"INDEXED", u"ESCAPE", u"COLLATE", u"GLOB", u"FOR", u"ANY",
+        u"SOME"};
     return words;
 }
 
 bool isReserved(const SqlToken& t) { return t.kind == SqlTokenKind::Word && reservedWords().count(t.value); }
 
 const std::set<std::u16string>& textFunctions() {
-    static const std::set<std::u16string> words = {u"UPPER", u"LOWER", u"TRIM", u"LTRIM", u"RTRIM", u"SUBSTR",
-                                                   u"SUBSTRING", u"REPLACE", u"FM_VARCHAR", u"CHR", u"LEFT", u"RIGHT"};
+    static const std::set<std::u16string> words = {u"UPPER",  u"LOWER",     u"TRIM",      u"LTRIM",  u"RTRIM",
+                                                   u"SUBSTR", u"SUBSTRING", u"REPLACE",   u"CHR",    u"LEFT",
+                                                   u"RIGHT",  u"STRVAL",    u"SPACE",     u"DAYNAME", u"MONTHNAME"};
     return words;
+}
+
+// The functions of the host's SQL reference (aggregates, text, number, date
+// and conditional ones), called by name with parentheses. Any other name
+// before "(" is refused: SQLite's own functions are no part of the dialect.
+const std::set<std::u16string>& hostFunctions() {
+    static const std::set<std::u16string> words = {
+        u"COUNT", u"SUM", u"AVG", u"MIN", u"MAX", u"STDEV", u"STDEVP", u"VAR", u"VARP",
+        // text
+        u"CHR", u"CHAR", u"CHAR_LENGTH", u"CHARACTER_LENGTH", u"OCTET_LENGTH", u"BIT_LENGTH", u"LENGTH", u"LEFT",
+        u"RIGHT", u"LOWER", u"UPPER", u"LTRIM", u"RTRIM", u"TRIM", u"SUBSTR", u"SUBSTRING", u"POSITION", u"REPLACE",
+        u"SPACE", u"STRVAL", u"DAYNAME", u"MONTHNAME", u"USERNAME", u"USER", u"CURRENT_USER", u"GETAS", u"CONVERT",
+        u"TRANSLATE", u"EXTRACT", u"TO_CHAR", u"TO_DATE", u"TO_NUM", u"TO_TIME", u"TO_TIMESTAMP",
+        // numbers
+        u"ABS", u"ACOS", u"ASIN", u"ATAN", u"ATAN2", u"CEIL", u"CEILING", u"COS", u"DEG", u"DEGREES", u"EXP",
+        u"FLOOR", u"INT", u"LN", u"LOG", u"MOD", u"NUMVAL", u"PI", u"RADIANS", u"ROUND", u"SIGN", u"SIN", u"SQRT",
+        u"TAN",
+        // dates and times
+        u"CURDATE", u"CURTIME", u"CURTIMESTAMP", u"CURRENT_DATE", u"CURRENT_TIME", u"CURRENT_TIMESTAMP",
+        u"DATEVAL", u"TIMEVAL", u"TIMESTAMPVAL", u"YEAR", u"MONTH", u"DAY", u"HOUR", u"MINUTE", u"SECOND",
+        u"DAYOFWEEK",
+        // conditions
+        u"COALESCE", u"NULLIF", u"CASE", u"CAST"};
+    return words;
+}
+
+// The host's reserved words that this grammar never reads as a keyword of
+// its own: unquoted, SQLite would take them as names, which the host does
+// not. A function name among them is refused only where no "(" follows.
+const std::set<std::u16string>& reservedNames() {
+    static const std::set<std::u16string> words = {
+        u"ABSOLUTE", u"ACTION", u"ALLOCATE", u"ARE", u"ASSERTION", u"AT", u"AUTHORIZATION", u"AVG", u"BEGIN",
+        u"BIT", u"BIT_LENGTH", u"BOOLEAN", u"CALENDAR", u"CASCADE", u"CASCADED", u"CATALOG", u"CHAR_LENGTH",
+        u"CHARACTER_LENGTH", u"CHR", u"CLOSE", u"COALESCE", u"COLLATION", u"COMMIT", u"CONNECT", u"CONNECTION",
+        u"CONSTRAINTS", u"CONTINUE", u"CONVERT", u"CORRESPONDING", u"COUNT", u"CURSOR", u"DATEVAL", u"DAY",
+        u"DAYNAME", u"DAYOFWEEK", u"DEALLOCATE", u"DEC", u"DECLARE", u"DEFERRABLE", u"DEFERRED", u"DESCRIBE",
+        u"DESCRIPTOR", u"DIAGNOSTICS", u"DISCONNECT", u"DOMAIN", u"END_EXEC", u"EVERY", u"EXCEPTION", u"EXEC",
+        u"EXECUTE", u"EXTERNAL", u"EXTRACT", u"FOUND", u"GET", u"GO", u"GOTO", u"GRANT", u"HOUR", u"IDENTITY",
+        u"IMMEDIATE", u"INDICATOR", u"INITIALLY", u"INPUT", u"INSENSITIVE", u"INTERVAL", u"ISOLATION",
+        u"LANGUAGE", u"LENGTH", u"LEVEL", u"LOWER", u"LTRIM", u"MAX", u"MIN", u"MINUTE", u"MODULE", u"MONTH",
+        u"MONTHNAME", u"NAMES", u"NCHAR", u"NULLIF", u"NUMVAL", u"OCTET_LENGTH", u"OPEN", u"OPTION", u"OUTPUT",
+        u"OVERLAPS", u"PAD", u"PART", u"PARTIAL", u"POSITION", u"PREPARE", u"PRESERVE", u"PRIOR", u"PRIVILEGES",
+        u"PROCEDURE", u"PUBLIC", u"READ", u"RELATIVE", u"RESTRICT", u"REVOKE", u"ROLLBACK", u"ROUND", u"RTRIM",
+        u"SCHEMA", u"SCROLL", u"SECOND", u"SECTION", u"SESSION", u"SESSION_USER", u"SIZE", u"SPACE", u"SQL",
+        u"SQLCODE", u"SQLERROR", u"SQLSTATE", u"STRVAL", u"SUBSTRING", u"SUM", u"SYSTEM_USER", u"TEMPORARY",
+        u"TIMESTAMPVAL", u"TIMEVAL", u"TIMEZONE_HOUR", u"TIMEZONE_MINUTE", u"TO_CHAR", u"TO_DATE", u"TO_NUM",
+        u"TO_TIME", u"TO_TIMESTAMP", u"TRANSACTION", u"TRANSLATE", u"TRANSLATION", u"TRIM", u"UPPER", u"USAGE",
+        u"VALUE", u"VIEW", u"WHENEVER", u"WORK", u"WRITE", u"YEAR", u"ZONE"};
+    return words;
+}
+
+// What an operand is, as far as the statement tells: enough to pick the
+// host's meaning of `+` and `-` (join texts, move dates and times, add numbers).
+enum class Kind { Unknown, Text, Number, Date, Time, Timestamp };
+
+bool isTemporal(Kind k) { return k == Kind::Date || k == Kind::Time || k == Kind::Timestamp; }
+
+Kind kindOfFieldType(FieldType t) {
+    switch (t) {
+    case FieldType::Text: return Kind::Text;
+    case FieldType::Number: return Kind::Number;
+    case FieldType::Date: return Kind::Date;
+    case FieldType::Time: return Kind::Time;
+    case FieldType::Timestamp: return Kind::Timestamp;
+    default: return Kind::Unknown;
+    }
+}
+
+// The kind of a function's answer, by its name.
+Kind kindOfFunction(const std::u16string& w) {
+    if (textFunctions().count(w)) return Kind::Text;
+    if (w == u"DATEVAL" || w == u"CURDATE" || w == u"CURRENT_DATE") return Kind::Date;
+    if (w == u"TIMEVAL" || w == u"CURTIME" || w == u"CURRENT_TIME") return Kind::Time;
+    if (w == u"TIMESTAMPVAL" || w == u"CURTIMESTAMP" || w == u"CURRENT_TIMESTAMP") return Kind::Timestamp;
+    if (w == u"USER" || w == u"USERNAME" || w == u"CURRENT_USER") return Kind::Text;
+    static const std::set<std::u16string> numbers = {
+        u"COUNT", u"LENGTH", u"CHAR_LENGTH", u"CHARACTER_LENGTH", u"POSITION", u"ABS", u"ACOS", u"ASIN", u"ATAN",
+        u"ATAN2", u"CEIL", u"CEILING", u"COS", u"DEG", u"DEGREES", u"EXP", u"FLOOR", u"INT", u"LN", u"LOG", u"MOD",
+        u"NUMVAL", u"PI", u"RADIANS", u"ROUND", u"SIGN", u"SIN", u"SQRT", u"TAN", u"YEAR", u"MONTH", u"DAY",
+        u"HOUR", u"MINUTE", u"SECOND", u"DAYOFWEEK"};
+    return numbers.count(w) ? Kind::Number : Kind::Unknown;
+}
+
+// Today, now, the account: functions the host answers without arguments.
+const char16_t* niladicFunction(const std::u16string& w) {
+    if (w == u"CURRENT_DATE" || w == u"CURDATE") return u"fm_current_date()";
+    if (w == u"CURRENT_TIME" || w == u"CURTIME") return u"fm_current_time()";
+    if (w == u"CURRENT_TIMESTAMP" || w == u"CURTIMESTAMP") return u"fm_current_timestamp()";
+    if (w == u"USER" || w == u"USERNAME" || w == u"CURRENT_USER") return u"fm_user()";
+    return nullptr;
+}
+
+char16_t kindLetter(Kind k) {
+    switch (k) {
+    case Kind::Date: return u'D';
+    case Kind::Time: return u'T';
+    case Kind::Timestamp: return u'S';
+    default: return u'N';
+    }
+}
+
+bool isComparison(const SqlToken& t) {
+    return t.kind == SqlTokenKind::Symbol && (t.text == u"=" || t.text == u"==" || t.text == u"<" || t.text == u">" ||
+                                             t.text == u"<=" || t.text == u">=" || t.text == u"<>" || t.text == u"!=");
 }
 
 enum class CastTarget { Varchar, Numeric, Date, Time, Timestamp, Other };
@@ -74,29 +181,54 @@ std::optional<FieldType> fieldTypeWord(const std::u16string& w) {
     return std::nullopt;
 }
 
+void trimTrailingBlanks(std::u16string& s) {
+    while (!s.empty() && (s.back() == u' ' || s.back() == u'\t' || s.back() == u'\r' || s.back() == u'\n')) s.pop_back();
+}
+
+std::u16string repetitionColumn(std::u16string_view field, int repetition) {
+    return sqlQuotedName(repetitionColumnName(field, repetition));
+}
+
 class Translator {
 public:
     Translator(const Tokens& tokens, const DialectSchema& schema) : t_(tokens), schema_(schema), match_(tokens.size(), SIZE_MAX) {}
 
     bool prepare(std::u16string& error) {
         std::vector<size_t> open;
+        enclosing_.assign(t_.size(), SIZE_MAX);
         for (size_t i = 0; i < t_.size(); ++i) {
+            if (!open.empty()) enclosing_[i] = open.back();
             if (isSym(t_[i], u"(")) open.push_back(i);
             if (isSym(t_[i], u")")) {
                 if (open.empty()) return fail(error, u"Unbalanced parenthesis at position " + decimalText(int64_t(t_[i].offset)));
                 match_[open.back()] = i;
                 match_[i] = open.back();
                 open.pop_back();
+                enclosing_[i] = open.empty() ? SIZE_MAX : open.back();
             }
         }
         if (!open.empty()) return fail(error, u"Unbalanced parenthesis at position " + decimalText(int64_t(t_[open.back()].offset)));
         paramNo_.assign(t_.size(), 0);
         for (size_t i = 0, n = 0; i < t_.size(); ++i)
             if (t_[i].kind == SqlTokenKind::Parameter) paramNo_[i] = ++n;
-        // base tables the statement may touch, to tell text fields beside `+`
-        for (const auto& tok : t_)
-            if (isName(tok))
-                if (auto base = schema_.baseTableOf(nameOf(tok))) bases_.push_back(*base);
+        // base tables the statement may touch, to tell text fields beside `+`,
+        // and the tables it reads by name and alias, for ROWMODID
+        for (size_t i = 0; i < t_.size(); ++i) {
+            if (!isName(t_[i])) continue;
+            auto base = schema_.baseTableOf(nameOf(t_[i]));
+            if (!base) continue;
+            bases_.push_back(*base);
+            const size_t p = prev(i, 0);
+            if (p == SIZE_MAX || !(isWord(t_[p], u"FROM") || isWord(t_[p], u"JOIN") || isWord(t_[p], u"UPDATE") ||
+                                   isWord(t_[p], u"INTO") || isSym(t_[p], u",")))
+                continue;
+            tableRefs_.push_back({nameOf(t_[i]), *base});
+            size_t a = next(i, t_.size());
+            if (a < t_.size() && isWord(t_[a], u"AS")) a = next(a, t_.size());
+            if (a < t_.size() && (t_[a].kind == SqlTokenKind::QuotedName ||
+                                  (t_[a].kind == SqlTokenKind::Word && !isReserved(t_[a]) && !isWord(t_[a], u"SET"))))
+                tableRefs_.push_back({nameOf(t_[a]), *base});
+        }
         return true;
     }
 
@@ -121,23 +253,31 @@ public:
         // the host's + is one left-to-right chain).
         struct Frame {
             bool inFrom = false, expectTable = false, noAlias = false, concatChain = false, hadConcat = false;
+            bool select = false, from = false;   // a SELECT of this level, and whether it has had its FROM
             std::u16string fetch, offset;   // the host's OFFSET n ROWS / FETCH FIRST n ROWS ONLY
         };
         std::vector<Frame> frames(1);
+        std::vector<size_t> at(end - begin, SIZE_MAX);   // where each token's translation starts in out
         auto paging = [&out](const Frame& f) {
             if (f.fetch.empty() && f.offset.empty()) return;
-            while (!out.empty() && (out.back() == u' ' || out.back() == u'\t' || out.back() == u'\r' || out.back() == u'\n'))
-                out.pop_back();
+            trimTrailingBlanks(out);
             out += u" LIMIT " + (f.fetch.empty() ? std::u16string(u"-1") : f.fetch) + u" OFFSET " +
                    (f.offset.empty() ? std::u16string(u"0") : f.offset);
+        };
+        auto needsFrom = [&](const Frame& f, size_t i) {
+            if (!f.select || f.from) return true;
+            return fail(error, u"SELECT needs FROM and a table (position " +
+                                   decimalText(int64_t(i < t_.size() ? t_[i].offset : t_.empty() ? 0 : t_.back().offset)) + u")");
         };
         for (size_t i = begin; i < end; ++i) {
             const SqlToken& tok = t_[i];
             Frame& f = frames.back();
             if (!isSig(tok)) { out += tok.text; continue; }
+            at[i - begin] = out.size();
             if (tok.kind == SqlTokenKind::Word) {
                 const std::u16string& w = tok.value;
                 size_t n = next(i, end);
+                const bool call = n < end && isSym(t_[n], u"(");
                 if ((w == u"DATE" || w == u"TIME" || w == u"TIMESTAMP") && n < end && t_[n].kind == SqlTokenKind::String) {
                     if (!typedLiteral(w, t_[n], out, error)) return false;
                     i = n;
@@ -147,12 +287,55 @@ public:
                     // SQLite would take it as a name; the host reserves the word
                     return fail(error, tok.text + u" is a reserved word; put a name in double quotes (position " +
                                            decimalText(int64_t(tok.offset)) + u")");
-                if ((w == u"LEFT" || w == u"RIGHT") && n < end && isSym(t_[n], u"(")) {
+                if (const char16_t* niladic = niladicFunction(w)) {
+                    out += niladic;
+                    if (call && next(n, end) < end && isSym(t_[next(n, end)], u")")) i = next(n, end);   // CURDATE()
+                    else if (call) return fail(error, tok.text + u" takes no arguments");
+                    continue;
+                }
+                if (w == u"ROWMODID") {
+                    // table.ROWMODID: the qualifier already written gives way to the lookup
+                    std::u16string qualifier;
+                    if (isAfterDot(i, begin)) {
+                        const size_t q = prev(prev(i, begin), begin);
+                        if (q == SIZE_MAX || !isName(t_[q]) || at[q - begin] == SIZE_MAX)
+                            return fail(error, u"ROWMODID needs a table name before the dot");
+                        qualifier = nameOf(t_[q]);
+                        out.resize(at[q - begin]);
+                    }
+                    if (!rowModID(qualifier, tok, out, error)) return false;
+                    continue;
+                }
+                if (w == u"FOR" && n < end && isWord(t_[n], u"UPDATE")) {
+                    // FOR UPDATE [OF field, ...]: the host locks the records it reads;
+                    // one connection at a time here, so there is nothing to lock
+                    if (frames.size() > 1) return fail(error, u"FOR UPDATE is allowed only at the end of the statement");
+                    size_t k = next(n, end);
+                    if (k < end && isWord(t_[k], u"OF")) {
+                        for (k = next(k, end); k < end; k = next(k, end))
+                            if (!isName(t_[k]) && !isSym(t_[k], u",") && !isSym(t_[k], u"."))
+                                return fail(error, u"FOR UPDATE OF expects field names (position " +
+                                                       decimalText(int64_t(t_[k].offset)) + u")");
+                    } else if (k < end) {
+                        return fail(error, u"FOR UPDATE must end the statement (position " + decimalText(int64_t(t_[k].offset)) + u")");
+                    }
+                    i = end - 1;
+                    continue;
+                }
+                if ((w == u"ANY" || w == u"SOME" || w == u"ALL") && call) {
+                    const size_t op = prev(i, begin);
+                    if (op != SIZE_MAX && isComparison(t_[op])) {
+                        if (!quantified(w, op, n, begin, at, out, error)) return false;
+                        i = match_[n];
+                        continue;
+                    }
+                }
+                if ((w == u"LEFT" || w == u"RIGHT") && call) {
                     // the host's LEFT(text, n) and RIGHT(text, n); SQLite keeps both words for joins
                     out += w == u"LEFT" ? u"fm_left" : u"fm_right";
                     continue;
                 }
-                if (w == u"CAST" && n < end && isSym(t_[n], u"(")) {
+                if (w == u"CAST" && call) {
                     if (!cast(n, out, error)) return false;
                     i = match_[n];
                     continue;
@@ -179,8 +362,22 @@ public:
                     f.expectTable = false;
                     continue;
                 }
+                if (checkNames_ && call && !isReserved(tok) && !hostFunctions().count(w) && !isAfterDot(i, begin) &&
+                    !(next(match_[n], end) < end && isWord(t_[next(match_[n], end)], u"AS")))   // WITH name (fields) AS
+                    return fail(error, u"Function " + tok.text + u" is not supported (position " +
+                                           decimalText(int64_t(tok.offset)) + u")");
+                if (checkNames_ && !call && reservedNames().count(w) && !inExtract(i, begin))
+                    return fail(error, tok.text + u" is a reserved word; put a name in double quotes (position " +
+                                           decimalText(int64_t(tok.offset)) + u")");
+                if (w == u"SELECT") {
+                    f.select = true;
+                    f.from = false;
+                } else if (w == u"UNION" || w == u"EXCEPT" || w == u"INTERSECT") {
+                    if (!needsFrom(f, i)) return false;
+                    f.select = false;
+                }
                 if (w == u"FROM" || w == u"JOIN") {
-                    if (w == u"FROM") f.inFrom = true;
+                    if (w == u"FROM") f.inFrom = f.from = true;
                     f.expectTable = true;
                     f.noAlias = false;
                 } else if (w == u"UPDATE") {
@@ -202,9 +399,23 @@ public:
                 if (f.expectTable) {
                     tableRef(i, end, f.noAlias, out);
                     f.expectTable = false;
-                } else {
-                    out += tok.text;
+                    continue;
                 }
+                const size_t n = next(i, end);
+                if (n < end && isSym(t_[n], u"[")) {
+                    size_t used = 0;
+                    if (!repetition(i, n, end, out, used, error)) return false;
+                    if (used) {
+                        i = used;
+                        continue;
+                    }
+                }
+                out += tok.text;
+                continue;
+            }
+            if (tok.kind == SqlTokenKind::String && tok.value.empty() && emptyIsNull(i, begin, end)) {
+                // the host stores no empty texts: '' is the empty value, NULL
+                out += u"NULL";
                 continue;
             }
             if (tok.kind == SqlTokenKind::Symbol) {
@@ -220,11 +431,20 @@ public:
                     out += u"* 1.0 /";
                     continue;
                 }
+                if ((tok.text == u"+" || tok.text == u"-") && !f.concatChain) {
+                    size_t used = 0;
+                    if (!dateOrTextArithmetic(i, begin, end, at, out, used, error)) return false;
+                    if (used) {
+                        i = used;
+                        continue;
+                    }
+                }
                 if (tok.text == u"(") {
                     f.expectTable = false;
                     frames.emplace_back();
                 } else if (tok.text == u")") {
                     if (f.hadConcat) concatGroups_.insert(i);
+                    if (!needsFrom(f, i)) return false;
                     paging(f);
                     if (frames.size() > 1) frames.pop_back();
                 } else if (tok.text == u",") {
@@ -235,8 +455,7 @@ public:
                     if (concat) f.concatChain = f.hadConcat = true;
                     out += concat ? u"||" : u"+";
                     continue;
-                } else if (tok.text == u"=" || tok.text == u"==" || tok.text == u"<" || tok.text == u">" ||
-                           tok.text == u"<=" || tok.text == u">=" || tok.text == u"<>" || tok.text == u"!=") {
+                } else if (isComparison(tok)) {
                     f.concatChain = false;
                 } else if (tok.text == u"{") {
                     if (size_t used = odbcLiteral(i, end, out, error)) {
@@ -253,6 +472,7 @@ public:
             }
             out += tok.text;
         }
+        if (!needsFrom(frames.front(), end)) return false;
         paging(frames.front());
         return true;
     }
@@ -295,13 +515,442 @@ public:
     const Tokens& t_;
     const DialectSchema& schema_;
     std::vector<size_t> match_;
+    std::vector<size_t> enclosing_;   // the opening parenthesis around each token
     std::vector<std::u16string> bases_;
+    std::vector<std::pair<std::u16string, std::u16string>> tableRefs_;   // table or alias named in FROM …, its base
     std::vector<size_t> paramNo_;     // the ordinal of each `?`
     std::set<size_t> concatGroups_;   // closing parentheses of groups that concatenated
+    std::map<size_t, std::pair<size_t, Kind>> composite_;   // last token of a rewritten operand: its first, its kind
+    bool checkNames_ = true;          // queries and DML: refuse SQLite's functions and reserved words as names
 
     static bool fail(std::u16string& error, std::u16string text) {
         error = std::move(text);
         return false;
+    }
+
+
+    bool isAfterDot(size_t i, size_t begin) const {
+        const size_t p = prev(i, begin);
+        return p != SIZE_MAX && isSym(t_[p], u".");
+    }
+
+    // EXTRACT(YEAR FROM x) names its part with a reserved word.
+    bool inExtract(size_t i, size_t begin) const {
+        const size_t p = prev(i, begin);
+        const size_t q = p == SIZE_MAX ? SIZE_MAX : prev(p, begin);
+        return q != SIZE_MAX && isSym(t_[p], u"(") && isWord(t_[q], u"EXTRACT");
+    }
+
+    // The record's modification count, kept beside the table by the host.
+    // Read from a table without rowid, so that rowid in it is the outer record's.
+    bool rowModID(const std::u16string& qualifier, const SqlToken& tok, std::u16string& out, std::u16string& error) {
+        std::optional<std::u16string> base;
+        if (qualifier.empty()) {
+            if (!tableRefs_.empty()) base = tableRefs_.front().second;
+        } else {
+            for (auto& [name, b] : tableRefs_)
+                if (hostNamesEqual(name, qualifier)) {
+                    base = b;
+                    break;
+                }
+            if (!base) base = schema_.baseTableOf(qualifier);
+        }
+        if (!base) return fail(error, u"ROWMODID needs a table in FROM (position " + decimalText(int64_t(tok.offset)) + u")");
+        out += u"(SELECT \"n\" FROM \"mox_rowmod\" WHERE \"tbl\" = " + sqlStringLiteral(*base) + u" AND \"rid\" = " +
+               (qualifier.empty() ? std::u16string(u"rowid") : sqlQuotedName(qualifier) + u".rowid") + u")";
+        return true;
+    }
+
+    // "field"[n]: the first repetition is the field itself, the others are
+    // kept in columns of their own. used is the closing bracket, 0 to leave
+    // the text to the engine.
+    bool repetition(size_t i, size_t bracket, size_t end, std::u16string& out, size_t& used, std::u16string& error) {
+        used = 0;
+        const size_t num = next(bracket, end);
+        const size_t close = num < end ? next(num, end) : end;
+        if (num >= end || t_[num].kind != SqlTokenKind::Number || close >= end || !isSym(t_[close], u"]")) return true;
+        int reps = 0;
+        for (const auto& b : bases_) reps = std::max(reps, schema_.repetitionsOf(b, t_[i].value));
+        if (reps == 0) return true;
+        const std::u16string& digits = t_[num].text;
+        int64_t rep = 0;
+        for (char16_t c : digits) {
+            if (c < u'0' || c > u'9' || rep > 100000) {
+                rep = -1;
+                break;
+            }
+            rep = rep * 10 + (c - u'0');
+        }
+        if (rep < 1 || rep > reps)
+            return fail(error, u"Field \"" + t_[i].value + u"\" has no repetition " + digits + u" (position " +
+                                   decimalText(int64_t(t_[num].offset)) + u")");
+        out += rep == 1 ? t_[i].text : repetitionColumn(t_[i].value, static_cast<int>(rep));
+        used = close;
+        return true;
+    }
+
+    // '' where it is a value of its own: compared, given or listed.
+    bool emptyIsNull(size_t i, size_t begin, size_t end) const {
+        const size_t p = prev(i, begin), n = next(i, end);
+        auto joins = [&](size_t k) { return isSym(t_[k], u"+") || isSym(t_[k], u"-"); };
+        if ((p != SIZE_MAX && joins(p)) || (n < end && joins(n))) return false;   // the empty text that joins
+        if (p != SIZE_MAX && (isComparison(t_[p]) || isWord(t_[p], u"LIKE"))) return true;
+        if (n < end && isComparison(t_[n])) return true;
+        const size_t open = enclosing_[i];
+        if (open == SIZE_MAX || p == SIZE_MAX || n >= end || !(isSym(t_[p], u"(") || isSym(t_[p], u",")) ||
+            !(isSym(t_[n], u")") || isSym(t_[n], u",")))
+            return false;
+        const size_t before = prev(open, 0);
+        return before != SIZE_MAX && (isWord(t_[before], u"VALUES") || isWord(t_[before], u"IN") || isSym(t_[before], u","));
+    }
+
+    Kind fieldKind(const std::u16string& field) const {
+        if (hostNamesEqual(field, u"ROWID") || hostNamesEqual(field, u"ROWMODID")) return Kind::Number;
+        for (const auto& b : bases_)
+            if (auto type = schema_.fieldTypeOf(b, field)) return kindOfFieldType(*type);
+        return Kind::Unknown;
+    }
+
+    Kind castKind(size_t open) const {
+        const size_t close = match_[open];
+        for (size_t k = open + 1; k < close; ++k) {
+            if (isSym(t_[k], u"(")) k = match_[k];
+            else if (isWord(t_[k], u"AS")) {
+                const size_t type = next(k, close);
+                if (type >= close || t_[type].kind != SqlTokenKind::Word) return Kind::Unknown;
+                switch (castTargetOf(t_[type].value)) {
+                case CastTarget::Varchar: return Kind::Text;
+                case CastTarget::Numeric: return Kind::Number;
+                case CastTarget::Date: return Kind::Date;
+                case CastTarget::Time: return Kind::Time;
+                case CastTarget::Timestamp: return Kind::Timestamp;
+                default: return Kind::Unknown;
+                }
+            }
+        }
+        return Kind::Unknown;
+    }
+
+    Kind literalKind(size_t keyword) const {
+        const std::u16string& w = t_[keyword].value;
+        if (w == u"DATE" || w == u"D") return Kind::Date;
+        if (w == u"TIME" || w == u"T") return Kind::Time;
+        if (w == u"TIMESTAMP" || w == u"TS") return Kind::Timestamp;
+        return Kind::Unknown;
+    }
+
+    size_t braceOpen(size_t close, size_t begin) const {
+        size_t q = close;
+        while (q > begin && !isSym(t_[q], u"{")) --q;
+        return q;
+    }
+
+    // The kind of the operand ending at token p.
+    Kind kindEndingAt(size_t p, size_t begin) const {
+        if (auto c = composite_.find(p); c != composite_.end()) return c->second.second;
+        const SqlToken& t = t_[p];
+        switch (t.kind) {
+        case SqlTokenKind::String: {
+            const size_t q = prev(p, begin);
+            if (q != SIZE_MAX && t_[q].kind == SqlTokenKind::Word && literalKind(q) != Kind::Unknown) return literalKind(q);
+            return Kind::Text;
+        }
+        case SqlTokenKind::Number: return Kind::Number;
+        case SqlTokenKind::QuotedName: return fieldKind(t.value);
+        case SqlTokenKind::Word:
+            if (niladicFunction(t.value)) return kindOfFunction(t.value);
+            return isReserved(t) ? Kind::Unknown : fieldKind(t.text);
+        default: break;
+        }
+        if (isSym(t, u"}")) {
+            const size_t k = next(braceOpen(p, begin), p);
+            return k < p && t_[k].kind == SqlTokenKind::Word ? literalKind(k) : Kind::Unknown;
+        }
+        if (isSym(t, u")")) {
+            if (concatGroups_.count(p)) return Kind::Text;
+            const size_t open = match_[p];
+            const size_t fn = prev(open, begin);
+            if (fn != SIZE_MAX && t_[fn].kind == SqlTokenKind::Word) {
+                if (t_[fn].value == u"CAST") return castKind(open);
+                if (!isReserved(t_[fn]) || t_[fn].value == u"LEFT" || t_[fn].value == u"RIGHT") return kindOfFunction(t_[fn].value);
+            }
+            const size_t inner = prev(p, open);
+            if (inner != SIZE_MAX && inner > open) {
+                if (auto c = composite_.find(inner); c != composite_.end() && c->second.first == next(open, p)) return c->second.second;
+                if (inner == next(open, p)) return kindEndingAt(inner, open + 1);
+            }
+        }
+        return Kind::Unknown;
+    }
+
+    // The kind of the operand starting at token n.
+    Kind kindStartingAt(size_t n, size_t end) const {
+        const SqlToken& t = t_[n];
+        const size_t after = next(n, end);
+        switch (t.kind) {
+        case SqlTokenKind::String: return Kind::Text;
+        case SqlTokenKind::Number: return Kind::Number;
+        case SqlTokenKind::Word:
+            if (after < end && t_[after].kind == SqlTokenKind::String && literalKind(n) != Kind::Unknown) return literalKind(n);
+            if (niladicFunction(t.value)) return kindOfFunction(t.value);
+            if (after < end && isSym(t_[after], u"(")) return t.value == u"CAST" ? castKind(after) : kindOfFunction(t.value);
+            if (isReserved(t)) return Kind::Unknown;
+            [[fallthrough]];
+        case SqlTokenKind::QuotedName: {
+            size_t field = n;
+            for (size_t dot = next(field, end); dot < end && isSym(t_[dot], u".");) {
+                const size_t part = next(dot, end);
+                if (part >= end || !isName(t_[part])) break;
+                field = part;
+                dot = next(field, end);
+            }
+            return fieldKind(nameOf(t_[field]));
+        }
+        default: break;
+        }
+        if (isSym(t, u"{") && after < end && t_[after].kind == SqlTokenKind::Word) return literalKind(after);
+        return Kind::Unknown;
+    }
+
+    bool endsOperand(size_t p) const {
+        const SqlToken& pt = t_[p];
+        return pt.kind == SqlTokenKind::String || pt.kind == SqlTokenKind::Number || pt.kind == SqlTokenKind::Parameter ||
+               pt.kind == SqlTokenKind::QuotedName || isSym(pt, u")") || isSym(pt, u"}") || isSym(pt, u"]") ||
+               (pt.kind == SqlTokenKind::Word && (!isReserved(pt) || niladicFunction(pt.value)));
+    }
+
+    static bool isMultiplication(const SqlToken& t) { return isSym(t, u"*") || isSym(t, u"/") || isSym(t, u"%"); }
+
+    size_t primaryStart(size_t p, size_t begin) const {
+        if (auto c = composite_.find(p); c != composite_.end()) return c->second.first;
+        const SqlToken& t = t_[p];
+        if (isSym(t, u")")) {
+            const size_t open = match_[p];
+            const size_t fn = prev(open, begin);
+            if (fn != SIZE_MAX && t_[fn].kind == SqlTokenKind::Word &&
+                (!isReserved(t_[fn]) || t_[fn].value == u"LEFT" || t_[fn].value == u"RIGHT"))
+                return fn;
+            return open;
+        }
+        if (isSym(t, u"}")) return braceOpen(p, begin);
+        if (isSym(t, u"]")) {
+            size_t q = p;
+            while (q > begin && !isSym(t_[q], u"[")) --q;
+            const size_t f = prev(q, begin);
+            return f == SIZE_MAX ? q : primaryStart(f, begin);
+        }
+        if (t.kind == SqlTokenKind::String) {
+            const size_t q = prev(p, begin);
+            return q != SIZE_MAX && t_[q].kind == SqlTokenKind::Word && literalKind(q) != Kind::Unknown ? q : p;
+        }
+        size_t s = p;
+        if (isName(t))
+            for (size_t d = prev(s, begin); d != SIZE_MAX && isSym(t_[d], u".");) {
+                const size_t q = prev(d, begin);
+                if (q == SIZE_MAX || !isName(t_[q])) break;
+                s = q;
+                d = prev(s, begin);
+            }
+        return s;
+    }
+
+    // The first token of the term (factors joined by * and /) ending at p.
+    size_t termStart(size_t p, size_t begin) const {
+        size_t s = primaryStart(p, begin);
+        for (size_t op = prev(s, begin); op != SIZE_MAX && isMultiplication(t_[op]); op = prev(s, begin)) {
+            const size_t q = prev(op, begin);
+            if (q == SIZE_MAX) break;
+            s = primaryStart(q, begin);
+        }
+        return s;
+    }
+
+    size_t primaryEnd(size_t n, size_t end) const {
+        const SqlToken& t = t_[n];
+        const size_t m = next(n, end);
+        if (t.kind == SqlTokenKind::Word) {
+            if (m < end && isSym(t_[m], u"(")) return match_[m];
+            if (m < end && t_[m].kind == SqlTokenKind::String && literalKind(n) != Kind::Unknown) return m;
+        }
+        if (isSym(t, u"(")) return match_[n];
+        if (isSym(t, u"{")) {
+            size_t q = n;
+            while (q + 1 < end && !isSym(t_[q], u"}")) ++q;
+            return q;
+        }
+        if ((isSym(t, u"-") || isSym(t, u"+")) && m < end) return primaryEnd(m, end);
+        size_t e = n;
+        if (isName(t)) {
+            for (size_t d = next(e, end); d < end && isSym(t_[d], u".");) {
+                const size_t part = next(d, end);
+                if (part >= end || !isName(t_[part])) break;
+                e = part;
+                d = next(e, end);
+            }
+            const size_t b = next(e, end);
+            if (b < end && isSym(t_[b], u"[")) {
+                size_t q = b;
+                while (q + 1 < end && !isSym(t_[q], u"]")) ++q;
+                e = q;
+            }
+        }
+        return e;
+    }
+
+    // The last token of the term starting at n.
+    size_t termEnd(size_t n, size_t end) const {
+        size_t e = primaryEnd(n, end);
+        for (size_t op = next(e, end); op < end && isMultiplication(t_[op]); op = next(e, end)) {
+            const size_t m = next(op, end);
+            if (m >= end) break;
+            e = primaryEnd(m, end);
+        }
+        return e;
+    }
+
+    static Kind temporalResult(Kind l, Kind r, bool minus) {
+        auto number = [](Kind k) { return !isTemporal(k); };
+        if (!minus) {
+            if (isTemporal(l) && number(r)) return l;
+            if (number(l) && isTemporal(r)) return r;
+            if ((l == Kind::Date && r == Kind::Time) || (l == Kind::Time && r == Kind::Date)) return Kind::Timestamp;
+            return Kind::Unknown;
+        }
+        if (isTemporal(l) && number(r)) return l;
+        if (isTemporal(l) && l == r) return Kind::Number;
+        return Kind::Unknown;
+    }
+
+    // `+` and `-` beside a date, time or timestamp move it (by days, by
+    // seconds) or measure between two; `-` beside a text joins, moving the
+    // left text's trailing blanks to the end. Both sides become the arguments
+    // of one function, so the whole term on each side is taken. used is the
+    // right operand's last token, 0 when the operator is left as it is.
+    bool dateOrTextArithmetic(size_t i, size_t begin, size_t end, const std::vector<size_t>& at, std::u16string& out,
+                              size_t& used, std::u16string& error) {
+        used = 0;
+        const size_t p = prev(i, begin), n = next(i, end);
+        if (p == SIZE_MAX || n >= end || !endsOperand(p)) return true;   // a sign, not an operator
+        const Kind lk = kindEndingAt(p, begin), rk = kindStartingAt(n, end);
+        const bool minus = t_[i].text == u"-";
+        const bool temporal = isTemporal(lk) || isTemporal(rk);
+        if (!temporal && !(minus && (lk == Kind::Text || rk == Kind::Text))) return true;
+        const size_t ls = termStart(p, begin), re = termEnd(n, end);
+        if (ls < begin || at[ls - begin] == SIZE_MAX || re >= end) return true;
+        std::u16string left = out.substr(at[ls - begin]);
+        trimTrailingBlanks(left);
+        std::u16string right;
+        if (!expr(n, re + 1, right, error)) return false;
+        out.resize(at[ls - begin]);
+        Kind result = Kind::Text;
+        if (temporal) {
+            result = temporalResult(lk, rk, minus);
+            const std::u16string code{kindLetter(lk), minus ? u'-' : u'+', kindLetter(rk)};
+            out += u"fm_datetime(" + left + u", " + right + u", '" + code + u"')";
+        } else {
+            out += u"fm_text_minus(" + left + u", " + right + u")";
+        }
+        composite_[re] = {ls, result};
+        used = re;
+        return true;
+    }
+
+    // The kinds of the columns a SELECT at token select answers, as far as
+    // each column is one operand (Unknown otherwise).
+    std::vector<Kind> selectKinds(size_t select, size_t end) const {
+        std::vector<Kind> kinds;
+        const size_t group = enclosing_[select];
+        size_t b = next(select, end);
+        if (b < end && (isWord(t_[b], u"DISTINCT") || isWord(t_[b], u"ALL"))) b = next(b, end);
+        size_t stop = b;
+        while (stop < end && !(enclosing_[stop] == group && t_[stop].kind == SqlTokenKind::Word &&
+                               (t_[stop].value == u"FROM" || t_[stop].value == u"UNION" || t_[stop].value == u"EXCEPT" ||
+                                t_[stop].value == u"INTERSECT")))
+            stop = isSym(t_[stop], u"(") ? match_[stop] + 1 : stop + 1;
+        for (size_t start = b; start < stop;) {
+            size_t e = start;
+            while (e < stop && !isSym(t_[e], u",")) e = isSym(t_[e], u"(") ? match_[e] + 1 : e + 1;
+            size_t last = prev(e, start);
+            if (last != SIZE_MAX && isName(t_[last])) {   // an alias: AS name, or a name after the value
+                const size_t p = prev(last, start);
+                if (p != SIZE_MAX && isWord(t_[p], u"AS")) last = prev(p, start);
+                else if (p != SIZE_MAX && endsOperand(p)) last = p;
+            }
+            const size_t head = first(start, e);
+            kinds.push_back(last != SIZE_MAX && head < e && termStart(last, start) == head ? kindEndingAt(last, start)
+                                                                                          : Kind::Unknown);
+            start = e + 1;
+        }
+        return kinds;
+    }
+
+    // The arms of a UNION (EXCEPT, INTERSECT) answer columns of one type each.
+    bool unionsMatch(size_t begin, size_t end, std::u16string& error) const {
+        static const char16_t* const names[] = {u"unknown", u"text", u"number", u"date", u"time", u"timestamp"};
+        std::map<size_t, std::vector<Kind>> armBefore;   // by the group the SELECT is in
+        std::set<size_t> joined;
+        for (size_t i = begin; i < end; ++i) {
+            if (isWord(t_[i], u"UNION") || isWord(t_[i], u"EXCEPT") || isWord(t_[i], u"INTERSECT")) joined.insert(enclosing_[i]);
+            if (!isWord(t_[i], u"SELECT")) continue;
+            const size_t group = enclosing_[i];
+            std::vector<Kind> kinds = selectKinds(i, end);
+            auto before = armBefore.find(group);
+            if (joined.count(group) && before != armBefore.end())
+                for (size_t c = 0; c < kinds.size() && c < before->second.size(); ++c) {
+                    const Kind a = before->second[c], b = kinds[c];
+                    if (a != Kind::Unknown && b != Kind::Unknown && a != b)
+                        return fail(error, u"UNION needs columns of one type: column " + decimalText(int64_t(c + 1)) + u" is " +
+                                               names[static_cast<int>(a)] + u" and " + names[static_cast<int>(b)] +
+                                               u" (position " + decimalText(int64_t(t_[i].offset)) + u")");
+                }
+            armBefore[group] = std::move(kinds);
+            joined.erase(group);
+        }
+        return true;
+    }
+
+    // The first token of the value compared at op: back to the nearest
+    // keyword, comma or opening parenthesis of the same level.
+    size_t comparedStart(size_t op, size_t begin) const {
+        size_t s = op;
+        for (size_t q = prev(op, begin); q != SIZE_MAX; q = prev(s, begin)) {
+            if (isSym(t_[q], u")")) {
+                s = match_[q];
+                continue;
+            }
+            if (isSym(t_[q], u",") || isSym(t_[q], u"(") || isComparison(t_[q]) ||
+                (t_[q].kind == SqlTokenKind::Word && isReserved(t_[q]) && !isWord(t_[q], u"NULL")))
+                break;
+            s = q;
+        }
+        return s == op ? SIZE_MAX : s;
+    }
+
+    // x op ANY|SOME|ALL (subquery): SQLite has neither, so the comparison
+    // moves into an EXISTS over the subquery's one column. ALL holds only
+    // when no value fails (an empty value fails).
+    bool quantified(const std::u16string& w, size_t op, size_t open, size_t begin, const std::vector<size_t>& at,
+                    std::u16string& out, std::u16string& error) {
+        const size_t lp = prev(op, begin);
+        const size_t close = match_[open];
+        const size_t head = next(open, close);
+        if (head >= close || !isWord(t_[head], u"SELECT"))
+            return fail(error, w + u" needs a subquery in parentheses (position " + decimalText(int64_t(t_[open].offset)) + u")");
+        const size_t ls = lp == SIZE_MAX ? SIZE_MAX : comparedStart(op, begin);
+        if (ls == SIZE_MAX || ls < begin || at[ls - begin] == SIZE_MAX || at[op - begin] == SIZE_MAX)
+            return fail(error, w + u" needs a value to compare (position " + decimalText(int64_t(t_[op].offset)) + u")");
+        std::u16string left = out.substr(at[ls - begin], at[op - begin] - at[ls - begin]);
+        trimTrailingBlanks(left);
+        std::u16string sub;
+        if (!expr(open + 1, close, sub, error)) return false;
+        out.resize(at[ls - begin]);
+        const std::u16string test = left + u" " + t_[op].text + u" \"mox_v\"";
+        if (w == u"ALL")
+            out += u"NOT EXISTS (WITH \"mox_q\"(\"mox_v\") AS (" + sub + u") SELECT 1 FROM \"mox_q\" WHERE (" + test +
+                   u") IS NOT 1)";
+        else
+            out += u"EXISTS (WITH \"mox_q\"(\"mox_v\") AS (" + sub + u") SELECT 1 FROM \"mox_q\" WHERE " + test + u")";
+        return true;
     }
 
 private:
@@ -389,8 +1038,10 @@ private:
 
     // Is the operand ending at token p text-valued?
     bool leftIsText(size_t p, size_t begin) const {
+        if (auto c = composite_.find(p); c != composite_.end()) return c->second.second == Kind::Text;
         const SqlToken& t = t_[p];
         if (t.kind == SqlTokenKind::String) return true;
+        if (t.kind == SqlTokenKind::Word && niladicFunction(t.value)) return kindOfFunction(t.value) == Kind::Text;
         if (isName(t) && !isReserved(t)) return isTextFieldName(nameOf(t));
         if (isSym(t, u")")) {
             if (concatGroups_.count(p)) return true;
@@ -408,6 +1059,7 @@ private:
         const SqlToken& t = t_[n];
         if (t.kind == SqlTokenKind::String) return true;
         if (t.kind == SqlTokenKind::Word) {
+            if (niladicFunction(t.value)) return kindOfFunction(t.value) == Kind::Text;
             const size_t after = next(n, end);
             if (after < end && isSym(t_[after], u"(")) {
                 if (t.value == u"CAST") return castIsVarchar(after);
@@ -481,6 +1133,8 @@ bool columnDef(Translator& tr, size_t begin, size_t end, ColumnDef& col, std::u1
         const SqlToken& tok = tr.t_[w];
         if (isWord(tok, u"GLOBAL")) {
             col.global = true;
+        } else if (isWord(tok, u"VARYING") && type) {
+            // CHARACTER VARYING, BINARY VARYING: the type before it, of any length
         } else if (tok.kind == SqlTokenKind::Word && fieldTypeWord(tok.value)) {
             auto ft = fieldTypeWord(tok.value);
             if (type && *type != *ft)
@@ -489,8 +1143,24 @@ bool columnDef(Translator& tr, size_t begin, size_t end, ColumnDef& col, std::u1
         } else if (isSym(tok, u"(") && type) {
             w = tr.match_[w];   // a length, such as varchar(255)
         } else if (isSym(tok, u"[")) {
-            while (w < end && !isSym(tr.t_[w], u"]")) ++w;   // repetitions
-            if (w >= end) return Translator::fail(error, u"Unterminated repetition count for field \"" + col.name + u"\"");
+            // repetitions: "field" varchar[3]
+            const size_t num = tr.next(w, end);
+            const size_t close = num < end ? tr.next(num, end) : end;
+            if (close >= end || !isSym(tr.t_[close], u"]"))
+                return Translator::fail(error, u"Unterminated repetition count for field \"" + col.name + u"\"");
+            int reps = 0;
+            for (char16_t c : tr.t_[num].text) {
+                if (c < u'0' || c > u'9' || reps > kMaxRepetitions) {
+                    reps = 0;
+                    break;
+                }
+                reps = reps * 10 + (c - u'0');
+            }
+            if (tr.t_[num].kind != SqlTokenKind::Number || reps < 1 || reps > kMaxRepetitions)
+                return Translator::fail(error, u"Field \"" + col.name + u"\" needs a repetition count from 1 to " +
+                                                   decimalText(kMaxRepetitions));
+            col.repetitions = reps;
+            w = close;
         } else {
             break;
         }
@@ -506,6 +1176,13 @@ bool columnDef(Translator& tr, size_t begin, size_t end, ColumnDef& col, std::u1
     if (!tr.expr(last + 1, end, constraints, error)) return false;
     sqliteDef = sqlQuotedName(col.name) + u" " + sqliteDeclType(col.type) + constraints;
     return true;
+}
+
+// The columns of a field's repetitions after the first, each of the field's type.
+std::vector<std::u16string> repetitionDefs(const ColumnDef& col) {
+    std::vector<std::u16string> defs;
+    for (int r = 2; r <= col.repetitions; ++r) defs.push_back(repetitionColumn(col.name, r) + u" " + sqliteDeclType(col.type));
+    return defs;
 }
 
 bool expectWord(const Translator& tr, size_t& k, size_t end, std::u16string_view word) {
@@ -547,6 +1224,10 @@ std::u16string indexName(const std::u16string& base, const std::u16string& colum
 }
 
 } // namespace
+
+std::u16string repetitionColumnName(std::u16string_view field, int repetition) {
+    return std::u16string(field) + u"[" + decimalText(repetition) + u"]";
+}
 
 const char16_t* sqliteDeclType(FieldType type) {
     switch (type) {
@@ -622,9 +1303,22 @@ bool translateSql(std::u16string_view sql, const DialectSchema& schema, Translat
                     if (isName(tokens[f])) out.targets.push_back(nameOf(tokens[f]));
             }
         }
-        return tr.expr(0, end, out.sqlite, error);
+        return tr.expr(0, end, out.sqlite, error) && tr.unionsMatch(0, end, error);
     }
 
+    if (verb == u"TRUNCATE") {
+        // TRUNCATE TABLE name: every record goes, the table stays
+        size_t n = tr.next(k, end);
+        if (!expectWord(tr, n, end, u"TABLE")) return Translator::fail(error, u"TRUNCATE expects TABLE");
+        if (n >= end || !isName(tokens[n])) return Translator::fail(error, u"A table name is expected after TRUNCATE TABLE");
+        if (tr.next(n, end) < end) return Translator::fail(error, u"Unexpected text after the table name");
+        out.kind = StatementKind::Delete;
+        out.table = nameOf(tokens[n]);
+        out.sqlite = u"DELETE FROM " + sqlQuotedName(resolvedBase(tr, out.table));
+        return true;
+    }
+
+    tr.checkNames_ = false;   // a field definition's constraints are SQLite's own
     if (verb == u"CREATE") {
         size_t n = tr.next(k, end);
         if (n < end && isWord(tokens[n], u"TABLE")) {
@@ -649,6 +1343,7 @@ bool translateSql(std::u16string_view sql, const DialectSchema& schema, Translat
                     } else {
                         ColumnDef col;
                         if (!columnDef(tr, b, e, col, def, error)) return false;
+                        for (const auto& rep : repetitionDefs(col)) def += u", " + rep;
                         out.columns.push_back(col);
                     }
                     if (!defs.empty()) defs += u", ";
@@ -710,6 +1405,7 @@ bool translateSql(std::u16string_view sql, const DialectSchema& schema, Translat
             out.kind = StatementKind::AlterAdd;
             out.columns.push_back(def);
             out.sqlite = u"ALTER TABLE " + sqlQuotedName(base) + u" ADD COLUMN " + sqliteDef;
+            for (const auto& rep : repetitionDefs(def)) out.more.push_back(u"ALTER TABLE " + sqlQuotedName(base) + u" ADD COLUMN " + rep);
             return true;
         }
         if (action < end && isWord(tokens[action], u"DROP")) {
@@ -720,6 +1416,8 @@ bool translateSql(std::u16string_view sql, const DialectSchema& schema, Translat
             out.kind = StatementKind::AlterDrop;
             out.column = nameOf(tokens[col]);
             out.sqlite = u"ALTER TABLE " + sqlQuotedName(base) + u" DROP COLUMN " + sqlQuotedName(out.column);
+            for (int r = 2; r <= schema.repetitionsOf(base, out.column); ++r)
+                out.more.push_back(u"ALTER TABLE " + sqlQuotedName(base) + u" DROP COLUMN " + repetitionColumn(out.column, r));
             return true;
         }
         return Translator::fail(error, u"ALTER TABLE supports ADD and DROP only");

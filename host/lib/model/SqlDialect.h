@@ -8,31 +8,61 @@
 // server; SQLite stays the engine underneath):
 //
 // Accepted
-//   - SELECT, INSERT, UPDATE, DELETE; CREATE TABLE, ALTER TABLE ADD/DROP,
-//     DROP TABLE, CREATE/DROP INDEX ON table.field. One statement per call
-//     (a trailing semicolon is allowed).
+//   - SELECT, INSERT, UPDATE, DELETE, TRUNCATE TABLE; CREATE TABLE, ALTER
+//     TABLE ADD/DROP, DROP TABLE, CREATE/DROP INDEX ON table.field. One
+//     statement per call (a trailing semicolon is allowed). Every SELECT has
+//     a FROM.
 //   - Names in double quotes ("" for a quote inside); texts in single quotes
-//     ('' for a quote inside); ? parameters.
+//     ('' for a quote inside); ? parameters. Unquoted names are fine unless
+//     they are reserved words of the host (YEAR, VALUE, SIZE, COUNT …).
 //   - DATE 'YYYY-MM-DD', TIME 'HH:MM[:SS[.f]]', TIMESTAMP '…' and the brace
 //     forms {d '…'}, {t '…'}, {ts '…'}; CAST(x AS VARCHAR|NUMERIC|DATE|TIME|
 //     TIMESTAMP).
-//   - `+` beside a text joins texts; `/` divides as decimals (7/2 is 3.5).
+//   - Field types of CREATE and ALTER, BINARY VARYING and CHARACTER VARYING
+//     among them; a repeating field as "F" varchar[n], its repetitions read
+//     and set as "F"[k] (k from 1 to n; "F" alone is the first).
+//   - Text: the empty text is no value: '' is NULL (so = '' and <> '' match
+//     nothing; IS NULL finds an empty field), and so is an empty text given
+//     for a `?`. `+` beside a text joins texts; `-` beside a text joins them
+//     and moves the left one's trailing blanks to the end.
+//   - Numbers: `/` divides as decimals (7/2 is 3.5).
+//   - Dates and times are values: date ± n moves by days, date − date gives
+//     days; time ± n and timestamp ± n move by seconds (a time of day wraps at
+//     midnight), time − time and timestamp − timestamp give seconds, and date
+//     + time gives a timestamp. The answers are dates, times and timestamps.
 //   - Paging: OFFSET n ROWS and FETCH FIRST|NEXT [n] ROW[S] ONLY, at the end
-//     of the outer query.
-//   - LEFT [OUTER] JOIN, INNER JOIN, IN, LIKE, BETWEEN, ROWID; the system
-//     tables FileMaker_Tables and FileMaker_Fields.
-//   - Functions (registered in HostFile): UPPER, LOWER, LEFT, RIGHT, CHR,
-//     MOD, INT, CEIL, CEILING, FLOOR, SQRT, EXP, LN, LOG (base 10), PI, SIN,
-//     COS, TAN, ASIN, ACOS, ATAN, ATAN2, DEGREES, RADIANS, SIGN, ABS, ROUND
-//     (negative digits round to tens, hundreds …), NUMVAL. A number function
-//     given a text that is no number is refused; an answer that is no finite
-//     number (SQRT(-1), LN(0)) and MOD by 0 are empty.
+//     of the outer query. FOR UPDATE [OF field, …] at the end (nothing to
+//     lock here).
+//   - LEFT [OUTER] JOIN, INNER JOIN, IN, LIKE, BETWEEN, EXISTS, x op
+//     ANY|SOME|ALL (subquery), UNION [ALL] of columns of one type; ROWID and
+//     ROWMODID (how many times the record was changed: 0 when new, one more
+//     for each UPDATE that sets one of its fields, a global field not
+//     counting); the system tables FileMaker_Tables and FileMaker_Fields,
+//     whose ModCount counts the committed changes of a table's (a field's)
+//     definition and FieldReps a field's repetitions.
+//   - Functions, from the host's lists: COUNT, SUM, AVG, MIN, MAX; UPPER,
+//     LOWER, LEFT, RIGHT, CHR, TRIM, LTRIM, RTRIM, SUBSTR, SUBSTRING, LENGTH,
+//     POSITION, SPACE, STRVAL, COALESCE, NULLIF; MOD, INT, CEIL, CEILING,
+//     FLOOR, SQRT, EXP, LN, LOG (base 10), PI, SIN, COS, TAN, ASIN, ACOS,
+//     ATAN, ATAN2, DEGREES, RADIANS, SIGN, ABS, ROUND (negative digits round
+//     to tens, hundreds …), NUMVAL; CURRENT_DATE (CURDATE), CURRENT_TIME
+//     (CURTIME), CURRENT_TIMESTAMP (CURTIMESTAMP) in local time, DATEVAL,
+//     TIMEVAL, TIMESTAMPVAL, YEAR, MONTH, DAY, HOUR, MINUTE, SECOND,
+//     DAYOFWEEK (Sunday is 1), DAYNAME, MONTHNAME; USER and USERNAME (the
+//     test host's one account, "Admin"). A number function given a text that
+//     is no number is refused; an answer that is no finite number (SQRT(-1),
+//     LN(0)) and MOD by 0 are empty. Names from the host's reference that
+//     SQLite lacks (STDEV, TO_CHAR …) are let through to the engine, which
+//     answers that it has no such function.
 //
 // Refused, with a SQL error (hosterror::SQLError and a text naming the form)
 //   - RIGHT and FULL OUTER JOIN; OFFSET/FETCH inside a subquery.
-//   - SQLite's own forms: LIMIT, ||, [name] and `name` (a repetition number
-//     in brackets, "field"[2], passes).
-//   - DATE, TIME and TIMESTAMP unquoted as names (SQLite would take them).
+//   - SQLite's own forms: LIMIT, ||, [name] and `name`, its functions
+//     (typeof, ifnull, printf …), SELECT without FROM.
+//   - The host's reserved words unquoted as names (DATE, TIME, TIMESTAMP,
+//     YEAR, VALUE …), a UNION whose arms answer a column in different types
+//     (a text and a number, a date and a timestamp), a repetition beyond a
+//     field's count, date arithmetic without meaning (date + date).
 //   - FETCH FIRST … PERCENT and … WITH TIES; PRAGMA, ATTACH and other verbs.
 //
 // Case rules
@@ -43,8 +73,9 @@
 //   - Keywords and function names are read in any case; a name finds its
 //     table or field whatever the case of its letters A to Z.
 //
-// Not followed yet: SELECT without FROM runs; the host's other reserved
-// words pass unquoted as names; empty texts are not NULL.
+// Known differences: SELECT * also lists the columns of a repeating field's
+// other repetitions ("F[2]" …), and a text that a function answers empty is
+// stored as it is.
 #pragma once
 
 #include "HostFile.h"
@@ -64,6 +95,14 @@ public:
     // The base table behind a table occurrence; nullopt when there is none.
     virtual std::optional<std::u16string> baseTableOf(std::u16string_view occurrence) const = 0;
     virtual bool isTextField(std::u16string_view baseTable, std::u16string_view field) const = 0;
+    // The type of a field of a base table, to tell dates and times beside
+    // `+` and `-`; nullopt when unknown.
+    virtual std::optional<FieldType> fieldTypeOf(std::u16string_view baseTable, std::u16string_view field) const {
+        return isTextField(baseTable, field) ? std::optional<FieldType>(FieldType::Text) : std::nullopt;
+    }
+    // The number of repetitions of a field (1 for a plain field, 0 when there
+    // is no such field).
+    virtual int repetitionsOf(std::u16string_view /*baseTable*/, std::u16string_view /*field*/) const { return 1; }
 };
 
 enum class StatementKind { Query, Insert, Update, Delete, CreateTable, AlterAdd, AlterDrop, DropTable, CreateIndex, DropIndex };
@@ -72,6 +111,7 @@ struct ColumnDef {
     std::u16string name;
     FieldType type = FieldType::Text;
     bool global = false;
+    int repetitions = 1;   // "field" type[n]
 };
 
 struct TranslatedStatement {
@@ -81,7 +121,14 @@ struct TranslatedStatement {
     std::vector<ColumnDef> columns;      // CreateTable: all; AlterAdd: the one added
     std::u16string column;               // AlterDrop, CreateIndex, DropIndex: the field named
     std::vector<std::u16string> targets; // Insert: the fields of its column list, unquoted
+    std::vector<std::u16string> more;    // AlterAdd, AlterDrop: the statements for a field's other repetitions
 };
+
+// The most repetitions a field may have.
+constexpr int kMaxRepetitions = 1000;
+
+// The SQLite column holding repetition n (from 2) of a field: "field[n]".
+std::u16string repetitionColumnName(std::u16string_view field, int repetition);
 
 // Answers false with a message naming the offending text when the statement
 // cannot be translated (an unterminated literal, a malformed typed literal, an
