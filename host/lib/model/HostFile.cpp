@@ -1160,6 +1160,7 @@ struct HostFile::Impl : public DialectSchema {
     // the others, and two triggers keep every record's copy equal: a change in
     // one record is copied to all, and a new record takes the current value.
     // ROWMODID: each record's count of committed changes, in "mox_rowmod".
+    // The triggers name the record ID _rowid_: a field may be called rowid.
     // A new record starts at 0; an UPDATE that sets a field of the record
     // (not only a global field, which belongs to no record) adds one.
     std::u16string modTrigger(const std::u16string& b, const char16_t* which) const {
@@ -1170,10 +1171,10 @@ struct HostFile::Impl : public DialectSchema {
         const std::u16string B = sqlQuotedName(b.name), name = sqlStringLiteral(b.name);
         std::u16string ignored;
         runInternal(u"CREATE TRIGGER " + modTrigger(b.name, u"insert") + u" AFTER INSERT ON " + B +
-                        u" BEGIN INSERT OR REPLACE INTO \"mox_rowmod\" VALUES (" + name + u", NEW.rowid, 0); END",
+                        u" BEGIN INSERT OR REPLACE INTO \"mox_rowmod\" VALUES (" + name + u", NEW._rowid_, 0); END",
                     ignored);
         runInternal(u"CREATE TRIGGER " + modTrigger(b.name, u"delete") + u" AFTER DELETE ON " + B +
-                        u" BEGIN DELETE FROM \"mox_rowmod\" WHERE \"tbl\" = " + name + u" AND \"rid\" = OLD.rowid; END",
+                        u" BEGIN DELETE FROM \"mox_rowmod\" WHERE \"tbl\" = " + name + u" AND \"rid\" = OLD._rowid_; END",
                     ignored);
         createModUpdateTrigger(b);
     }
@@ -1192,7 +1193,7 @@ struct HostFile::Impl : public DialectSchema {
         if (columns.empty()) return;
         runInternal(u"CREATE TRIGGER " + modTrigger(b.name, u"update") + u" AFTER UPDATE OF " + columns + u" ON " +
                         sqlQuotedName(b.name) + u" BEGIN UPDATE \"mox_rowmod\" SET \"n\" = \"n\" + 1 WHERE \"tbl\" = " +
-                        sqlStringLiteral(b.name) + u" AND \"rid\" = NEW.rowid; END",
+                        sqlStringLiteral(b.name) + u" AND \"rid\" = NEW._rowid_; END",
                     ignored);
     }
 
@@ -1274,7 +1275,7 @@ struct HostFile::Impl : public DialectSchema {
             const std::u16string name = sqlStringLiteral(b.name);
             runInternal(u"DELETE FROM \"mox_rowmod\" WHERE \"tbl\" = " + name + u" AND \"rid\" > " + decimalText(maxBefore),
                         ignored);
-            runInternal(u"INSERT OR REPLACE INTO \"mox_rowmod\" SELECT " + name + u", rowid, 0 FROM " + B + u" WHERE rowid > " +
+            runInternal(u"INSERT OR REPLACE INTO \"mox_rowmod\" SELECT " + name + u", _rowid_, 0 FROM " + B + u" WHERE _rowid_ > " +
                             decimalText(maxBefore),
                         ignored);
         }

@@ -557,7 +557,7 @@ public:
         }
         if (!base) return fail(error, u"ROWMODID needs a table in FROM (position " + decimalText(int64_t(tok.offset)) + u")");
         out += u"(SELECT \"n\" FROM \"mox_rowmod\" WHERE \"tbl\" = " + sqlStringLiteral(*base) + u" AND \"rid\" = " +
-               (qualifier.empty() ? std::u16string(u"rowid") : sqlQuotedName(qualifier) + u".rowid") + u")";
+               (qualifier.empty() ? std::u16string(u"_rowid_") : sqlQuotedName(qualifier) + u"._rowid_") + u")";
         return true;
     }
 
