@@ -71,8 +71,30 @@ std::u16string helpComment(const std::u16string& description, const std::u16stri
 // The functions built so far, in registration order; their texts come from
 // the documented catalogue.
 const char* const kBuilt[] = {
-    "EscapeQuotes", "GetAsSQLDate", "GetAsSQLTime", "GetAsSQLTimestamp", "GetFMErrorText",
-    "GetTONames",   "TOExists",     "Configure",    "Version",      "VersionAutoUpdate",
+    "AddField",
+    "AddTable",
+    "EscapeQuotes",
+    "FieldExists",
+    "GetAsSQLDate",
+    "GetAsSQLTime",
+    "GetAsSQLTimestamp",
+    "GetBaseTableNames",
+    "GetFieldIDs",
+    "GetFieldNames",
+    "GetFieldTypes",
+    "GetFMErrorText",
+    "GetLayoutFieldNames",
+    "GetLayoutIDs",
+    "GetLayoutNames",
+    "GetTOIDs",
+    "GetTONames",
+    "LayoutExists",
+    "RemoveField",
+    "RemoveTable",
+    "TOExists",
+    "Configure",
+    "Version",
+    "VersionAutoUpdate",
 };
 constexpr size_t kBuiltCount = std::size(kBuilt);
 
