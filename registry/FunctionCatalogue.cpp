@@ -14,27 +14,27 @@ constexpr CatalogueEntry kCatalogue[] = {
      "Adds a new field to an existing table.",
      "Add Field af MoxSorvane Mox Sorvane|",
      pair("    TOName = The name of the table occurrence to receive the new field. [Specify \"\" to use the current layout TO; Optionally specify the database file name containing the TO in the format \"FileName.TOName\".]\r"
-         "    FieldName = The name of the new field.\r"
-         "    FieldType = The type of field to add. [Specify \"Text\", \"Number\", \"Date\", \"Time\", \"Timestamp\", or \"Container\"; Default is \"Text\".]\r"
-         "    AsGlobal = If True, the field will be added as a global field. [This option is only available under FMP 8.5; Default is False.]\r"
-         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
-         "    Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this field to be added.",
+          "    FieldName = The name of the new field.\r"
+          "    FieldType = The type of field to add. [Specify \"Text\", \"Number\", \"Date\", \"Time\", \"Timestamp\", or \"Container\"; Default is \"Text\".]\r"
+          "    AsGlobal = If True, the field will be added as a global field. [This option is only available under FMP 8.5; Default is False.]\r"
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+          "    Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this field to be added.",
           "    TOName = The name of the table occurrence to receive the new field. [Specify \"\" to use the current layout TO.]\r"
-         "    FieldName = The name of the new field.\r"
-         "    FieldType = The type of field to add. [Specify \"Text\", \"Number\", \"Date\", \"Time\", \"Timestamp\", or \"Container\"; Default is \"Text\".]\r"
-         "    AsGlobal = If True, the field will be added as a global field. [This option is only available under FMP 8.5; Default is False.]\r"
-         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
-         "    Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this field to be added.")},
+          "    FieldName = The name of the new field.\r"
+          "    FieldType = The type of field to add. [Specify \"Text\", \"Number\", \"Date\", \"Time\", \"Timestamp\", or \"Container\"; Default is \"Text\".]\r"
+          "    AsGlobal = If True, the field will be added as a global field. [This option is only available under FMP 8.5; Default is False.]\r"
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+          "    Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this field to be added.")},
     {"AddTable", 30, 2, 2, CatalogueFlags::All, AddTableFunctionCallback,
      one("AddTable( TableName ; FieldDefinitions )"),
      "Adds a new table to the current database file.",
      "Add Table at MoxSorvane Mox Sorvane|",
      pair("    TableName = The name for the new table. [Optionally specify the database file name for the new table in the format \"FileName.TableName\".]\r"
-         "    FieldDefinitions = A return- or paragraph mark-separated list of \"FieldName=FieldType\" pairs used to specify the fields for the new table. [Use \"Text\", \"Number\", \"Date\", \"Time\", \"Timestamp\", \"Container\", \"GlobalText\", \"GlobalNumber\", \"GlobalDate\", \"GlobalTime\", \"GlobalTimestamp\", and \"GlobalContainer\" as the field types.]\r"
-         "    Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this table to be added.",
+          "    FieldDefinitions = A return- or paragraph mark-separated list of \"FieldName=FieldType\" pairs used to specify the fields for the new table. [Use \"Text\", \"Number\", \"Date\", \"Time\", \"Timestamp\", \"Container\", \"GlobalText\", \"GlobalNumber\", \"GlobalDate\", \"GlobalTime\", \"GlobalTimestamp\", and \"GlobalContainer\" as the field types.]\r"
+          "    Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this table to be added.",
           "    TableName = The name for the new table.\r"
-         "    FieldDefinitions = A return- or paragraph mark-separated list of \"FieldName=FieldType\" pairs used to specify the fields for the new table. [Use \"Text\", \"Number\", \"Date\", \"Time\", \"Timestamp\", \"Container\", \"GlobalText\", \"GlobalNumber\", \"GlobalDate\", \"GlobalTime\", \"GlobalTimestamp\", and \"GlobalContainer\" as the field types.]\r"
-         "    Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this table to be added.")},
+          "    FieldDefinitions = A return- or paragraph mark-separated list of \"FieldName=FieldType\" pairs used to specify the fields for the new table. [Use \"Text\", \"Number\", \"Date\", \"Time\", \"Timestamp\", \"Container\", \"GlobalText\", \"GlobalNumber\", \"GlobalDate\", \"GlobalTime\", \"GlobalTimestamp\", and \"GlobalContainer\" as the field types.]\r"
+          "    Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this table to be added.")},
     {"EscapeQuotes", 40, 1, 1, CatalogueFlags::All, EscapeQuotesFunctionCallback,
      one("EscapeQuotes( Text )"),
      "Conforms raw text to the ExecuteSQL text format.",
@@ -45,11 +45,11 @@ constexpr CatalogueEntry kCatalogue[] = {
      "Checks for the existence of a field in a table.",
      "Field Exists fe MoxSorvane Mox Sorvane|",
      pair("    TOName = The name of the table occurrence to search for the field name. [Specify \"\" to use the current layout TO; Optionally specify the database file name containing the TO in the format \"FileName.TOName\".]\r"
-         "    FieldName = The name of the field to search for.\r"
-         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]",
+          "    FieldName = The name of the field to search for.\r"
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]",
           "    TOName = The name of the table occurrence to search for the field name. [Specify \"\" to use the current layout TO.]\r"
-         "    FieldName = The name of the field to search for.\r"
-         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]")},
+          "    FieldName = The name of the field to search for.\r"
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]")},
     {"GetAsSQLDate", 71, 1, 1, CatalogueFlags::All, GetAsSQLDateFunctionCallback,
      one("GetAsSQLDate( FMPDate )"),
      "Converts a FileMaker Pro Date value into the SQL Date format.",
@@ -77,33 +77,33 @@ constexpr CatalogueEntry kCatalogue[] = {
      "Returns either the ID of a specific field or a list of “FieldName=FieldID” pairs for all fields in a table.",
      "Get Field IDs gfid MoxSorvane Mox Sorvane|",
      pair("    TOName = The name of the table occurrence that contains the field[s]. [Specify \"\" to use the current layout TO; Optionally specify the database file name containing the TO in the format \"FileName.TOName\".]\r"
-         "    FieldName = If you only want the ID of one field, specify its name here. [Default is to return the IDs of all fields.]\r"
-         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
-         "    SkipFieldNameCheck = If True, and if you specified a FieldName, the plug-in will not check for the existence of that field. [Useful if you already know it exists; Default is False.]",
+          "    FieldName = If you only want the ID of one field, specify its name here. [Default is to return the IDs of all fields.]\r"
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+          "    SkipFieldNameCheck = If True, and if you specified a FieldName, the plug-in will not check for the existence of that field. [Useful if you already know it exists; Default is False.]",
           "    TOName = The name of the table occurrence that contains the field[s]. [Specify \"\" to use the current layout TO.]\r"
-         "    FieldName = If you only want the ID of one field, specify its name here. [Default is to return the IDs of all fields.]\r"
-         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
-         "    SkipFieldNameCheck = If True, and if you specified a FieldName, the plug-in will not check for the existence of that field. [Useful if you already know it exists; Default is False.]")},
+          "    FieldName = If you only want the ID of one field, specify its name here. [Default is to return the IDs of all fields.]\r"
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+          "    SkipFieldNameCheck = If True, and if you specified a FieldName, the plug-in will not check for the existence of that field. [Useful if you already know it exists; Default is False.]")},
     {"GetFieldNames", 90, 0, -1, CatalogueFlags::All, GetFieldNamesFunctionCallback,
      one("GetFieldNames{( TOName {; SkipTONameCheck } )}"),
      "Returns a list of field names from a table.",
      "Get Field Names gfn MoxSorvane Mox Sorvane|",
      pair("    TOName = The name of the table occurrence that contains the fields. [Specify \"\" to use the current layout TO; Optionally specify the database file name containing the TO in the format \"FileName.TOName\".]\r"
-         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]",
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]",
           "    TOName = The name of the table occurrence that contains the fields. [Specify \"\" to use the current layout TO.]\r"
-         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]")},
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]")},
     {"GetFieldTypes", 100, 0, -1, CatalogueFlags::All, GetFieldTypesFunctionCallback,
      one("GetFieldTypes{( TOName {; FieldName {; SkipTONameCheck {; SkipFieldNameCheck }}} )}"),
      "Returns either the field type of a specific field or a list of “FieldName=FieldType” pairs for all fields in a table.",
      "Get Field Types gft MoxSorvane Mox Sorvane|",
      pair("    TOName = The name of the table occurrence that contains the field[s]. [Specify \"\" to use the current layout TO; Optionally specify the database file name containing the TO in the format \"FileName.TOName\".]\r"
-         "    FieldName = If you only want the type of one field, specify its name here. [Default is to return the types of all fields.]\r"
-         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
-         "    SkipFieldNameCheck = If True, and if you specified a FieldName, the plug-in will not check for the existence of that field. [Useful if you already know it exists; Default is False.]",
+          "    FieldName = If you only want the type of one field, specify its name here. [Default is to return the types of all fields.]\r"
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+          "    SkipFieldNameCheck = If True, and if you specified a FieldName, the plug-in will not check for the existence of that field. [Useful if you already know it exists; Default is False.]",
           "    TOName = The name of the table occurrence that contains the field[s]. [Specify \"\" to use the current layout TO.]\r"
-         "    FieldName = If you only want the type of one field, specify its name here. [Default is to return the types of all fields.]\r"
-         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
-         "    SkipFieldNameCheck = If True, and if you specified a FieldName, the plug-in will not check for the existence of that field. [Useful if you already know it exists; Default is False.]")},
+          "    FieldName = If you only want the type of one field, specify its name here. [Default is to return the types of all fields.]\r"
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+          "    SkipFieldNameCheck = If True, and if you specified a FieldName, the plug-in will not check for the existence of that field. [Useful if you already know it exists; Default is False.]")},
     {"GetFMErrorText", 110, 1, 1, CatalogueFlags::All, GetFMErrorTextFunctionCallback,
      one("GetFMErrorText( ErrorNumber )"),
      "Returns the error text associated with a given FileMaker Pro error number.",
@@ -131,9 +131,9 @@ constexpr CatalogueEntry kCatalogue[] = {
      "Returns either the ID of a specific table occurrence or a list of “TOName=TOID” pairs for all table occurrences in the database file.",
      "Get TO IDs gtoid MoxSorvane Mox Sorvane|",
      pair("    TOName = If you only want the ID of one table occurrence, specify its table occurrence here. [Leave off or specify \"\" to return the IDs of all TOs; To retrieve all IDs from TOs in another file, specify the database file name followed by a period like \"FileName.\"; To retrieve the ID of one TO in another file, specify it like \"FileName.TOName\".]\r"
-         "    SkipTONameCheck = If True, and if you specified a TOName, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]",
+          "    SkipTONameCheck = If True, and if you specified a TOName, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]",
           "    TOName = If you only want the ID of one table occurrence, specify its table occurrence here. [Leave off or specify \"\" to return the IDs of all TOs.]\r"
-         "    SkipTONameCheck = If True, and if you specified a TOName, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]")},
+          "    SkipTONameCheck = If True, and if you specified a TOName, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]")},
     // Both prototypes begin with four blanks, as registered.
     {"GetTONames", 160, 0, -1, CatalogueFlags::All, GetTONamesFunctionCallback,
      pair("    GetTONames{( FileName )}", "    GetTONames"),
@@ -150,23 +150,23 @@ constexpr CatalogueEntry kCatalogue[] = {
      "Removes a field from a table.",
      "Remove Field rf MoxSorvane Mox Sorvane|",
      pair("    TOName = The name of the table occurrence that contains the field. [Specify \"\" to use the current layout TO; Optionally specify the database file name containing the TO in the format \"FileName.TOName\".]\r"
-         "    FieldName = The table occurrence of the field to remove.\r"
-         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
-         "    SkipFieldNameCheck = If True, the plug-in will not check for the existence of the field. [Useful if you already know it exists; Default is False.]\r"
-         "    Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this field to be removed.",
+          "    FieldName = The table occurrence of the field to remove.\r"
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+          "    SkipFieldNameCheck = If True, the plug-in will not check for the existence of the field. [Useful if you already know it exists; Default is False.]\r"
+          "    Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this field to be removed.",
           "    TOName = The name of the table occurrence that contains the field. [Specify \"\" to use the current layout TO.]\r"
-         "    FieldName = The table occurrence of the field to remove.\r"
-         "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
-         "    SkipFieldNameCheck = If True, the plug-in will not check for the existence of the field. [Useful if you already know it exists; Default is False.]\r"
-         "    Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this field to be removed.")},
+          "    FieldName = The table occurrence of the field to remove.\r"
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+          "    SkipFieldNameCheck = If True, the plug-in will not check for the existence of the field. [Useful if you already know it exists; Default is False.]\r"
+          "    Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this field to be removed.")},
     {"RemoveTable", 210, 1, 1, CatalogueFlags::All, RemoveTableFunctionCallback,
      one("RemoveTable( TOName )"),
      "Removes the base table corresponding to the table occurrence name you specify.",
      "Remove Table rt MoxSorvane Mox Sorvane|",
      pair("TOName = The name of the table occurrence cooresponding to the base table you want to remove. [Optionally specify the database file name to remove the base table from in the format \"FileName.TOName\".]\r"
-         "Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this table to be removed.",
+          "Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this table to be removed.",
           "TOName = The name of the table occurrence cooresponding to the base table you want to remove.\r"
-         "Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this table to be removed.")},
+          "Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this table to be removed.")},
     {"TOExists", 220, 1, 1, CatalogueFlags::All, TOExistsFunctionCallback,
      one("TOExists( TOName )"),
      "Checks for the existence of a table occurrence in the current database.",
