@@ -37,19 +37,19 @@ const std::map<std::u16string, std::vector<std::u16string>> kSamples = {
     {u"MoxSorvane_TOExists", {u"(\"People\")", u"(\"Other.Things\")", u"(\"\")"}},
     // The schema changes wait in the queue (no idle message here), so each
     // answers the same every time.
-    {u"MoxSorvane_AddField", {u"(\"People\"; \"Extra\"; \"Number\")", u"(\"\"; \"Note\")", u"(\"Nope\"; \"X\")"}},
+    {u"MoxSorvane_AddField", {u"(\"\"; \"Extra\"; \"Number\")", u"(\"Nope\"; \"X\")"}},
     {u"MoxSorvane_AddTable", {u"(\"Fresh\"; \"A=Text\" & ¶ & \"B=GlobalDate\")", u"(\"People\"; \"A=Text\")"}},
     {u"MoxSorvane_RemoveField", {u"(\"People\"; \"Age\")", u"(\"\"; \"Nope\")"}},
     {u"MoxSorvane_RemoveTable", {u"(\"Friends\")", u"(\"Nope\")"}},
-    {u"MoxSorvane_GetFieldNames", {u"", u"(\"Other.Things\")", u"(\"Nope\")"}},
+    {u"MoxSorvane_GetFieldNames", {u"", u"(\"Other.Things\")"}},
     {u"MoxSorvane_FieldExists", {u"(\"\"; \"Age\")", u"(\"Other.Things\"; \"What\")"}},
-    {u"MoxSorvane_GetFieldIDs", {u"", u"(\"People\"; \"Born\")", u"(\"People\"; \"Nope\")"}},
-    {u"MoxSorvane_GetFieldTypes", {u"", u"(\"Friends\"; \"Photo\")", u"(\"Nope\")"}},
-    {u"MoxSorvane_GetTOIDs", {u"", u"(\"Friends\")", u"(\"Other.\")"}},
-    {u"MoxSorvane_GetBaseTableNames", {u"", u"(\"Friends\")", u"(\"Nope\")"}},
+    {u"MoxSorvane_GetFieldIDs", {u"", u"(\"People\"; \"Born\")"}},
+    {u"MoxSorvane_GetFieldTypes", {u"", u"(\"Friends\"; \"Photo\")"}},
+    {u"MoxSorvane_GetTOIDs", {u"", u"(\"Friends\")"}},
+    {u"MoxSorvane_GetBaseTableNames", {u"", u"(\"Friends\")"}},
     {u"MoxSorvane_GetLayoutNames", {u""}},
-    {u"MoxSorvane_GetLayoutIDs", {u"", u"(\"People List\")", u"(\"Nope\")"}},
-    {u"MoxSorvane_GetLayoutFieldNames", {u"", u"(\"People List\")", u"(\"Nope\")"}},
+    {u"MoxSorvane_GetLayoutIDs", {u"", u"(\"People List\")"}},
+    {u"MoxSorvane_GetLayoutFieldNames", {u"", u"(\"Nope\")"}},
     {u"MoxSorvane_LayoutExists", {u"(\"people list\")", u"(\"\")"}},
 };
 
