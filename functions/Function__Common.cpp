@@ -194,6 +194,29 @@ ucstring readFieldValueLines(const PluginFunctionCall& call, std::uint64_t index
     return StrCatSeed() + text("There was an error parsing the ") + text(parameterName) + text(" parameter: ") + error;
 }
 
+bool sqlTypeOfFieldTypeWord(const ucstring& upperCasedWord, bool asGlobal, ucstring* outSQLType)
+{
+    struct TypeWord {
+        const char* plain;
+        const char* sqlType;
+    };
+    static constexpr TypeWord kWords[] = {
+        {"TEXT", "varchar"}, {"NUMBER", "numeric"},     {"DATE", "date"},
+        {"TIME", "time"},    {"TIMESTAMP", "timestamp"}, {"CONTAINER", "longvarbinary"},
+    };
+    for (const TypeWord& word : kWords) {
+        const ucstring plain = text(word.plain);
+        const bool global = upperCasedWord == text("GLOBAL") + plain || upperCasedWord == text("GLOBAL ") + plain;
+        if (global || upperCasedWord == plain) {
+            *outSQLType = text(word.sqlType);
+            if (global || asGlobal)
+                *outSQLType += text(" global");
+            return true;
+        }
+    }
+    return false;
+}
+
 Separator fieldSeparator(const ucstring& given)
 {
     return separatorOf(given, ",", kFieldSeparatorPlaceholder);

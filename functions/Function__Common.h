@@ -92,6 +92,14 @@ bool readRecordID(PluginFunctionCall& call, std::uint64_t index, const TableOccu
                                            const char* parameterName, MoxVariableArray* outItems,
                                            bool* outPresent);
 
+// ---- Field type words (AddField, AddTable)
+
+// The SQL column type of a user's type word, upper-cased and whole ("TEXT",
+// "GLOBAL TEXT", "GLOBALTEXT" ... "GLOBALCONTAINER"): a global word always
+// gives the global type, a plain word the global one only with asGlobal.
+// False for any other word.
+bool sqlTypeOfFieldTypeWord(const ucstring& upperCasedWord, bool asGlobal, ucstring* outSQLType);
+
 // ---- Separators
 
 inline constexpr unichar kFieldSeparatorPlaceholder = 0xE700;

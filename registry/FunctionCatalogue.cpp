@@ -9,6 +9,22 @@ constexpr CatalogueText one(const char* text) { return CatalogueText{text, text}
 constexpr CatalogueText pair(const char* host11, const char* older) { return CatalogueText{host11, older}; }
 
 constexpr CatalogueEntry kCatalogue[] = {
+    {"AddField", 10, 1, -1, CatalogueFlags::All, AddFieldFunctionCallback,
+     one("AddField( {TOName} ; FieldName {; FieldType {; AsGlobal {; SkipTONameCheck }}} )"),
+     "Adds a new field to an existing table.",
+     "Add Field af MoxSorvane Mox Sorvane|",
+     pair("    TOName = The name of the table occurrence to receive the new field. [Specify \"\" to use the current layout TO; Optionally specify the database file name containing the TO in the format \"FileName.TOName\".]\r"
+          "    FieldName = The name of the new field.\r"
+          "    FieldType = The type of field to add. [Specify \"Text\", \"Number\", \"Date\", \"Time\", \"Timestamp\", or \"Container\"; Default is \"Text\".]\r"
+          "    AsGlobal = If True, the field will be added as a global field. [This option is only available under FMP 8.5; Default is False.]\r"
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+          "    Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this field to be added.",
+          "    TOName = The name of the table occurrence to receive the new field. [Specify \"\" to use the current layout TO.]\r"
+          "    FieldName = The name of the new field.\r"
+          "    FieldType = The type of field to add. [Specify \"Text\", \"Number\", \"Date\", \"Time\", \"Timestamp\", or \"Container\"; Default is \"Text\".]\r"
+          "    AsGlobal = If True, the field will be added as a global field. [This option is only available under FMP 8.5; Default is False.]\r"
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+          "    Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this field to be added.")},
     {"AddRecord", 20, 1, -1, CatalogueFlags::All, AddRecordFunctionCallback,
      one("AddRecord( {TOName} ; FieldValues {; SkipTONameCheck {; SkipFieldNameChecks }} )"),
      "Adds a record to a table.",
@@ -21,6 +37,16 @@ constexpr CatalogueEntry kCatalogue[] = {
          "    FieldValues = A return- or paragraph mark-separated list of \"FieldName=FieldValue\" pairs used to set the field values in the new record. [Use \"<CR>\" to indicate returns in the field values.]\r"
          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
          "    SkipFieldNameChecks = If True, the plug-in will not check for the existence of the fields. [Useful if you already know they exist, or don't care if they exist; Default is False.]")},
+    {"AddTable", 30, 2, 2, CatalogueFlags::All, AddTableFunctionCallback,
+     one("AddTable( TableName ; FieldDefinitions )"),
+     "Adds a new table to the current database file.",
+     "Add Table at MoxSorvane Mox Sorvane|",
+     pair("    TableName = The name for the new table. [Optionally specify the database file name for the new table in the format \"FileName.TableName\".]\r"
+          "    FieldDefinitions = A return- or paragraph mark-separated list of \"FieldName=FieldType\" pairs used to specify the fields for the new table. [Use \"Text\", \"Number\", \"Date\", \"Time\", \"Timestamp\", \"Container\", \"GlobalText\", \"GlobalNumber\", \"GlobalDate\", \"GlobalTime\", \"GlobalTimestamp\", and \"GlobalContainer\" as the field types.]\r"
+          "    Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this table to be added.",
+          "    TableName = The name for the new table.\r"
+          "    FieldDefinitions = A return- or paragraph mark-separated list of \"FieldName=FieldType\" pairs used to specify the fields for the new table. [Use \"Text\", \"Number\", \"Date\", \"Time\", \"Timestamp\", \"Container\", \"GlobalText\", \"GlobalNumber\", \"GlobalDate\", \"GlobalTime\", \"GlobalTimestamp\", and \"GlobalContainer\" as the field types.]\r"
+          "    Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this table to be added.")},
     {"EscapeQuotes", 40, 1, 1, CatalogueFlags::All, EscapeQuotesFunctionCallback,
      one("EscapeQuotes( Text )"),
      "Conforms raw text to the ExecuteSQL text format.",
@@ -47,6 +73,16 @@ constexpr CatalogueEntry kCatalogue[] = {
          "    ... = Any number of extra parameters cooresponding to any ?'s in your SQL query.\r"
          "    Note1: If you include any text that has single quotes or backslashes, you should use the EscapeQuotes function to conform it to what FileMaker needs.\r"
          "    Note2: If you send any SQL that modifies the schema of a database [adds a field or a table, for example], you must insert a \"Pause\" script step after this script step in order for the SQL command to complete.")},
+    {"FieldExists", 60, 1, -1, CatalogueFlags::All, FieldExistsFunctionCallback,
+     one("FieldExists( {TOName} ; FieldName {; SkipTONameCheck } )"),
+     "Checks for the existence of a field in a table.",
+     "Field Exists fe MoxSorvane Mox Sorvane|",
+     pair("    TOName = The name of the table occurrence to search for the field name. [Specify \"\" to use the current layout TO; Optionally specify the database file name containing the TO in the format \"FileName.TOName\".]\r"
+          "    FieldName = The name of the field to search for.\r"
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]",
+          "    TOName = The name of the table occurrence to search for the field name. [Specify \"\" to use the current layout TO.]\r"
+          "    FieldName = The name of the field to search for.\r"
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]")},
     {"FindRecords", 70, 1, -1, CatalogueFlags::All, FindRecordsFunctionCallback,
      pair("FindRecords( {TOName} ; FindCriteria {; FieldNamesToReturn {; SortFields {; FieldSeparator {; RecordSeparator {; SkipTONameCheck {; SkipFieldNameChecks {; CaseSensitive {; UseRecordData }}}}}}}} )",
           "FindRecords( {TOName} ; FindCriteria {; FieldNamesToReturn {; SortFields {; FieldSeparator {; RecordSeparator {; SkipTONameCheck {; SkipFieldNameChecks {; CaseSensitive }}}}}}} )"),
@@ -87,6 +123,44 @@ constexpr CatalogueEntry kCatalogue[] = {
      "Converts a FileMaker Pro Timestamp value into the SQL Timestamp format.",
      "Get As SQL Timestamp gasqlt MoxSorvane Mox Sorvane|",
      one("    FMPTimestamp = The FileMaker Pro timestamp to convert to an SQL formatted timestamp.")},
+    {"GetBaseTableNames", 75, 0, -1, CatalogueFlags::HostGated, GetBaseTableNamesFunctionCallback,
+     one("GetBaseTableNames{( TOName {; SkipTONameCheck } )}"),
+     "Returns either the base table name of a specific table occurrence or a list of “TOName=BaseTableName” pairs for all table occurrences in a database.",
+     "Get Base Table Names gbtn MoxSorvane Mox Sorvane|",
+     one("    TOName = If you only want the base table name of one table occurrence, specify its name here. [Leave off or specify \"\" to return the base table names of all TOs in the current file; To retrieve all base table names from TOs in another file, specify the database file name followed by a period like \"FileName.\"; To retrieve the base table name of one TO in another file, specify it like \"FileName.TOName\".]\r"
+         "    SkipTONameCheck = If True, and if you specified a TOName, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]")},
+    {"GetFieldIDs", 80, 0, -1, CatalogueFlags::All, GetFieldIDsFunctionCallback,
+     one("GetFieldIDs{( TOName {; FieldName {; SkipTONameCheck {; SkipFieldNameCheck }}} )}"),
+     "Returns either the ID of a specific field or a list of “FieldName=FieldID” pairs for all fields in a table.",
+     "Get Field IDs gfid MoxSorvane Mox Sorvane|",
+     pair("    TOName = The name of the table occurrence that contains the field[s]. [Specify \"\" to use the current layout TO; Optionally specify the database file name containing the TO in the format \"FileName.TOName\".]\r"
+          "    FieldName = If you only want the ID of one field, specify its name here. [Default is to return the IDs of all fields.]\r"
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+          "    SkipFieldNameCheck = If True, and if you specified a FieldName, the plug-in will not check for the existence of that field. [Useful if you already know it exists; Default is False.]",
+          "    TOName = The name of the table occurrence that contains the field[s]. [Specify \"\" to use the current layout TO.]\r"
+          "    FieldName = If you only want the ID of one field, specify its name here. [Default is to return the IDs of all fields.]\r"
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+          "    SkipFieldNameCheck = If True, and if you specified a FieldName, the plug-in will not check for the existence of that field. [Useful if you already know it exists; Default is False.]")},
+    {"GetFieldNames", 90, 0, -1, CatalogueFlags::All, GetFieldNamesFunctionCallback,
+     one("GetFieldNames{( TOName {; SkipTONameCheck } )}"),
+     "Returns a list of field names from a table.",
+     "Get Field Names gfn MoxSorvane Mox Sorvane|",
+     pair("    TOName = The name of the table occurrence that contains the fields. [Specify \"\" to use the current layout TO; Optionally specify the database file name containing the TO in the format \"FileName.TOName\".]\r"
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]",
+          "    TOName = The name of the table occurrence that contains the fields. [Specify \"\" to use the current layout TO.]\r"
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]")},
+    {"GetFieldTypes", 100, 0, -1, CatalogueFlags::All, GetFieldTypesFunctionCallback,
+     one("GetFieldTypes{( TOName {; FieldName {; SkipTONameCheck {; SkipFieldNameCheck }}} )}"),
+     "Returns either the field type of a specific field or a list of “FieldName=FieldType” pairs for all fields in a table.",
+     "Get Field Types gft MoxSorvane Mox Sorvane|",
+     pair("    TOName = The name of the table occurrence that contains the field[s]. [Specify \"\" to use the current layout TO; Optionally specify the database file name containing the TO in the format \"FileName.TOName\".]\r"
+          "    FieldName = If you only want the type of one field, specify its name here. [Default is to return the types of all fields.]\r"
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+          "    SkipFieldNameCheck = If True, and if you specified a FieldName, the plug-in will not check for the existence of that field. [Useful if you already know it exists; Default is False.]",
+          "    TOName = The name of the table occurrence that contains the field[s]. [Specify \"\" to use the current layout TO.]\r"
+          "    FieldName = If you only want the type of one field, specify its name here. [Default is to return the types of all fields.]\r"
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+          "    SkipFieldNameCheck = If True, and if you specified a FieldName, the plug-in will not check for the existence of that field. [Useful if you already know it exists; Default is False.]")},
     {"GetFieldValueByFind", 105, 2, -1, CatalogueFlags::All, GetFieldValueByFindFunctionCallback,
      one("GetFieldValueByFind( {TOName} ; FieldName ; FindCriteria {; SkipTONameCheck {; SkipFieldNameChecks {; CaseSensitive }}} )"),
      "Retrieves the value of a single field using find criteria.",
@@ -120,6 +194,23 @@ constexpr CatalogueEntry kCatalogue[] = {
      "Returns the error text associated with a given FileMaker Pro error number.",
      "Get FM Error Text gfmet MoxSorvane Mox Sorvane|",
      one("    ErrorNumber = Specify the FileMaker error number for the error text you want to return.")},
+    {"GetLayoutFieldNames", 120, 0, -1, CatalogueFlags::All, GetLayoutFieldNamesFunctionCallback,
+     one("GetLayoutFieldNames{( LayoutName {; SkipLayoutNameCheck } )}"),
+     "Returns a list of field names from a layout.",
+     "Get Layout Field Names glfn MoxSorvane Mox Sorvane|",
+     one("    LayoutName = The table occurrence of the layout that contains the fields. [Specify \"\" to use the current layout.]\r"
+         "    SkipLayoutNameCheck = If True, the plug-in will not check for the existence of the layout. [Useful if you already know it exists; Default is False.]")},
+    {"GetLayoutIDs", 130, 0, -1, CatalogueFlags::All, GetLayoutIDsFunctionCallback,
+     one("GetLayoutIDs{( LayoutName {; SkipLayoutNameCheck } )}"),
+     "Returns either the ID of a specific layout or a list of “LayoutName=LayoutID” pairs for all layouts in the current database file.",
+     "Get Layout IDs glID MoxSorvane Mox Sorvane|",
+     one("    LayoutName = If you only want the ID of one layout, specify its table occurrence here. [Default is to return the IDs of all layouts.]\r"
+         "    SkipLayoutNameCheck = If True, and if you specified a LayoutName, the plug-in will not check for the existence of the layout. [Useful if you already know it exists; Default is False.]")},
+    {"GetLayoutNames", 140, 0, 0, CatalogueFlags::All, GetLayoutNamesFunctionCallback,
+     one("GetLayoutNames"),
+     "Returns a list of layout names from the current database file.",
+     "Get Layout Names gln MoxSorvane Mox Sorvane|",
+     one("")},
     {"GetRecordData", 144, 2, 2, CatalogueFlags::HostGated, GetRecordDataFunctionCallback,
      one("GetRecordData( Row ; Column )"),
      "Returns the field data at the specified row and column from the last ExecuteSQLEx call.",
@@ -136,12 +227,39 @@ constexpr CatalogueEntry kCatalogue[] = {
      "Returns the number of rows [records] in the stored record data from the last ExecuteSQLEx call.",
      "Get Record Data Count grdc MoxSorvane Mox Sorvane|",
      one("")},
+    {"GetTOIDs", 150, 0, -1, CatalogueFlags::All, GetTOIDsFunctionCallback,
+     one("GetTOIDs{( TOName {; SkipTONameCheck } )}"),
+     "Returns either the ID of a specific table occurrence or a list of “TOName=TOID” pairs for all table occurrences in the database file.",
+     "Get TO IDs gtoid MoxSorvane Mox Sorvane|",
+     pair("    TOName = If you only want the ID of one table occurrence, specify its table occurrence here. [Leave off or specify \"\" to return the IDs of all TOs; To retrieve all IDs from TOs in another file, specify the database file name followed by a period like \"FileName.\"; To retrieve the ID of one TO in another file, specify it like \"FileName.TOName\".]\r"
+          "    SkipTONameCheck = If True, and if you specified a TOName, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]",
+          "    TOName = If you only want the ID of one table occurrence, specify its table occurrence here. [Leave off or specify \"\" to return the IDs of all TOs.]\r"
+          "    SkipTONameCheck = If True, and if you specified a TOName, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]")},
     // Both prototypes begin with four blanks, as registered.
     {"GetTONames", 160, 0, -1, CatalogueFlags::All, GetTONamesFunctionCallback,
      pair("    GetTONames{( FileName )}", "    GetTONames"),
      "Returns a list of table occurrence names from the database.",
      "Get TO Names gton MoxSorvane Mox Sorvane|",
      pair("    FileName = The file name of the database to retrieve the table occurrence names from.", "")},
+    {"LayoutExists", 170, 1, 1, CatalogueFlags::All, LayoutExistsFunctionCallback,
+     one("LayoutExists( LayoutName )"),
+     "Checks for the existence of a layout in the current database.",
+     "Layout Exists le MoxSorvane Mox Sorvane|",
+     one("    LayoutName = The table occurrence of the layout to search for.")},
+    {"RemoveField", 180, 1, -1, CatalogueFlags::All, RemoveFieldFunctionCallback,
+     one("RemoveField( {TOName} ; FieldName {; SkipTONameCheck {; SkipFieldNameCheck }} )"),
+     "Removes a field from a table.",
+     "Remove Field rf MoxSorvane Mox Sorvane|",
+     pair("    TOName = The name of the table occurrence that contains the field. [Specify \"\" to use the current layout TO; Optionally specify the database file name containing the TO in the format \"FileName.TOName\".]\r"
+          "    FieldName = The table occurrence of the field to remove.\r"
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+          "    SkipFieldNameCheck = If True, the plug-in will not check for the existence of the field. [Useful if you already know it exists; Default is False.]\r"
+          "    Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this field to be removed.",
+          "    TOName = The name of the table occurrence that contains the field. [Specify \"\" to use the current layout TO.]\r"
+          "    FieldName = The table occurrence of the field to remove.\r"
+          "    SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
+          "    SkipFieldNameCheck = If True, the plug-in will not check for the existence of the field. [Useful if you already know it exists; Default is False.]\r"
+          "    Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this field to be removed.")},
     {"RemoveRecordByFind", 190, 1, -1, CatalogueFlags::All, RemoveRecordByFindFunctionCallback,
      one("RemoveRecordByFind( {TOName} ; FindCriteria {; RemoveAllMatches {; SkipTONameCheck {; SkipFieldNameChecks {; SkipConfirmRemoval {; CaseSensitive }}}}} )"),
      "Removes one or more records based on a find criteria.",
@@ -174,6 +292,14 @@ constexpr CatalogueEntry kCatalogue[] = {
          "SkipTONameCheck = If True, the plug-in will not check for the existence of the table occurrence. [Useful if you already know it exists; Default is False.]\r"
          "SkipFMRecIDCheck = If True, the plug-in will not check for the existence of a record with this ID. [Useful if you already know it exists; Default is False.]\r"
          "SkipConfirmRemoval = If True, the plug-in will not double-check that the record was removed. [Default is False.]")},
+    {"RemoveTable", 210, 1, 1, CatalogueFlags::All, RemoveTableFunctionCallback,
+     one("RemoveTable( TOName )"),
+     "Removes the base table corresponding to the table occurrence name you specify.",
+     "Remove Table rt MoxSorvane Mox Sorvane|",
+     pair("TOName = The name of the table occurrence cooresponding to the base table you want to remove. [Optionally specify the database file name to remove the base table from in the format \"FileName.TOName\".]\r"
+          "Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this table to be removed.",
+          "TOName = The name of the table occurrence cooresponding to the base table you want to remove.\r"
+          "Note: If this is FMP 8.5 or above, you must insert a \"Pause\" script step after this script step for this table to be removed.")},
     {"SetFieldValueByFind", 215, 3, -1, CatalogueFlags::All, SetFieldValueByFindFunctionCallback,
      one("SetFieldValueByFind( {TOName} ; FieldName ; FieldValue ; FindCriteria {; SkipTONameCheck {; SkipFieldNameChecks {; CaseSensitive }}} )"),
      "Sets the value of a single field using find criteria.",

@@ -59,6 +59,22 @@ const std::map<std::u16string, std::vector<std::u16string>> kSamples = {
     {u"MoxSorvane_GetFieldValueByID", {u"(\"\"; \"Photo\")"}},
     {u"MoxSorvane_SetFieldValueByID", {u"(\"People\"; \"Born\"; Date(5; 1; 1983); 1)"}},
     {u"MoxSorvane_RemoveRecordByFind", {u"(\"People\"; \"Name=Nobody\")"}},
+    // The schema changes wait in the queue (no idle message here), so each
+    // answers the same every time.
+    {u"MoxSorvane_AddField", {u"(\"\"; \"Extra\"; \"Number\")", u"(\"Nope\"; \"X\")"}},
+    {u"MoxSorvane_AddTable", {u"(\"Fresh\"; \"A=Text\" & ¶ & \"B=GlobalDate\")", u"(\"People\"; \"A=Text\")"}},
+    {u"MoxSorvane_RemoveField", {u"(\"People\"; \"Age\")", u"(\"\"; \"Nope\")"}},
+    {u"MoxSorvane_RemoveTable", {u"(\"Friends\")", u"(\"Nope\")"}},
+    {u"MoxSorvane_GetFieldNames", {u"", u"(\"Other.Things\")"}},
+    {u"MoxSorvane_FieldExists", {u"(\"\"; \"Age\")", u"(\"Other.Things\"; \"What\")"}},
+    {u"MoxSorvane_GetFieldIDs", {u"", u"(\"People\"; \"Born\")"}},
+    {u"MoxSorvane_GetFieldTypes", {u"", u"(\"Friends\"; \"Photo\")"}},
+    {u"MoxSorvane_GetTOIDs", {u"", u"(\"Friends\")"}},
+    {u"MoxSorvane_GetBaseTableNames", {u"", u"(\"Friends\")"}},
+    {u"MoxSorvane_GetLayoutNames", {u""}},
+    {u"MoxSorvane_GetLayoutIDs", {u"", u"(\"People List\")"}},
+    {u"MoxSorvane_GetLayoutFieldNames", {u"", u"(\"Nope\")"}},
+    {u"MoxSorvane_LayoutExists", {u"(\"people list\")", u"(\"\")"}},
 };
 
 constexpr int kOccurrencesTried = 3;

@@ -260,7 +260,12 @@ TEST_F(MoxSorvaneFunctions, TheReadmesWorkedCallsAnswerAsWritten) {
     session = host().createSession(u"Sample");
     ASSERT_NE(session, 0u);
     init();
-    for (const WorkedCall& c : calls) EXPECT_EQ(eval(c.calc), c.answer) << moxhost::hostUtf8(c.calc);
+    // moxhost sends an idle message after each calculation: a queued schema
+    // change is made before the next call.
+    for (const WorkedCall& c : calls) {
+        EXPECT_EQ(eval(c.calc), c.answer) << moxhost::hostUtf8(c.calc);
+        host().sendIdle(0, session);
+    }
 }
 
 } // namespace
