@@ -68,8 +68,8 @@ std::u16string helpComment(const std::u16string& description, const std::u16stri
     return br + u"/* " + description + (help.empty() ? u"" : br + help) + u" */";
 }
 
-// The functions built so far, in registration order; their texts come from
-// the documented catalogue.
+// Every function, in registration order; their texts come from the
+// documented catalogue.
 const char* const kBuilt[] = {
     "AddField",
     "AddRecord",
@@ -107,9 +107,6 @@ const char* const kBuilt[] = {
     "TOExists",
     "UpdateRecordByFind",
     "UpdateRecordByID",
-    "Configure",
-    "Version",
-    "VersionAutoUpdate",
     "Configure",
     "Version",
     "VersionAutoUpdate",
