@@ -32,12 +32,14 @@ pt::ptime currentLocalTime() {
     thread_local pt::ptime cachedLocal(pt::not_a_date_time);
     if (cachedLocal.is_special() || second != cachedSecond) {
         const std::time_t t = static_cast<std::time_t>(second);
-        std::tm parts{};
-        boost::date_time::c_time::localtime(&t, &parts);
-        cachedLocal = pt::ptime(greg::date(static_cast<unsigned short>(parts.tm_year + 1900),
-                                           static_cast<unsigned short>(parts.tm_mon + 1),
-                                           static_cast<unsigned short>(parts.tm_mday)),
-                                pt::time_duration(parts.tm_hour, parts.tm_min, parts.tm_sec));
+        // Where the C library has no reentrant form, the answer points at its
+        // own storage instead of filling `storage`.
+        std::tm storage{};
+        const std::tm* parts = boost::date_time::c_time::localtime(&t, &storage);
+        cachedLocal = pt::ptime(greg::date(static_cast<unsigned short>(parts->tm_year + 1900),
+                                           static_cast<unsigned short>(parts->tm_mon + 1),
+                                           static_cast<unsigned short>(parts->tm_mday)),
+                                pt::time_duration(parts->tm_hour, parts->tm_min, parts->tm_sec));
         cachedSecond = second;
     }
     return cachedLocal + pt::microseconds(within);

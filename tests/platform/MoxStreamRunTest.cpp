@@ -101,7 +101,10 @@ class LineRuns : public filetest::TempFolderTest {};
 
 TEST_F(LineRuns, ReadAsByteByByteInEveryEncodingEndingAndWindow)
 {
+    // Two copies: the Windows form lets no second stream open a file that a
+    // read/write stream holds.
     writeFile(at("lines.txt"), mixedContent());
+    writeFile(at("measure.txt"), mixedContent());
     const StringLineEndingType types[] = {StringLineEndingTypeAny, StringLineEndingTypeCR, StringLineEndingTypeLF,
                                           StringLineEndingTypeCRLF};
     for (Reading reading : {Reading::EightBit, Reading::UTF8, Reading::UTF16Big, Reading::UTF16Little})
@@ -110,7 +113,7 @@ TEST_F(LineRuns, ReadAsByteByByteInEveryEncodingEndingAndWindow)
                 for (int window : {1, 2, 7, 16, 64, 16384})
                     for (MoxFileStreamMode mode : {MoxFileStreamModeRead, MoxFileStreamModeReadWrite}) {
                         MoxFileStream inner(window), buffered(window);
-                        ASSERT_TRUE(inner.attachToFile(refTo("lines.txt"), mode, nullptr));
+                        ASSERT_TRUE(inner.attachToFile(refTo("measure.txt"), mode, nullptr));
                         ASSERT_TRUE(buffered.attachToFile(refTo("lines.txt"), mode, nullptr));
                         ByteByByte oneByOne(inner);
                         ASSERT_EQ(readAll(buffered, reading, type, trim), readAll(oneByOne, reading, type, trim))
