@@ -539,6 +539,27 @@ int MoxFileStream::readBytes(std::uint8_t* outBytes, int count)
     return total + more;
 }
 
+// The bytes readBytes copies from the window one at a time: those with a byte
+// of the window after them, and inside the stream's size.
+int MoxFileStream::bufferedReadRun(const std::uint8_t** outBytes)
+{
+    if (!_attached || _mode == MoxFileStreamModeWrite || !_buffer || _bufferSize <= 0)
+        return 0;
+    const std::int64_t left = size() - position();
+    const std::int64_t run = std::min<std::int64_t>(_bufferActualDataSize - _bufferPosition - 1, left);
+    if (run <= 0)
+        return 0;
+    *outBytes = _buffer + _bufferPosition;
+    return static_cast<int>(run);
+}
+
+void MoxFileStream::skipBufferedReadRun(int count)
+{
+    clearTexts();
+    setPosition(position() + count);
+    _bufferPosition += count;
+}
+
 int MoxFileStream::peekBytes(std::uint8_t* outBytes, int count)
 {
     clearTexts();

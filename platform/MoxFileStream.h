@@ -73,6 +73,10 @@ public:
     int readFileBytes(std::uint8_t* outBytes, int count);
     int writeFileBytes(const std::uint8_t* bytes, int count);
 
+protected:
+    int bufferedReadRun(const std::uint8_t** outBytes) override;
+    void skipBufferedReadRun(int count) override;
+
 private:
     bool readingMode() const;
     // Checks shared by the primitives: attached, and the file open.

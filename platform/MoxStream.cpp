@@ -15,8 +15,10 @@ ucstring T(const char* utf8)
     return ucstringFromUTF8CStr(utf8, false);
 }
 
+// The chunk of the line reader's work area: the unit in which a failed read
+// leaves the line's collected bytes behind.
 constexpr int kChunkBytes = 64;
-// Room for a CR and an LF behind a chunk that is one short of full.
+// The work area, with room for a CR and an LF behind a chunk one short of full.
 constexpr std::size_t kReadLineBufferBytes = kChunkBytes + 2;
 constexpr unsigned kCR = 0x0D;
 constexpr unsigned kLF = 0x0A;
@@ -38,12 +40,17 @@ std::int64_t clampedSum(std::int64_t current, std::int64_t delta, std::int64_t l
     return sum < 0 ? 0 : sum > limit ? limit : sum;
 }
 
-// The chunk readers of readLine. Each reads one unit at a time through the
-// stream's virtual byte operations and collects the units it is given in the
-// work area, appending the chunk to the result when it is full and at the end.
+// The unit readers of readLine. Each reads one unit at a time through the
+// stream's virtual byte operations, or takes a run of ordinary units (no line
+// ending among them) from the stream's memory at once, and collects the units
+// in the result. A failed read leaves the result as the line reader has always
+// left it: holding the whole 64-byte chunks of the units settled before the
+// failure (a line ending's unit settles only as an ordinary CR of CR LF lines),
+// which abandon() makes it hold.
 class ByteReader {
 public:
-    ByteReader(MoxStream& stream, std::uint8_t* area) : _stream(stream), _area(area) {}
+    static constexpr int kUnitBytes = 1;
+    explicit ByteReader(MoxStream& stream) : _stream(stream) {}
     bool read(unsigned* unit)
     {
         std::uint8_t byte = 0;
@@ -60,69 +67,85 @@ public:
         *unit = byte;
         return true;
     }
-    void add(unsigned unit) { _area[_count++] = static_cast<std::uint8_t>(unit); }
+    static unsigned decode(const std::uint8_t* bytes) { return bytes[0]; }
 
 protected:
     MoxStream& _stream;
-    std::uint8_t* _area;
-    int _count = 0;
 };
 
 class EightBitReader : public ByteReader {
 public:
-    EightBitReader(MoxStream& stream, std::uint8_t* area, std::string* out) : ByteReader(stream, area), _out(out) {}
-    void checkFull()
+    EightBitReader(MoxStream& stream, std::string* out) : ByteReader(stream), _out(out) {}
+    void addEnding(unsigned unit) { _out->push_back(static_cast<char>(unit)); }
+    void add(unsigned unit)
     {
-        if (_count >= kChunkBytes)
-            flush();
+        addEnding(unit);
+        settle();
     }
-    void flush()
+    void addRun(const std::uint8_t* bytes, int units)
     {
-        _out->append(reinterpret_cast<const char*>(_area), static_cast<std::size_t>(_count));
-        _count = 0;
+        _out->append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(units));
+        settle();
     }
+    void settle() { _settled = _out->size(); }
+    void flush() {}
+    void abandon() { _out->resize(_settled / kChunkBytes * kChunkBytes); }
 
 private:
     std::string* _out;
+    std::size_t _settled = 0;
 };
 
+// The bytes are decoded at the end of the line, all at once. The chunks of the
+// failure case are never cut inside a character (the lead byte of a two- or
+// three-byte sequence near a chunk's end starts the next chunk instead), so
+// decoding them one by one gives what decoding them together gives.
 class UTF8Reader : public ByteReader {
 public:
-    UTF8Reader(MoxStream& stream, std::uint8_t* area, ucstring* out) : ByteReader(stream, area), _out(out) {}
-    // A full chunk is not cut inside a character: the lead byte of a two- or
-    // three-byte sequence near its end starts the next chunk instead.
-    void checkFull()
+    UTF8Reader(MoxStream& stream, ucstring* out) : ByteReader(stream), _out(out) {}
+    void addEnding(unsigned unit) { _pending.push_back(static_cast<char>(unit)); }
+    void add(unsigned unit)
     {
-        if (_count < kChunkBytes)
-            return;
+        addEnding(unit);
+        settle();
+    }
+    void addRun(const std::uint8_t* bytes, int units)
+    {
+        _pending.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(units));
+        settle();
+    }
+    void settle() { _settled = _pending.size(); }
+    void flush() { _out->append(_ucstringFromUTF8String(_pending.data(), _pending.size(), false)); }
+    void abandon()
+    {
+        const auto at = [this](std::size_t i) { return static_cast<std::uint8_t>(_pending[i]); };
         const auto threeByteLead = [](std::uint8_t b) { return b >= 0xE0 && b <= 0xEF; };
         const auto twoByteLead = [](std::uint8_t b) { return b >= 0xC2 && b <= 0xDF; };
-        int held = 0;
-        if (threeByteLead(_area[_count - 2]))
-            held = 2;
-        else if (threeByteLead(_area[_count - 1]) || twoByteLead(_area[_count - 1]))
-            held = 1;
-        const int decoded = _count - held;
-        _out->append(_ucstringFromUTF8String(reinterpret_cast<const char*>(_area), static_cast<std::size_t>(decoded),
-                                             false));
-        std::memmove(_area, _area + decoded, static_cast<std::size_t>(held));
-        _count = held;
-    }
-    void flush()
-    {
-        _out->append(
-            _ucstringFromUTF8String(reinterpret_cast<const char*>(_area), static_cast<std::size_t>(_count), false));
-        _count = 0;
+        const std::size_t chunk = static_cast<std::size_t>(kChunkBytes);
+        std::size_t decoded = 0;
+        while (_settled - decoded >= chunk) {
+            const std::size_t last = decoded + chunk - 1;
+            std::size_t held = 0;
+            if (threeByteLead(at(last - 1)))
+                held = 2;
+            else if (threeByteLead(at(last)) || twoByteLead(at(last)))
+                held = 1;
+            decoded += chunk - held;
+        }
+        _out->append(_ucstringFromUTF8String(_pending.data(), decoded, false));
     }
 
 private:
     ucstring* _out;
+    std::string _pending;
+    std::size_t _settled = 0;
 };
 
 class UTF16Reader {
 public:
-    UTF16Reader(MoxStream& stream, std::uint8_t* area, ucstring* out, bool littleEndian)
-        : _stream(stream), _area(area), _out(out), _littleEndian(littleEndian)
+    static constexpr int kUnitBytes = 2;
+    UTF16Reader(MoxStream& stream, ucstring* out, bool littleEndian)
+        : _stream(stream), _out(out), _littleEndian(littleEndian)
     {
     }
     // Anything but a whole unit counts as no unit; a trailing odd byte is lost.
@@ -142,38 +165,35 @@ public:
         *unit = decode(bytes);
         return true;
     }
-    void add(unsigned unit)
-    {
-        const unichar value = static_cast<unichar>(unit);
-        std::memcpy(_area + 2 * _count, &value, sizeof value);
-        ++_count;
-    }
-    void checkFull()
-    {
-        if (2 * _count >= kChunkBytes)
-            flush();
-    }
-    void flush()
-    {
-        for (int i = 0; i < _count; ++i) {
-            unichar value;
-            std::memcpy(&value, _area + 2 * i, sizeof value);
-            _out->push_back(value);
-        }
-        _count = 0;
-    }
-
-private:
     unsigned decode(const std::uint8_t* bytes) const
     {
         return _littleEndian ? bytes[0] + 256u * bytes[1] : bytes[1] + 256u * bytes[0];
     }
+    void addEnding(unsigned unit) { _out->push_back(static_cast<unichar>(unit)); }
+    void add(unsigned unit)
+    {
+        addEnding(unit);
+        settle();
+    }
+    void addRun(const std::uint8_t* bytes, int units)
+    {
+        for (int i = 0; i < units; ++i)
+            addEnding(decode(bytes + 2 * i));
+        settle();
+    }
+    void settle() { _settled = _out->size(); }
+    void flush() {}
+    void abandon()
+    {
+        const std::size_t chunkUnits = static_cast<std::size_t>(kChunkBytes) / 2;
+        _out->resize(_settled / chunkUnits * chunkUnits);
+    }
 
+private:
     MoxStream& _stream;
-    std::uint8_t* _area;
     ucstring* _out;
     bool _littleEndian;
-    int _count = 0;
+    std::size_t _settled = 0;
 };
 
 }  // namespace
@@ -268,6 +288,13 @@ int MoxStream::writeToStream(MoxStream*, int)
     return 0;
 }
 
+int MoxStream::bufferedReadRun(const std::uint8_t** /*outBytes*/)
+{
+    return 0;
+}
+
+void MoxStream::skipBufferedReadRun(int /*count*/) {}
+
 bool MoxStream::atEnd() const
 {
     return position() >= size();
@@ -280,13 +307,33 @@ int MoxStream::readLineWith(Reader& reader, StringLineEndingType lineEndingType,
     const bool crEnds = lineEndingType != StringLineEndingTypeLF;
     int count = 0;
     bool ended = false;
+    constexpr int unitBytes = Reader::kUnitBytes;
     for (;;) {
+        // The ordinary units that the stream holds in memory go as a run: the
+        // same units, texts and position as reading them one at a time.
+        const std::uint8_t* run = nullptr;
+        const int available = bufferedReadRun(&run) / unitBytes;
+        int units = 0;
+        while (units < available && units < INT_MAX - count) {
+            const unsigned unit = reader.decode(run + unitBytes * units);
+            if ((unit == kLF && lfEnds) || (unit == kCR && crEnds))
+                break;
+            ++units;
+        }
+        if (units > 0) {
+            reader.addRun(run, units);
+            skipBufferedReadRun(unitBytes * units);
+            count += units;
+            if (count == INT_MAX || position() >= size())
+                break;
+        }
+
         unsigned unit = 0;
         if (!reader.read(&unit) || !errorString().empty())
             break;
         if (unit == kLF && lfEnds) {
             if (!trimLineEnding) {
-                reader.add(unit);
+                reader.addEnding(unit);
                 ++count;
             }
             ended = true;
@@ -294,7 +341,7 @@ int MoxStream::readLineWith(Reader& reader, StringLineEndingType lineEndingType,
         }
         if (unit == kCR && crEnds) {
             if (!trimLineEnding) {
-                reader.add(unit);
+                reader.addEnding(unit);
                 ++count;
             }
             if (lineEndingType == StringLineEndingTypeCR) {
@@ -309,7 +356,7 @@ int MoxStream::readLineWith(Reader& reader, StringLineEndingType lineEndingType,
                 if (!reader.read(&next) || !errorString().empty())
                     break;
                 if (!trimLineEnding) {
-                    reader.add(next);
+                    reader.addEnding(next);
                     ++count;
                 }
                 ended = true;
@@ -320,18 +367,18 @@ int MoxStream::readLineWith(Reader& reader, StringLineEndingType lineEndingType,
                 break;
             }
             // CR LF lines: a CR on its own is an ordinary byte, or dropped when trimmed.
-            if (!trimLineEnding)
-                reader.checkFull();
+            reader.settle();
         } else {
             reader.add(unit);
             ++count;
-            reader.checkFull();
         }
         if (count == INT_MAX || position() >= size())
             break;
     }
-    if (!errorString().empty())
+    if (!errorString().empty()) {
+        reader.abandon();
         return 0;
+    }
     reader.flush();
     if (ended && position() >= size() && count < INT_MAX)
         setStreamEndedWithLineEnding(true);
@@ -356,7 +403,7 @@ int MoxStream::readLine(std::string* outResult, StringLineEndingType lineEndingT
         return 0;
     }
     setStreamEndedWithLineEnding(false);
-    EightBitReader reader(*this, area, outResult);
+    EightBitReader reader(*this, outResult);
     return readLineWith(reader, lineEndingType, trimLineEnding);
 }
 
@@ -380,11 +427,11 @@ int MoxStream::readLine(ucstring* outResult, StringLineEndingType lineEndingType
     }
     setStreamEndedWithLineEnding(false);
     if (charSet == kCharSetUTF8) {
-        UTF8Reader reader(*this, area, outResult);
+        UTF8Reader reader(*this, outResult);
         return readLineWith(reader, lineEndingType, trimLineEnding);
     }
     if (charSet == kCharSetUTF16) {
-        UTF16Reader reader(*this, area, outResult, littleEndian);
+        UTF16Reader reader(*this, outResult, littleEndian);
         return readLineWith(reader, lineEndingType, trimLineEnding);
     }
     mutableErrorString() = T("Unsupported Character Set.");

@@ -72,6 +72,15 @@ public:
 protected:
     void clearTexts();
 
+    // The bytes from the position on that readBytes calls of one byte each
+    // would copy straight from the stream's memory with nothing else
+    // happening; answers how many (0 when none, as in the base form) and sets
+    // *outBytes to the first. skipBufferedReadRun moves past count of them
+    // with the same effect on the texts and the position as those calls. The
+    // line reader takes runs of bytes this way instead of a call per byte.
+    virtual int bufferedReadRun(const std::uint8_t** outBytes);
+    virtual void skipBufferedReadRun(int count);
+
 private:
     // The line reader shared by the three encodings.
     template <class Reader>

@@ -49,7 +49,8 @@ ucstring functionBegin(PluginVariables** outPluginVars, const fmx::ExprEnv& fmEn
         *outPluginVars = entry;
 
     MoxVariableArray::const_iterator position;
-    const ucstring lookupError = getPluginConfigVar(text("PluginPrefs"), &position);
+    static const ucstring kPrefsName = text("PluginPrefs");
+    const ucstring lookupError = getPluginConfigVar(kPrefsName, &position);
     if (!lookupError.empty())
         return text("Could not get PluginPrefs Config Var: ") + lookupError;
     auto* prefs = static_cast<PluginPrefsEx*>(position->pointerValue());

@@ -36,13 +36,22 @@ void say(const std::unique_ptr<FunctionDebug>& scope, unsigned int line, const s
         scope->output(line, message);
 }
 
+// The message is made only when the debug log is on: the session lookup runs
+// on every call.
+#define SAY(scope, message)                \
+    do {                                   \
+        if (scope)                         \
+            say(scope, __LINE__, message); \
+    } while (false)
+
 // The session table under the lock the caller holds; the error text when
 // there is none.
 ucstring sessionTable(PluginVariablesList** outTable)
 {
     *outTable = nullptr;
     MoxVariableArray::const_iterator position;
-    const ucstring error = getPluginConfigVar(text("PluginVarsCache"), &position);
+    static const ucstring kName = text("PluginVarsCache");
+    const ucstring error = getPluginConfigVar(kName, &position);
     if (!error.empty())
         return pluginVarsCacheError(error);
     *outTable = static_cast<PluginVariablesList*>(position->pointerValue());
@@ -144,10 +153,10 @@ ucstring pluginVariablesForSession(const fmx::ExprEnv* fmEnv, PluginVariables** 
     const bool byThread = sessionKey == 0;
     const std::uint64_t threadKey = byThread ? pluginCurrentThreadToken() : 0;
     if (byThread) {
-        say(scope, __LINE__, cleanupThreads ? "Will look for threads to cleanup" : "Will not look for threads to cleanup");
-        say(scope, __LINE__, "Current Thread: " + number(threadKey));
+        SAY(scope, cleanupThreads ? "Will look for threads to cleanup" : "Will not look for threads to cleanup");
+        SAY(scope, "Current Thread: " + number(threadKey));
     } else {
-        say(scope, __LINE__, "Current Session: " + sessionText(sessionKey));
+        SAY(scope, "Current Session: " + sessionText(sessionKey));
     }
 
     PluginVariables* available = nullptr;
@@ -155,7 +164,7 @@ ucstring pluginVariablesForSession(const fmx::ExprEnv* fmEnv, PluginVariables** 
         if (entry == nullptr)
             continue;
         if (entry->unused()) {
-            say(scope, __LINE__, byThread ? "Found unused thread" : "Found unused session");
+            SAY(scope, byThread ? "Found unused thread" : "Found unused session");
             if (available == nullptr)
                 available = entry;
             continue;
@@ -163,19 +172,19 @@ ucstring pluginVariablesForSession(const fmx::ExprEnv* fmEnv, PluginVariables** 
         if (byThread) {
             if (entry->threadID == 0)
                 continue;
-            say(scope, __LINE__, "Examining Thread: " + number(entry->threadID));
+            SAY(scope, "Examining Thread: " + number(entry->threadID));
             if (entry->threadID == threadKey) {
-                say(scope, __LINE__, "This is the current thread");
+                SAY(scope, "This is the current thread");
                 *outPluginVars = entry;
                 return ucstring();
             }
-            say(scope, __LINE__, "Not the thread we are looking for");
+            SAY(scope, "Not the thread we are looking for");
         } else {
             if (entry->sessionID == 0)
                 continue;
-            say(scope, __LINE__, "Examining Session: " + sessionText(entry->sessionID));
+            SAY(scope, "Examining Session: " + sessionText(entry->sessionID));
             if (entry->sessionID == sessionKey) {
-                say(scope, __LINE__, "This is the current session");
+                SAY(scope, "This is the current session");
                 *outPluginVars = entry;
                 return ucstring();
             }
@@ -187,7 +196,7 @@ ucstring pluginVariablesForSession(const fmx::ExprEnv* fmEnv, PluginVariables** 
         // Whatever an earlier owner kept is gone before the new one sees it.
         entry->clear();
     } else {
-        say(scope, __LINE__, "Creating new PluginVariables for this session/thread.");
+        SAY(scope, "Creating new PluginVariables for this session/thread.");
         try {
             std::unique_ptr<PluginVariables> made(new PluginVariables);
             table->push_back(made.get());
@@ -308,7 +317,8 @@ void pluginVariablesReset()
         return;
     }
     MoxVariableArray::const_iterator position;
-    const ucstring error = getPluginConfigVar(text("PluginVarsCache"), &position);
+    static const ucstring kName = text("PluginVarsCache");
+    const ucstring error = getPluginConfigVar(kName, &position);
     if (!error.empty()) {
         say(scope, __LINE__, ucstringToUTF8String(text("Could not get PluginVarsCache Config Var(2): ") + error));
         return;

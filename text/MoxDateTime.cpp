@@ -1,6 +1,11 @@
 #include "text/MoxDateTime.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
+
+#include <boost/date_time/c_time.hpp>
 
 #include "text/StringUtils.h"
 
@@ -9,8 +14,35 @@ namespace greg = boost::gregorian;
 
 namespace {
 
+// The local wall-clock time to the microsecond. Turning a second into local
+// time reads the time zone (and takes the C library's lock for it), so each
+// thread keeps the local time of the last second it turned; every reading
+// within that second adds its microseconds to it.
 pt::ptime currentLocalTime() {
-    return pt::microsec_clock::local_time();
+    const std::int64_t micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count();
+    std::int64_t second = micros / 1000000;
+    std::int64_t within = micros % 1000000;
+    if (within < 0) {
+        within += 1000000;
+        second -= 1;
+    }
+    thread_local std::int64_t cachedSecond = 0;
+    thread_local pt::ptime cachedLocal(pt::not_a_date_time);
+    if (cachedLocal.is_special() || second != cachedSecond) {
+        const std::time_t t = static_cast<std::time_t>(second);
+        // Where the C library has no reentrant form, the answer points at its
+        // own storage instead of filling `storage`.
+        std::tm storage{};
+        const std::tm* parts = boost::date_time::c_time::localtime(&t, &storage);
+        cachedLocal = pt::ptime(greg::date(static_cast<unsigned short>(parts->tm_year + 1900),
+                                           static_cast<unsigned short>(parts->tm_mon + 1),
+                                           static_cast<unsigned short>(parts->tm_mday)),
+                                pt::time_duration(parts->tm_hour, parts->tm_min, parts->tm_sec));
+        cachedSecond = second;
+    }
+    return cachedLocal + pt::microseconds(within);
 }
 
 const pt::ptime& epoch() {
@@ -60,9 +92,10 @@ MoxDateTime::MoxDateTime() : _value(pt::not_a_date_time) {
     setToCurrent();
 }
 
-MoxDateTime::MoxDateTime(const pt::ptime& value) : MoxDateTime() {
-    setDateTime(value);
-}
+// A special value (not a date and time) leaves the current time, as
+// setDateTime would; any other value needs no reading of the clock.
+MoxDateTime::MoxDateTime(const pt::ptime& value)
+    : _value(value.is_special() ? currentLocalTime() : value) {}
 
 MoxDateTime::~MoxDateTime() = default;
 

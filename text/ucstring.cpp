@@ -2,7 +2,10 @@
 // parts of the ucstring conversions that are the same in every form.
 #include "text/ucstring.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "text/StringUtils.h"
 
@@ -12,51 +15,127 @@ inline unsigned unitValue(unichar u) { return static_cast<std::uint16_t>(u); }
 
 inline bool isContinuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
 
+// Word-at-a-time helpers. The lanes of a word loaded with memcpy are in
+// memory order only on a little-endian machine; elsewhere the converters take
+// one unit or byte at a time.
+constexpr bool kWordLanesInOrder = std::endian::native == std::endian::little;
+
+// Blocks of a fixed count of units or bytes, whose counting loops the
+// compiler turns into vector code.
+constexpr std::size_t kCountBlock = 64;
+
+// The UTF-8 length of the units: one byte each, one more from U+0080 and
+// another from U+0800.
+std::size_t utf8Length(const unichar* in, std::size_t count)
+{
+    std::size_t length = count;
+    std::size_t i = 0;
+    for (; i + kCountBlock <= count; i += kCountBlock) {
+        unsigned extra = 0;
+        for (std::size_t k = 0; k < kCountBlock; ++k) {
+            const unsigned u = unitValue(in[i + k]);
+            extra += (u >= 0x80) + (u >= 0x800);
+        }
+        length += extra;
+    }
+    for (; i < count; ++i) {
+        const unsigned u = unitValue(in[i]);
+        length += (u >= 0x80) + (u >= 0x800);
+    }
+    return length;
+}
+
+// The units that UTF-8 bytes decode to when they are valid: one for each byte
+// that is not a continuation byte.
+std::size_t utf16LengthOfValid(const unsigned char* bytes, std::size_t len)
+{
+    std::size_t units = len;
+    std::size_t i = 0;
+    for (; i + kCountBlock <= len; i += kCountBlock) {
+        unsigned continuations = 0;
+        for (std::size_t k = 0; k < kCountBlock; ++k)
+            continuations += (bytes[i + k] & 0xC0) == 0x80;
+        units -= continuations;
+    }
+    for (; i < len; ++i)
+        units -= isContinuation(bytes[i]);
+    return units;
+}
+
+// Grows the result to hold, behind the units before `out`, one unit for each
+// of the `bytesLeft` bytes; answers where `out` is in the grown result. Out of
+// line, so that the decoding loop keeps its values in registers.
+[[gnu::noinline]] unichar* makeRoomForEveryByte(ucstring* result, unichar* out, std::size_t bytesLeft)
+{
+    const std::size_t written = static_cast<std::size_t>(out - result->data());
+    result->resize(std::max(result->size(), written + bytesLeft));
+    return result->data() + written;
+}
+
 }  // namespace
 
-// Both directions size the result once for the worst case (three bytes per
-// unit, one unit per byte), write through a pointer and cut the result to what
-// was written; runs of ASCII go eight bytes or four units at a time.
+// UTF-16 to UTF-8 sizes the result exactly in a first pass, so only the bytes
+// of the result are cleared before they are written. Runs of ASCII go four
+// units at a time. Surrogates are encoded each on its own, never as one
+// four-byte sequence.
 void ucstringToUTF8String(const ucstring& convert, std::string* outResult)
 {
     if (outResult == nullptr || convert.empty())
         return;
     const std::size_t start = outResult->size();
     const std::size_t count = convert.size();
-    outResult->resize(start + count * 3);
-    unsigned char* out = reinterpret_cast<unsigned char*>(outResult->data()) + start;
-    unsigned char* const first = out;
     const unichar* in = convert.data();
+    const std::size_t length = utf8Length(in, count);
+    outResult->resize(start + length);
+    unsigned char* out = reinterpret_cast<unsigned char*>(outResult->data()) + start;
+    unsigned char* const end = out + length;
     std::size_t i = 0;
     while (i < count) {
-        if (i + 4 <= count) {
-            std::uint64_t word = 0;
-            for (int k = 0; k < 4; ++k)
-                word |= static_cast<std::uint64_t>(unitValue(in[i + k])) << (16 * k);
-            if ((word & 0xFF80FF80FF80FF80ull) == 0) {
-                out[0] = static_cast<unsigned char>(word);
-                out[1] = static_cast<unsigned char>(word >> 16);
-                out[2] = static_cast<unsigned char>(word >> 32);
-                out[3] = static_cast<unsigned char>(word >> 48);
-                out += 4;
-                i += 4;
-                continue;
-            }
-        }
         const unsigned u = unitValue(in[i++]);
         if (u < 0x80) {
             *out++ = static_cast<unsigned char>(u);
+            // Behind an ASCII unit, a run of them goes four at a time.
+            if constexpr (kWordLanesInOrder) {
+                while (i + 4 <= count) {
+                    std::uint64_t word;
+                    std::memcpy(&word, in + i, sizeof word);
+                    if ((word & 0xFF80FF80FF80FF80ull) != 0)
+                        break;
+                    word = (word | (word >> 8)) & 0x0000FFFF0000FFFFull;
+                    const std::uint32_t bytes = static_cast<std::uint32_t>(word | (word >> 16));
+                    std::memcpy(out, &bytes, sizeof bytes);
+                    out += 4;
+                    i += 4;
+                }
+            }
+            continue;
+        }
+        if (end - out >= 4) {
+            // Four bytes stored whatever the length, and the form picked without
+            // a branch: mixed text gives a branch nothing to predict.
+            const std::uint32_t two = (0xC0 | (u >> 6)) | ((0x80 | (u & 0x3F)) << 8);
+            const std::uint32_t three =
+                (0xE0 | (u >> 12)) | ((0x80 | ((u >> 6) & 0x3F)) << 8) | ((0x80 | (u & 0x3F)) << 16);
+            const std::uint32_t packed = u < 0x800 ? two : three;
+            if constexpr (kWordLanesInOrder) {
+                std::memcpy(out, &packed, sizeof packed);
+            } else {
+                for (int k = 0; k < 4; ++k)
+                    out[k] = static_cast<unsigned char>(packed >> (8 * k));
+            }
+            out += 2 + (u >= 0x800);
         } else if (u < 0x800) {
-            *out++ = static_cast<unsigned char>(0xC0 | (u >> 6));
-            *out++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+            out[0] = static_cast<unsigned char>(0xC0 | (u >> 6));
+            out[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+            out += 2;
         } else {
             // Surrogates too: each unit on its own, never a four-byte sequence.
-            *out++ = static_cast<unsigned char>(0xE0 | (u >> 12));
-            *out++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
-            *out++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+            out[0] = static_cast<unsigned char>(0xE0 | (u >> 12));
+            out[1] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+            out[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+            out += 3;
         }
     }
-    outResult->resize(start + static_cast<std::size_t>(out - first));
 }
 
 std::string ucstringToUTF8String(const ucstring& convert)
@@ -66,51 +145,83 @@ std::string ucstringToUTF8String(const ucstring& convert)
     return result;
 }
 
+// UTF-8 to UTF-16 sizes the result at one unit per byte that is not a
+// continuation byte: exact for valid text. Only a stray continuation byte (an
+// invalid one, which becomes a unit of its own) can need more; the first one
+// makes room for one unit per byte left. Runs of ASCII go eight bytes at a time.
 ucstring _ucstringFromUTF8String(const char* convert, std::size_t len, bool lazy)
 {
     ucstring result;
     if (convert == nullptr || len == 0)
         return result;
-    result.resize(len);
-    unichar* out = result.data();
-    unichar* const first = out;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(convert);
+    const std::size_t units = utf16LengthOfValid(bytes, len);
+    result.resize(units);
+    unichar* first = result.data();
+    unichar* out = first;
+    bool roomForEveryByte = units == len;
     std::size_t i = 0;
-    while (i < len) {
-        if (i + 8 <= len) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + i, sizeof word);
-            if ((word & 0x8080808080808080ull) == 0) {
-                for (int k = 0; k < 8; ++k)
-                    out[k] = static_cast<unichar>(bytes[i + k]);
-                out += 8;
-                i += 8;
-                continue;
-            }
-        }
-        const unsigned char lead = bytes[i];
-        const std::size_t left = len - i - 1;  // bytes after the lead, still inside len
+    // One character; `nearEnd` when fewer than three bytes are left, so that
+    // the main loop reads the two bytes after a lead without checking.
+    const auto decodeOne = [&](auto nearEnd) {
+        const unsigned lead = bytes[i];
         if (lead < 0x80) {
             *out++ = static_cast<unichar>(lead);
             i += 1;
-        } else if (lead >= 0xC2 && lead <= 0xDF && left >= 1 && isContinuation(bytes[i + 1])) {
-            *out++ = static_cast<unichar>(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
-            i += 2;
-        } else if (lead == 0xE0 && left >= 2 && bytes[i + 1] >= 0xA0 && bytes[i + 1] <= 0xBF &&
-                   isContinuation(bytes[i + 2])) {
-            *out++ = static_cast<unichar>(((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F));
-            i += 3;
-        } else if (lead >= 0xE1 && lead <= 0xEF && left >= 2 && isContinuation(bytes[i + 1]) &&
-                   isContinuation(bytes[i + 2])) {
-            *out++ = static_cast<unichar>(((lead & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) |
-                                          (bytes[i + 2] & 0x3F));
-            i += 3;
-        } else {
-            // An invalid byte stands alone; the bytes after it are judged afresh.
-            *out++ = static_cast<unichar>(lazy ? lead : 0x3F);
-            i += 1;
+            // Behind an ASCII byte, a run of them goes eight at a time.
+            if constexpr (kWordLanesInOrder && !decltype(nearEnd)::value) {
+                while (i + 8 <= len) {
+                    std::uint64_t word;
+                    std::memcpy(&word, bytes + i, sizeof word);
+                    if ((word & 0x8080808080808080ull) != 0)
+                        break;
+                    for (int half = 0; half < 2; ++half) {
+                        std::uint64_t lanes = (word >> (32 * half)) & 0xFFFFFFFFull;
+                        lanes = (lanes | (lanes << 16)) & 0x0000FFFF0000FFFFull;
+                        lanes = (lanes | (lanes << 8)) & 0x00FF00FF00FF00FFull;
+                        std::memcpy(out + 4 * half, &lanes, sizeof lanes);
+                    }
+                    out += 8;
+                    i += 8;
+                }
+            }
+            return;
         }
-    }
+        // Near the end, bytes past it read as 0, which continues nothing.
+        unsigned second, third;
+        if constexpr (decltype(nearEnd)::value) {
+            second = i + 1 < len ? bytes[i + 1] : 0;
+            third = i + 2 < len ? bytes[i + 2] : 0;
+        } else {
+            second = bytes[i + 1];
+            third = bytes[i + 2];
+        }
+        if (lead >= 0xE0) {
+            const unsigned lowest = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
+            if (lead <= 0xEF && second >= lowest && second <= 0xBF && isContinuation(static_cast<unsigned char>(third))) {
+                *out++ = static_cast<unichar>(((lead & 0x0F) << 12) | ((second & 0x3F) << 6) | (third & 0x3F));
+                i += 3;
+                return;
+            }
+        } else if (lead >= 0xC2 && isContinuation(static_cast<unsigned char>(second))) {
+            *out++ = static_cast<unichar>(((lead & 0x1F) << 6) | (second & 0x3F));
+            i += 2;
+            return;
+        }
+        // An invalid byte stands alone; the bytes after it are judged afresh.
+        const unichar unit = static_cast<unichar>(lazy ? lead : 0x3F);
+        if (!roomForEveryByte && isContinuation(static_cast<unsigned char>(lead))) {
+            out = makeRoomForEveryByte(&result, out, len - i);
+            first = result.data();
+            roomForEveryByte = true;
+        }
+        *out++ = unit;
+        i += 1;
+    };
+    while (i + 2 < len)
+        decodeOne(std::false_type());
+    while (i < len)
+        decodeOne(std::true_type());
     result.resize(static_cast<std::size_t>(out - first));
     return result;
 }

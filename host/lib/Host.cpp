@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 
 namespace moxhost {
 
@@ -118,7 +119,9 @@ constexpr int16_t kNoCurrentEnvironment = 3;   // "command is unavailable"
 } // namespace
 
 struct Host::Impl {
-    mutable std::mutex mutex;
+    // Calls of different sessions only read the host's state, so they take
+    // the lock shared and run side by side; changes take it alone.
+    mutable std::shared_mutex mutex;
     HostSwitches switches;
     std::map<int16_t, int16_t> refusals;
     int16_t startScriptAnswer = 0;
@@ -139,7 +142,7 @@ struct Host::Impl {
     bool initialised = false;
 
     void addRecord(RecordEntry e) {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard<std::shared_mutex> lock(mutex);
         record.push_back(std::move(e));
     }
 
@@ -157,7 +160,7 @@ struct Host::Impl {
     // The session an environment stands for; an environment the host never
     // filled stands for the first session.
     std::optional<Session> sessionOf(const ExprEnvObj& env) const {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::shared_lock<std::shared_mutex> lock(mutex);
         if (env.sessionId != 0) {
             auto it = sessions.find(env.sessionId);
             if (it == sessions.end()) return std::nullopt;
@@ -177,7 +180,7 @@ struct Host::Impl {
         if (entry == nullptr) return 0;
         {
             // Switches may change on another thread while a message goes out.
-            std::lock_guard<std::mutex> switchesLock(mutex);
+            std::shared_lock<std::shared_mutex> switchesLock(mutex);
             call.extnVersion = switches.interfaceVersion;
         }
         call.whichCall = code;
@@ -205,7 +208,7 @@ class SessionCalcContext : public CalcContext {
 public:
     SessionCalcContext(Host::Impl& host, std::optional<Session> session) : host_(host), session_(std::move(session)) {
         if (session_) {
-            std::lock_guard<std::mutex> lock(host_.mutex);
+            std::shared_lock<std::shared_mutex> lock(host_.mutex);
             current_ = host_.fileById(session_->fileId);
         }
     }
@@ -273,7 +276,7 @@ public:
     }
 
     std::optional<CalcFunctionInfo> findFunction(std::u16string_view name) override {
-        std::lock_guard<std::mutex> lock(host_.mutex);
+        std::shared_lock<std::shared_mutex> lock(host_.mutex);
         for (const auto& r : host_.functions)
             if (calcNamesEqual(r.info.name, name))
                 return CalcFunctionInfo{r.info.name, r.info.minArgs, r.info.maxArgs};
@@ -285,7 +288,7 @@ public:
         fmx::ExtPluginType callback = nullptr;
         int16_t functionId = 0;
         {
-            std::lock_guard<std::mutex> lock(host_.mutex);
+            std::shared_lock<std::shared_mutex> lock(host_.mutex);
             for (const auto& r : host_.functions)
                 if (calcNamesEqual(r.info.name, function.name)) { callback = r.callback; functionId = r.info.functionId; break; }
         }
@@ -317,7 +320,7 @@ public:
 
     std::shared_ptr<HostFile> fileNamed(std::u16string_view name) {
         if (name.empty()) return current_;
-        std::lock_guard<std::mutex> lock(host_.mutex);
+        std::shared_lock<std::shared_mutex> lock(host_.mutex);
         const OpenFile* f = host_.fileByName(name);
         return f ? f->file : nullptr;
     }
@@ -346,7 +349,7 @@ int32_t sqlOn(Host::Impl& host, const std::optional<Session>& session, std::u16s
     }
     bool refuseSchemaChange = false;
     {
-        std::lock_guard<std::mutex> lock(host.mutex);
+        std::shared_lock<std::shared_mutex> lock(host.mutex);
         refuseSchemaChange = host.switches.refuseSchemaChangeInCalculation;
     }
     if (refuseSchemaChange && tPluginFunctionDepth > 0 && HostFile::changesSchema(sql)) {
@@ -386,7 +389,7 @@ fmx::errcode startScriptCallback(const fmx::Text* fileName, const fmx::Text* scr
         if (parameter != nullptr) e.text += u" (" + valueAsText(objectOf<DataObj>(parameter).value) + u")";
         (void)control;
         {
-            std::lock_guard<std::mutex> lock(impl.mutex);
+            std::lock_guard<std::shared_mutex> lock(impl.mutex);
             e.error = impl.startScriptAnswer;
         }
         int16_t answer = static_cast<int16_t>(e.error);
@@ -415,26 +418,26 @@ Host::Host() : impl_(std::make_unique<Impl>()) {
 Host::~Host() = default;
 
 HostSwitches Host::switches() const {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
     return impl_->switches;
 }
 void Host::setSwitches(const HostSwitches& s) {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
     impl_->switches = s;
 }
 void Host::refuseRegistration(int16_t functionId, int16_t error) {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
     if (error == 0) impl_->refusals.erase(functionId);
     else impl_->refusals[functionId] = error;
 }
 void Host::setStartScriptAnswer(int16_t error) {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
     impl_->startScriptAnswer = error;
 }
 
 uint64_t Host::addFile(std::unique_ptr<HostFile> file) {
     if (!file) return 0;
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
     std::shared_ptr<HostFile> shared(std::move(file));
     for (auto& f : impl_->files)
         if (hostNamesEqual(f.file->name(), shared->name())) { f.file = shared; return f.id; }
@@ -459,14 +462,14 @@ uint64_t Host::addFileFromText(std::string_view utf8Text, std::u16string name, s
 }
 
 std::vector<std::u16string> Host::fileNames() const {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
     std::vector<std::u16string> out;
     for (const auto& f : impl_->files) out.push_back(f.file->name());
     return out;
 }
 
 void Host::closeAllFiles() {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
     impl_->files.clear();
     impl_->sessions.clear();
 }
@@ -475,7 +478,7 @@ uint64_t Host::createSession(std::u16string_view fileName) {
     std::shared_ptr<HostFile> file;
     uint64_t fileId = 0;
     {
-        std::lock_guard<std::mutex> lock(impl_->mutex);
+        std::lock_guard<std::shared_mutex> lock(impl_->mutex);
         if (impl_->files.empty()) return 0;
         const OpenFile* f = fileName.empty() ? &impl_->files.front() : impl_->fileByName(fileName);
         if (f == nullptr) return 0;
@@ -484,21 +487,21 @@ uint64_t Host::createSession(std::u16string_view fileName) {
     }
     Session s = startOf(*file);
     s.fileId = fileId;
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
     s.id = impl_->nextSessionId++;
     impl_->sessions[s.id] = s;
     return s.id;
 }
 
 void Host::endSession(uint64_t sessionId) {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
     impl_->sessions.erase(sessionId);
 }
 
 bool Host::setLayout(uint64_t sessionId, std::u16string_view layoutName) {
     std::shared_ptr<HostFile> file;
     {
-        std::lock_guard<std::mutex> lock(impl_->mutex);
+        std::lock_guard<std::shared_mutex> lock(impl_->mutex);
         auto it = impl_->sessions.find(sessionId);
         if (it == impl_->sessions.end()) return false;
         file = impl_->fileById(it->second.fileId);
@@ -507,7 +510,7 @@ bool Host::setLayout(uint64_t sessionId, std::u16string_view layoutName) {
     auto layout = file->findLayout(layoutName);
     if (!layout) return false;
     auto ids = file->recordIDs(layout->tableOccurrence);
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
     auto it = impl_->sessions.find(sessionId);
     if (it == impl_->sessions.end()) return false;
     it->second.layout = layout->name;
@@ -516,7 +519,7 @@ bool Host::setLayout(uint64_t sessionId, std::u16string_view layoutName) {
 }
 
 bool Host::setRecord(uint64_t sessionId, int64_t recordId) {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
     auto it = impl_->sessions.find(sessionId);
     if (it == impl_->sessions.end()) return false;
     it->second.recordId = recordId;
@@ -527,7 +530,7 @@ bool Host::setCurrentFile(uint64_t sessionId, std::u16string_view fileName) {
     std::shared_ptr<HostFile> file;
     uint64_t fileId = 0;
     {
-        std::lock_guard<std::mutex> lock(impl_->mutex);
+        std::lock_guard<std::shared_mutex> lock(impl_->mutex);
         if (impl_->sessions.find(sessionId) == impl_->sessions.end()) return false;
         const OpenFile* f = impl_->fileByName(fileName);
         if (f == nullptr) return false;
@@ -535,7 +538,7 @@ bool Host::setCurrentFile(uint64_t sessionId, std::u16string_view fileName) {
         fileId = f->id;
     }
     Session start = startOf(*file);
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
     auto it = impl_->sessions.find(sessionId);
     if (it == impl_->sessions.end()) return false;
     it->second.fileId = fileId;
@@ -545,7 +548,7 @@ bool Host::setCurrentFile(uint64_t sessionId, std::u16string_view fileName) {
 }
 
 uint64_t Host::sessionFileId(uint64_t sessionId) const {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
     auto it = impl_->sessions.find(sessionId);
     return it == impl_->sessions.end() ? 0 : it->second.fileId;
 }
@@ -638,12 +641,12 @@ void Host::unloadPlugin() {
     if (impl_->initialised) sendShutdown();
     impl_->entry = nullptr;
     // The module stays mapped (see PluginModule.h); its registrations go.
-    std::lock_guard<std::mutex> l(impl_->mutex);
+    std::lock_guard<std::shared_mutex> l(impl_->mutex);
     impl_->functions.clear();
 }
 
 std::vector<RegisteredFunction> Host::registeredFunctions() const {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
     std::vector<RegisteredFunction> out;
     for (const auto& r : impl_->functions) out.push_back(r.info);
     return out;
@@ -669,11 +672,11 @@ HostAnswer Host::executeSQL(uint64_t sessionId, std::u16string_view sql, std::u1
 }
 
 std::vector<RecordEntry> Host::record() const {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
     return impl_->record;
 }
 void Host::clearRecord() {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
     impl_->record.clear();
 }
 
@@ -743,7 +746,7 @@ fmx::errcode registerFunction(const fmx::QuadChar& pluginId, fmx::int16 function
     if (funcPtr == nullptr || r.info.name.empty() || minArgs < 0 || maxArgs < -1 || (maxArgs != -1 && maxArgs < minArgs))
         answer = static_cast<fmx::errcode>(hosterror::ParameterMissing);
     {
-        std::lock_guard<std::mutex> lock(impl.mutex);
+        std::lock_guard<std::shared_mutex> lock(impl.mutex);
         auto refused = impl.refusals.find(functionId);
         if (answer == 0 && refused != impl.refusals.end()) answer = refused->second;
         if (answer == 0) {
@@ -891,7 +894,7 @@ fmx::errcode FM_ExprEnv_UnRegisterExternalFunction(const fmx::QuadChar& pluginId
         e.kind = RecordEntry::Kind::Unregister;
         e.text = u16(creator + " " + std::to_string(functionId));
         {
-            std::lock_guard<std::mutex> lock(impl.mutex);
+            std::lock_guard<std::shared_mutex> lock(impl.mutex);
             auto it = std::find_if(impl.functions.begin(), impl.functions.end(), [&](const Registration& r) {
                 return r.info.pluginId == creator && r.info.functionId == functionId;
             });

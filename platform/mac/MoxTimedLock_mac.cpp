@@ -17,18 +17,6 @@ MoxLockResult MoxTimedLock::lock(int milliseconds)
 {
     if (milliseconds < 0)
         milliseconds = 0;
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    timespec deadline{};
-    deadline.tv_sec = now.tv_sec + milliseconds / 1000;
-    long long nanoseconds = static_cast<long long>(now.tv_usec) * 1000 +
-                            static_cast<long long>(milliseconds % 1000) * 1000000;
-    if (nanoseconds >= 1000000000) {
-        deadline.tv_sec += static_cast<time_t>(nanoseconds / 1000000000);
-        nanoseconds %= 1000000000;
-    }
-    deadline.tv_nsec = static_cast<long>(nanoseconds);
-
     int answer = pthread_mutex_lock(&_native.mutex);
     if (answer != 0)
         return {MoxLockOutcome::Failed, answer};
@@ -37,6 +25,20 @@ MoxLockResult MoxTimedLock::lock(int milliseconds)
         ++_native.holds;
         pthread_mutex_unlock(&_native.mutex);
         return {MoxLockOutcome::Acquired, 0};
+    }
+    // The clock is read only when there is a holder to wait for.
+    timespec deadline{};
+    if (_native.holds > 0) {
+        timeval now{};
+        gettimeofday(&now, nullptr);
+        deadline.tv_sec = now.tv_sec + milliseconds / 1000;
+        long long nanoseconds = static_cast<long long>(now.tv_usec) * 1000 +
+                                static_cast<long long>(milliseconds % 1000) * 1000000;
+        if (nanoseconds >= 1000000000) {
+            deadline.tv_sec += static_cast<time_t>(nanoseconds / 1000000000);
+            nanoseconds %= 1000000000;
+        }
+        deadline.tv_nsec = static_cast<long>(nanoseconds);
     }
     // A free lock is taken even when the deadline has passed already.
     while (_native.holds > 0) {

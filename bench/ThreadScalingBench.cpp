@@ -1,0 +1,214 @@
+// Host threads in sessions of their own on a read-only mix of calls
+// (GetAsSQLDate, TOExists, GetTONames, Version), through the host's call path
+// as the server makes them, and the same with a registered callback that
+// does nothing ("host threads no-op": the host's own share). Each repetition makes the same number of calls,
+// shared out among 1, 2, 4 or 8 threads; "ours" is 8 threads, so the printed
+// ratio to "1 thread" is the 8 threads' time against one thread's: 0.20 or
+// less is 8 threads making at least 5 times the calls of one. That target
+// needs 8 cores to stand on; the bench prints the count first.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FunctionCallbacks.h"
+#include "Host.h"
+#include "PluginCallbacks.h"
+#include "PluginConfig.h"
+#include "PluginPrefs.h"
+#include "PluginVariables.h"
+#include "fmx/fmx.h"
+#include "platform/MoxConfig.h"
+#include "text/ucstring.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMostThreads = 8;
+constexpr int kCallsPerRepetition = 4000;
+
+const char16_t* const kMix[] = {
+    u"Bench_GetAsSQLDate ( Date ( 12 ; 31 ; 2024 ) )",
+    u"Bench_TOExists ( \"T\" )",
+    u"Bench_GetTONames",
+    u"Bench_Version",
+};
+
+// The host's own share: a registered callback that does nothing.
+const char16_t* const kNoOpMix[] = {u"Bench_NoOp", u"Bench_NoOp", u"Bench_NoOp", u"Bench_NoOp"};
+
+fmx::errcode noOpCallback(short, const fmx::ExprEnv&, const fmx::DataVect&, fmx::Data&)
+{
+    return 0;
+}
+
+void assign(fmx::Text& text, const std::u16string& value)
+{
+    text.AssignUnicodeWithLength(reinterpret_cast<const fmx::unichar16*>(value.data()),
+                                 static_cast<fmx::uint32>(value.size()));
+}
+
+bool registerFunction(short id, const std::u16string& name, const std::u16string& prototype, short minArgs,
+                      short maxArgs, fmx::ExtPluginType callback)
+{
+    fmx::QuadCharAutoPtr creator('B', 'n', 'c', 'h');
+    fmx::TextAutoPtr hostName, hostPrototype;
+    assign(*hostName, name);
+    assign(*hostPrototype, prototype);
+    return fmx::ExprEnv::RegisterExternalFunction(*creator, id, *hostName, *hostPrototype, minArgs, maxArgs,
+                                                  fmx::kMayEvaluateOnServer, callback) == 0;
+}
+
+void unregisterFunction(short id)
+{
+    fmx::QuadCharAutoPtr creator('B', 'n', 'c', 'h');
+    fmx::ExprEnv::UnRegisterExternalFunction(*creator, id);
+}
+
+ucstring nativeText(const fs::path& path)
+{
+    const std::u8string u8 = path.lexically_normal().make_preferred().u8string();
+    return ucstringFromUTF8String(std::string(u8.begin(), u8.end()), false);
+}
+
+// A fresh installation with a fresh preferences file, one open file, a
+// session per thread and the four functions registered; undone at the end.
+class Server {
+public:
+    Server()
+    {
+        std::random_device random;
+        _root = fs::temp_directory_path() / ("moxthreadbench-" + std::to_string(random()));
+        const fs::path app = _root / "inst" / "a" / "b" / "c";
+        fs::create_directories(app);
+        setPluginPrefsAppLocation([app](MoxFileRef* out) { return out->parsePath(nativeText(app)); });
+        PluginPrefs writer;
+        writer.mutableSystemPrefs().addStringVariable(ucstringFromUTF8String("Color"), ucstringFromUTF8String("blue"),
+                                                      true);
+        _ok = writer.save();
+
+        moxhost::Host& host = moxhost::Host::instance();
+        host.unloadPlugin();
+        host.closeAllFiles();
+        std::u16string error;
+        host.addFileFromText("table \"T\"\n  field \"F\" text\n", u"Bench", u"/data/Bench.fmp12", error);
+        for (int i = 0; i < kMostThreads; ++i)
+            _sessions.push_back(host.createSession(u"Bench"));
+        setMoxMultiThreaded(true);
+        moxConfigInit();
+        pluginConfigInit(56, 3, ucstringFromUTF8String("Server 19.6.3"));
+        _ok = _ok &&
+              registerFunction(1, u"Bench_GetAsSQLDate", u"Bench_GetAsSQLDate( FMPDate )", 1, 1,
+                               &GetAsSQLDateFunctionCallback) &&
+              registerFunction(2, u"Bench_TOExists", u"Bench_TOExists( TOName )", 1, 1, &TOExistsFunctionCallback) &&
+              registerFunction(3, u"Bench_GetTONames", u"Bench_GetTONames", 0, -1, &GetTONamesFunctionCallback) &&
+              registerFunction(4, u"Bench_Version", u"Bench_Version", 0, -1, &VersionFunctionCallback) &&
+              registerFunction(5, u"Bench_NoOp", u"Bench_NoOp", 0, -1, &noOpCallback);
+        // Every call of the mix answers without an error before anything is timed.
+        for (std::uint64_t session : _sessions)
+            for (const char16_t* calculation : kMix)
+                _ok = _ok && call(session, calculation);
+    }
+    ~Server()
+    {
+        for (short id = 1; id <= 5; ++id)
+            unregisterFunction(id);
+        pluginVariablesReset();
+        pluginConfigShutdown();
+        moxConfigShutdown();
+        setMoxMultiThreaded(false);
+        moxhost::Host::instance().closeAllFiles();
+        setPluginPrefsAppLocation(nullptr);
+        std::error_code ec;
+        fs::remove_all(_root, ec);
+    }
+    bool ok() const { return _ok; }
+    std::uint64_t session(int thread) const { return _sessions[static_cast<std::size_t>(thread)]; }
+    static bool call(std::uint64_t session, const char16_t* calculation)
+    {
+        const moxhost::HostAnswer answer = moxhost::Host::instance().evaluate(session, calculation);
+        return answer.error == 0 && !moxhost::hostValueText(answer.value).starts_with(u"ERROR");
+    }
+
+private:
+    fs::path _root;
+    std::vector<std::uint64_t> _sessions;
+    bool _ok = false;
+};
+
+void threads(benchmark::State& state, int count, bool noOp)
+{
+    const char16_t* const* mix = noOp ? kNoOpMix : kMix;
+    Server server;
+    if (!server.ok()) {
+        state.SkipWithError("the installation could not be set up or a call of the mix failed");
+        return;
+    }
+    std::atomic<bool> failed{false};
+    for (auto _ : state) {
+        std::vector<std::thread> running;
+        for (int t = 0; t < count; ++t)
+            running.emplace_back([&, t] {
+                const std::uint64_t session = server.session(t);
+                for (int i = t; i < kCallsPerRepetition; i += count)
+                    if (!Server::call(session, mix[i % 4]))
+                        failed = true;
+            });
+        for (std::thread& thread : running)
+            thread.join();
+        if (failed) {
+            state.SkipWithError("a call of the mix failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kCallsPerRepetition);
+}
+
+const int kCores = [] {
+    const unsigned cores = std::thread::hardware_concurrency();
+    std::printf("cores: %u; target 8 threads >= 5 x one thread (ratio ours/1 thread <= 0.20): %s\n", cores,
+                cores >= 8 ? "applies" : "not applicable below 8 cores");
+    return static_cast<int>(cores);
+}();
+
+}  // namespace
+
+BENCHMARK_CAPTURE(threads, t1, 1, false)
+    ->Name("host threads/1 thread")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(threads, t2, 2, false)
+    ->Name("host threads/2 threads")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(threads, t4, 4, false)
+    ->Name("host threads/4 threads")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(threads, t8, 8, false)
+    ->Name("host threads/ours")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(threads, t1n, 1, true)
+    ->Name("host threads no-op/1 thread")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(threads, t2n, 2, true)
+    ->Name("host threads no-op/2 threads")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(threads, t4n, 4, true)
+    ->Name("host threads no-op/4 threads")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(threads, t8n, 8, true)
+    ->Name("host threads no-op/ours")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
