@@ -68,7 +68,10 @@ void saveStd(benchmark::State& state)
 void loadOurs(benchmark::State& state)
 {
     const MoxFileRef ref = benchRef();
-    stringlistSaveToFile(benchLines(), ref, StringLineEndingTypeCR, kCharSetUTF8, true);
+    if (!stringlistSaveToFile(benchLines(), ref, StringLineEndingTypeCR, kCharSetUTF8, true).empty()) {
+        state.SkipWithError("save failed");
+        return;
+    }
     for (auto _ : state) {
         ucstringlist lines;
         if (!stringlistLoadFromFile(&lines, ref, kCharSetUTF8).empty())
@@ -79,7 +82,10 @@ void loadOurs(benchmark::State& state)
 
 void loadStd(benchmark::State& state)
 {
-    stringlistSaveToFile(benchLines(), benchRef(), StringLineEndingTypeCR, kCharSetUTF8, true);
+    if (!stringlistSaveToFile(benchLines(), benchRef(), StringLineEndingTypeCR, kCharSetUTF8, true).empty()) {
+        state.SkipWithError("save failed");
+        return;
+    }
     for (auto _ : state) {
         std::ifstream in(benchFile(), std::ios::binary);
         ucstringlist lines;
