@@ -101,7 +101,7 @@ public:
     // such a file; otherwise the reference becomes undefined.
     bool selectFileName(const ucstring& inFileName);
 
-    // ==== each form defines these (mac/MoxFileRef_mac.cpp, mac/MoxFileRefFiles_mac.cpp,
+    // ---- each form defines these (mac/MoxFileRef_mac.cpp, mac/MoxFileRefFiles_mac.cpp,
     // mac/MoxFileRefSystem_mac.cpp; win/ the same names with _win)
 
     // Replaces the list by the items of the current user's home folder; leaves
@@ -126,7 +126,7 @@ public:
     // reference is unchanged.
     bool setToSystemFolder(MoxFileRefSystemFolder inFolder);
 
-    // ==== only the macOS form defines these (mac/): native references and
+    // ---- only the macOS form defines these (mac/): native references and
     // Mac error numbers
 
     // The item list of a native reference; empty on failure.
