@@ -19,13 +19,13 @@ void setMoxMultiThreaded(bool newValue);
 void createMoxConfigLock();
 // The empty text when the lock is held (or locking is off), else the reason.
 // Every caller passes 30000.
-ucstring lockMoxConfigLock(int milliseconds);
+[[nodiscard]] ucstring lockMoxConfigLock(int milliseconds);
 // Releases one hold while locking is on; does nothing while it is off.
 void unlockMoxConfigLock();
 
 // The writable position of the named variable (trimmed, ASCII-case-blind,
 // first match). The caller holds the lock.
-ucstring getMutableMoxConfigVar(const ucstring& name, MoxVariableArray::iterator* out);
+[[nodiscard]] ucstring getMutableMoxConfigVar(const ucstring& name, MoxVariableArray::iterator* out);
 
 // Build and tear down the lock and the store; called only by the plug-in thread.
 void moxConfigInit();
@@ -34,4 +34,4 @@ void moxConfigShutdown();
 // The outcome of one wait as lockMoxConfigLock answers it. An abandoned lock is
 // held, so it counts as taken (and is logged); a failed wait fails only that
 // call and leaves the lock in use.
-ucstring moxConfigLockAnswer(const MoxLockResult& result);
+[[nodiscard]] ucstring moxConfigLockAnswer(const MoxLockResult& result);

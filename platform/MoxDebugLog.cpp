@@ -10,10 +10,6 @@
 #include "MoxIdentity.h"
 #include "MoxOSVersion.h"
 
-#include "HostConstants.h"
-#include "PluginLocations.h"
-
-#include "fmx/fmx.h"
 #include "text/MoxDateTime.h"
 #include "text/StringUtils.h"
 
@@ -45,6 +41,44 @@ std::vector<DebugVariables*>& threadList()
 {
     static std::vector<DebugVariables*>* list = new std::vector<DebugVariables*>;
     return *list;
+}
+
+// What the runtime lent (setMoxDebugLogHost); made on first use, so that an
+// installation while the plug-in loads finds it ready.
+struct HostAnswers {
+    std::mutex mutex;
+    MoxDebugLogHost host;
+};
+
+HostAnswers& hostAnswers()
+{
+    static HostAnswers* answers = new HostAnswers;
+    return *answers;
+}
+
+MoxDebugLogHost lentHost()
+{
+    HostAnswers& answers = hostAnswers();
+    std::lock_guard<std::mutex> guard(answers.mutex);
+    return answers.host;
+}
+
+MoxDebugLogHostConstants hostConstants()
+{
+    const MoxDebugLogHost host = lentHost();
+    return host.hostConstants ? host.hostConstants() : MoxDebugLogHostConstants();
+}
+
+bool hostHasSessions()
+{
+    const MoxDebugLogHost host = lentHost();
+    return host.hostHasSessions && host.hostHasSessions();
+}
+
+bool pluginLocation(MoxFileRef* outLocation)
+{
+    const MoxDebugLogHost host = lentHost();
+    return host.pluginLocation && host.pluginLocation(outLocation);
 }
 
 ucstring applicationName()
@@ -87,13 +121,11 @@ std::string indented(const std::string& message, int level)
 // The host's session of the calling thread's current environment.
 std::string sessionColumn()
 {
-    FMX_ExternCallStruct* call = gFMX_ExternCallPtr.load();
-    if (call == nullptr || call->cCurrentEnv == nullptr)
+    const MoxDebugLogHost host = lentHost();
+    std::uint64_t session = 0;
+    if (!host.currentSession || !host.currentSession(&session))
         return "Undefined";
-    fmx::ExprEnvAutoPtr env;
-    if (call->cCurrentEnv(env.get()) != 0)
-        return "Undefined";
-    return std::to_string(static_cast<unsigned long long>(env->SessionID()));
+    return std::to_string(static_cast<unsigned long long>(session));
 }
 
 std::string headerLine(bool withSession)
@@ -248,7 +280,7 @@ void writeLine(DebugVariables* vars, const MoxDateTime& now, const std::string& 
         level = INT8_MAX;
     vars->indentLevel = static_cast<std::int8_t>(level);
 
-    const bool withSession = envIsFM_15_0_Plus();
+    const bool withSession = hostHasSessions();
     std::string line = std::to_string(static_cast<unsigned long long>(vars->threadIdentity.load()));
     if (withSession)
         line += "\t" + sessionColumn();
@@ -296,14 +328,15 @@ void setDebugMode(DebugModeType newMode, const ucstring& applicationName, const 
         storeDebugMode(newMode);
         if (newMode == DebugModeTypeOff)
             return;
+        const MoxDebugLogHostConstants host = hostConstants();
         const ucstring lines[] = {
             applicationName + U(" v.") + applicationVersion,
             U("Mox Core v.") + coreVersion,
             U("File DateTime Stamp: ") + U(began.dateTimeString(false).c_str()),
             ucstringFromUTF8String(moxOSVersionText(), true),
-            U("FileMaker API Version: ") + U(std::to_string(constFMAPIVersion()).c_str()),
-            U("FileMaker Product: ") + U(std::to_string(static_cast<unsigned>(constFMProduct())).c_str()),
-            U("FileMaker Version Str: ") + constFMVersionStr(),
+            U("FileMaker API Version: ") + U(std::to_string(host.apiVersion).c_str()),
+            U("FileMaker Product: ") + U(std::to_string(static_cast<unsigned>(host.product)).c_str()),
+            U("FileMaker Version Str: ") + host.versionText,
             U("Architecture: 64-bit"),
         };
         for (const ucstring& line : lines)
@@ -341,6 +374,13 @@ ucstring debugLogFolderName()
 {
     std::lock_guard<std::mutex> guard(gStateMutex);
     return gRememberedFolder;
+}
+
+void setMoxDebugLogHost(MoxDebugLogHost inHost)
+{
+    HostAnswers& answers = hostAnswers();
+    std::lock_guard<std::mutex> guard(answers.mutex);
+    answers.host = std::move(inHost);
 }
 
 void setDebugLogVolumeTopForTesting(const ucstring& nativeFolder)

@@ -97,13 +97,16 @@ public:
     bool parsePath(const ucstring& inPath);
     // The reference as text; without the last item it names the containing folder.
     ucstring pathAsString(MoxFileRefPathStyle inStyle, bool includeLastItem) const;
+    // Appends the escaped name when the reference names a folder holding
+    // such a file; otherwise the reference becomes undefined.
+    bool selectFileName(const ucstring& inFileName);
+
+    // ---- each form defines these (mac/MoxFileRef_mac.cpp, mac/MoxFileRefFiles_mac.cpp,
+    // mac/MoxFileRefSystem_mac.cpp; win/ the same names with _win)
+
     // Replaces the list by the items of the current user's home folder; leaves
     // it empty when the folder cannot be found.
     void getUserPath(ucstringlist* outList) const;
-    // macOS form: the item list of a native reference; empty on failure.
-    void parseFSRef(const FSRef* inRef, ucstringlist* outList) const;
-    // macOS form: the reference becomes the native reference's item list.
-    bool set(const FSRef& inRef);
 
     // --- File-system operations -------------------------------------------
     // A null or empty child name means the referenced item itself; with one,
@@ -116,18 +119,24 @@ public:
     bool createDir(const ucstring* addDirName = nullptr);
     bool removeFile(const ucstring* addFileName = nullptr);
     MoxDateTime modificationDate(const ucstring* addItem = nullptr);
-    static ucstring ucstringFromMacError(int inError);
-    // Appends the escaped name when the reference names a folder holding
-    // such a file; otherwise the reference becomes undefined.
-    bool selectFileName(const ucstring& inFileName);
-    // macOS form: the native reference of the item, or of its folder.
-    bool pathAsFSRef(FSRef* outRef, bool includeLastItem) const;
 
     // --- System folders ---------------------------------------------------
     // True when the reference now names that folder (macOS: made first when
     // it is missing). On failure errorString() holds the reason and the
     // reference is unchanged.
     bool setToSystemFolder(MoxFileRefSystemFolder inFolder);
+
+    // ---- only the macOS form defines these (mac/): native references and
+    // Mac error numbers
+
+    // The item list of a native reference; empty on failure.
+    void parseFSRef(const FSRef* inRef, ucstringlist* outList) const;
+    // The reference becomes the native reference's item list.
+    bool set(const FSRef& inRef);
+    // The native reference of the item, or of its folder.
+    bool pathAsFSRef(FSRef* outRef, bool includeLastItem) const;
+    // The readable text of a Mac error number.
+    static ucstring ucstringFromMacError(int inError);
 
 protected:
     bool mDefined;
@@ -137,6 +146,8 @@ protected:
 };
 
 // Adds folder listing (built with the system folders); otherwise a MoxFileRef.
+// Each form defines listItems (mac/MoxFileRefSystem_mac.cpp,
+// win/MoxFileRefSystem_win.cpp).
 class MoxFileRefEx : public MoxFileRef {
 public:
     using MoxFileRef::MoxFileRef;

@@ -29,9 +29,57 @@ bool childOfNonFolder(bool hasChild, ItemKind item, const ucstring& lastItem, uc
 {
     if (!hasChild || item == ItemKind::folder)
         return false;
-    *error = item == ItemKind::missing ? U("Parent Folder does not exist: ") + lastItem
-                                       : U("Parent Folder is not a Folder (it's a File): ") + lastItem;
+    *error = item == ItemKind::missing ? U("Parent Folder does not exist: ") + lastItem : parentNotAFolderText(lastItem);
     return true;
+}
+
+ucstring pathInvalidText()
+{
+    return U("Path is invalid.");
+}
+
+ucstring doesNotExistText(ItemKind kind, const ucstring& name)
+{
+    return U(kind == ItemKind::folder ? "Folder does not exist: " : "File does not exist: ") + name;
+}
+
+ucstring fileOrDirectoryDoesNotExistText(const ucstring& name)
+{
+    return U("File or Directory does not exist: ") + name;
+}
+
+ucstring wrongKindText(ItemKind kind, const ucstring& name)
+{
+    return U(kind == ItemKind::folder ? "Folder is not a Folder (it's a File): "
+                                      : "File is not a File (it's a Folder): ") +
+           name;
+}
+
+ucstring alreadyExistsText(ItemKind kind, const ucstring& name)
+{
+    return U(kind == ItemKind::folder ? "Folder already exists: " : "File already exists: ") + name;
+}
+
+ucstring otherKindExistsText(ItemKind kind, const ucstring& name)
+{
+    return U(kind == ItemKind::folder ? "A Folder with that name already exists: "
+                                      : "A File with that name already exists: ") +
+           name;
+}
+
+ucstring couldNotCreateText(ItemKind kind, const ucstring& name)
+{
+    return U(kind == ItemKind::folder ? "Could not create Folder: " : "Could not create File: ") + name;
+}
+
+ucstring couldNotDeleteText(const ucstring& name)
+{
+    return U("Could not delete File: ") + name;
+}
+
+ucstring parentNotAFolderText(const ucstring& name)
+{
+    return U("Parent Folder is not a Folder (it's a File): ") + name;
 }
 
 }  // namespace moxpath

@@ -76,13 +76,14 @@ void appendItems(ucstring* ioText, const ucstringlist& items, std::size_t first,
 // The canonical text, shared by every form.
 ucstring canonicalPath(const ucstringlist& items, bool includeLastItem);
 
-// The per-system renderings (styles 1, 2 and 3) of a defined reference.
+// ---- each form defines these (mac/MoxFileRef_mac.cpp, win/MoxFileRef_win.cpp)
+// The renderings of styles 1, 2 and 3 of a defined reference.
 ucstring renderNativePath(const MoxFileRef& ref, MoxFileRefPathStyle style, bool includeLastItem);
-
-// The per-system volume list, built afresh (no cache). Non-zero on success.
+// The volume list, built afresh (no cache). Non-zero on success.
 short buildVolumeNames(ucstringlist* outNames);
-// The per-system start-up volume name, found afresh (no cache).
+// The start-up volume name, found afresh (no cache).
 ucstring findRootVolumeName();
+// ---- end of what each form defines
 
 // Callers test debugModeOn() before composing a message.
 bool debugModeOn();

@@ -27,6 +27,30 @@ const char* yesNo(bool value);
 // a folder; true when it set one.
 bool childOfNonFolder(bool hasChild, ItemKind item, const ucstring& lastItem, ucstring* error);
 
+// ---- The failure texts both forms give, written once. `name` is the item as
+// the texts name it (the canonical last item, or the child as the caller gave
+// it); `kind` is file or folder. A form appends its own reason where it has one.
+// "Path is invalid."
+ucstring pathInvalidText();
+// "File does not exist: " or "Folder does not exist: ", then the name.
+ucstring doesNotExistText(ItemKind kind, const ucstring& name);
+// "File or Directory does not exist: ", then the name.
+ucstring fileOrDirectoryDoesNotExistText(const ucstring& name);
+// "File is not a File (it's a Folder): " or "Folder is not a Folder (it's a
+// File): " (kind is what was wanted), then the name.
+ucstring wrongKindText(ItemKind kind, const ucstring& name);
+// "File already exists: " or "Folder already exists: ", then the name.
+ucstring alreadyExistsText(ItemKind kind, const ucstring& name);
+// "A File with that name already exists: " or "A Folder with that name
+// already exists: " (kind is what is in the way), then the name.
+ucstring otherKindExistsText(ItemKind kind, const ucstring& name);
+// "Could not create File: " or "Could not create Folder: ", then the name.
+ucstring couldNotCreateText(ItemKind kind, const ucstring& name);
+// "Could not delete File: ", then the name.
+ucstring couldNotDeleteText(const ucstring& name);
+// "Parent Folder is not a Folder (it's a File): ", then the name.
+ucstring parentNotAFolderText(const ucstring& name);
+
 // The debug scope of one operation, under the caller's source name; never
 // built while debug mode is off, and absent when it cannot be made.
 class OperationLog {

@@ -43,6 +43,7 @@ MoxFileStream::~MoxFileStream()
         detachFromFile();  // writes what is collected; a failure there reaches nobody
     } catch (...) {
     }
+    formClose();  // still open when detaching failed before closing
     releaseBuffer();
 }
 

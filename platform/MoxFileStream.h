@@ -2,8 +2,8 @@
 // fork unless asked otherwise). With a buffer, the reading modes serve bytes
 // from a window of the file around the position, and write mode collects
 // written bytes until the buffer is full, the stream moves or it is detached.
-// The open file itself is the form's (MoxFileStream_form.h): a fork number on
-// macOS, the runtime's file stream on Windows.
+// The open file itself is the form's (MoxFileStream_form.h holds it): a fork
+// number on macOS, the runtime's file stream on Windows.
 #pragma once
 
 #include <cstdint>
@@ -78,6 +78,28 @@ protected:
     void skipBufferedReadRun(int count) override;
 
 private:
+    // ---- each form defines these (mac/MoxFileStream_mac.cpp, win/MoxFileStream_win.cpp)
+    // Each failure answers false with the form's own text in *error.
+    //
+    // Opens the file for the mode and gives its length; nothing stays open on
+    // failure. macOS: the named fork (as attachToFile takes the name), with
+    // the mode's permission; Windows: as an existing file with the mode's
+    // access and sharing, the fork name unused.
+    bool formOpen(const MoxFileRef& file, MoxFileStreamMode mode, const ucstring* forkName, std::int64_t* outLength,
+                  ucstring* error);
+    void formClose();
+    bool formIsOpen() const;
+    // The text of a primitive called while nothing is open.
+    static ucstring formNotOpenText();
+    bool formLength(std::int64_t* outLength, ucstring* error);
+    bool formOffset(std::int64_t* outOffset, ucstring* error);
+    // To an offset from the start, or back from the end (offset <= 0).
+    bool formSeek(std::int64_t offset, bool fromEnd, ucstring* error);
+    bool formRead(std::uint8_t* outBytes, int count, int* outRead, ucstring* error);
+    bool formWrite(const std::uint8_t* bytes, int count, int* outWritten, ucstring* error);
+    // An offset past the new end moves to it.
+    bool formSetLength(std::int64_t length, ucstring* error);
+
     bool readingMode() const;
     // Checks shared by the primitives: attached, and the file open.
     bool fileReady();

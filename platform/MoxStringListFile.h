@@ -16,23 +16,23 @@
 
 // The loaders replace the list's contents, reading the stream from its start;
 // lines read before a failure stay.
-ucstring stringlistLoadFromStream(std::vector<std::string>* outResult, MoxStream* inputStream);
+[[nodiscard]] ucstring stringlistLoadFromStream(std::vector<std::string>* outResult, MoxStream* inputStream);
 // Without skipByteOrderMarkCheck, a mark (EF BB BF, FE FF, FF FE) or UTF-16
 // recognised from its zero bytes decides the encoding; otherwise, and when
 // nothing is recognised, inCharSet and inLittleEndian do.
-ucstring stringlistLoadFromStream(ucstringlist* outResult, MoxStream* inputStream, bool skipByteOrderMarkCheck,
+[[nodiscard]] ucstring stringlistLoadFromStream(ucstringlist* outResult, MoxStream* inputStream, bool skipByteOrderMarkCheck,
                                   bool inLittleEndian, short inCharSet);
-ucstring stringlistLoadFromFile(std::vector<std::string>* outResult, const MoxFileRef& fileRef);
+[[nodiscard]] ucstring stringlistLoadFromFile(std::vector<std::string>* outResult, const MoxFileRef& fileRef);
 // charSet is the encoding to fall back on when the file shows none.
-ucstring stringlistLoadFromFile(ucstringlist* outResult, const MoxFileRef& fileRef, short charSet);
+[[nodiscard]] ucstring stringlistLoadFromFile(ucstringlist* outResult, const MoxFileRef& fileRef, short charSet);
 
 // The savers write at the stream's position, or replace the file's contents.
 // An empty list writes nothing at all (no mark either).
-ucstring stringlistSaveToStream(const std::vector<std::string>& working, MoxStream* outputStream,
+[[nodiscard]] ucstring stringlistSaveToStream(const std::vector<std::string>& working, MoxStream* outputStream,
                                 StringLineEndingType lineEndingType);
-ucstring stringlistSaveToStream(const ucstringlist& working, MoxStream* outputStream,
+[[nodiscard]] ucstring stringlistSaveToStream(const ucstringlist& working, MoxStream* outputStream,
                                 StringLineEndingType lineEndingType, short charSet, bool includeByteOrderMark);
-ucstring stringlistSaveToFile(const std::vector<std::string>& working, const MoxFileRef& fileRef,
+[[nodiscard]] ucstring stringlistSaveToFile(const std::vector<std::string>& working, const MoxFileRef& fileRef,
                               StringLineEndingType lineEndingType);
-ucstring stringlistSaveToFile(const ucstringlist& working, const MoxFileRef& fileRef,
+[[nodiscard]] ucstring stringlistSaveToFile(const ucstringlist& working, const MoxFileRef& fileRef,
                               StringLineEndingType lineEndingType, short charSet, bool includeByteOrderMark);

@@ -1,5 +1,9 @@
 #include "HostConstants.h"
 
+#include "PluginLocations.h"
+#include "fmx/fmx.h"
+#include "platform/MoxDebugLog.h"
+
 #include "StrCat.h"
 #include "StringUtils.h"
 
@@ -110,3 +114,30 @@ bool envIsFM_15_0_Plus()
 {
     return constFMAPIVersion() > 55;
 }
+
+namespace {
+
+// The debug log (platform, below this layer) writes the host's constants and
+// session and goes beside the plug-in; it asks for them through what is lent
+// here. Lent while the plug-in loads, since the entry point logs before
+// start-up does.
+const bool gDebugLogHostLent = [] {
+    setMoxDebugLogHost({
+        [] { return MoxDebugLogHostConstants{constFMAPIVersion(), constFMProduct(), constFMVersionStr()}; },
+        &envIsFM_15_0_Plus,
+        [](std::uint64_t* outSessionID) {
+            FMX_ExternCallStruct* call = gFMX_ExternCallPtr.load();
+            if (call == nullptr || call->cCurrentEnv == nullptr)
+                return false;
+            fmx::ExprEnvAutoPtr env;
+            if (call->cCurrentEnv(env.get()) != 0)
+                return false;
+            *outSessionID = env->SessionID();
+            return true;
+        },
+        &pluginLocation,
+    });
+    return true;
+}();
+
+}  // namespace

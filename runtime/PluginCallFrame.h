@@ -24,7 +24,7 @@ inline constexpr char kPluginUnhandledExceptionText[] = "ERROR: Plug-in Function
 // The first half of the frame. Error text, empty on success. The lock is
 // released on every way out, an exception from a host call included (which
 // then travels on to the caller).
-ucstring functionBegin(PluginVariables** outPluginVars, const fmx::ExprEnv& fmEnv, const fmx::DataVect& inParams,
+[[nodiscard]] ucstring functionBegin(PluginVariables** outPluginVars, const fmx::ExprEnv& fmEnv, const fmx::DataVect& inParams,
                        MoxVariableArray* outParams);
 // Writes the result by its type into the host value, host text in the first
 // argument's locale (the system locale when there is none). Whole numbers are

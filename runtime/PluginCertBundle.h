@@ -14,14 +14,14 @@ inline constexpr char kCURLCAFileName[] = "curl-ca-bundle.crt";
 
 // Error text, empty on success; on success *outPathStr (when given) is the
 // written file's native path as UTF-8.
-ucstring exportCURLCAFile(const MoxFileRef& path, std::string* outPathStr);
+[[nodiscard]] ucstring exportCURLCAFile(const MoxFileRef& path, std::string* outPathStr);
 
 // The shared steps around each form's resource lookup.
 namespace plugincertbundle {
 // The folder must exist; an old copy is removed. The working
 // reference then names the target file.
-ucstring prepareTarget(const MoxFileRef& path, MoxFileRefPathStyle nativeStyle, MoxFileRef* outTarget);
+[[nodiscard]] ucstring prepareTarget(const MoxFileRef& path, MoxFileRefPathStyle nativeStyle, MoxFileRef* outTarget);
 // Writes the two comment lines, then the resource's lines, CR LF between.
-ucstring writeBundle(const std::vector<std::string>& resourceLines, const MoxFileRef& target,
+[[nodiscard]] ucstring writeBundle(const std::vector<std::string>& resourceLines, const MoxFileRef& target,
                      MoxFileRefPathStyle nativeStyle, std::string* outPathStr);
 }  // namespace plugincertbundle

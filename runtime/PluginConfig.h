@@ -17,7 +17,7 @@
 // Creates the lock once; later calls do nothing.
 void createPluginConfigLock();
 // The empty text when the lock is held (or locking is off), else the reason.
-ucstring lockPluginConfigLock(int milliseconds);
+[[nodiscard]] ucstring lockPluginConfigLock(int milliseconds);
 // Releases one hold while locking is on; does nothing while it is off.
 void unlockPluginConfigLock();
 
@@ -36,12 +36,12 @@ void setPluginConfigLockWatcher(PluginConfigLockWatcher watcher);
 // The outcome of one wait in the lock's own words. An abandoned lock is held,
 // so it counts as taken; a failed wait fails only that call and the lock stays
 // in use (it is never switched off for good by one bad wait).
-ucstring pluginConfigLockAnswer(const MoxLockResult& result);
+[[nodiscard]] ucstring pluginConfigLockAnswer(const MoxLockResult& result);
 
 // Positions of a store variable (trimmed, ASCII-case-blind, first match).
 // Neither takes the lock: the caller holds it.
-ucstring getPluginConfigVar(const ucstring& name, MoxVariableArray::const_iterator* outVar);
-ucstring getMutablePluginConfigVar(const ucstring& name, MoxVariableArray::iterator* outVar);
+[[nodiscard]] ucstring getPluginConfigVar(const ucstring& name, MoxVariableArray::const_iterator* outVar);
+[[nodiscard]] ucstring getMutablePluginConfigVar(const ucstring& name, MoxVariableArray::iterator* outVar);
 
 // The text of a lookup while there is no store.
 ucstring pluginConfigVariablesNullText();

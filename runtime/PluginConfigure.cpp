@@ -12,7 +12,6 @@
 #include "PluginDebugSettings.h"
 #include "PluginLifecycle.h"
 #include "PluginPrefsEx.h"
-#include "PluginRegistration.h"
 #include "SQLRecords.h"
 #include "text/StrCat.h"
 #include "text/StringUtils.h"
@@ -198,7 +197,10 @@ void configureBody(PluginFunctionCall& call)
         if (addHelpChanged) {
             logLine(call, __LINE__,
                     text("User changed the 'Add Help' setting; unregistering and reregistering functions"));
-            pluginReregisterFunctions();
+            // Its answer is not the caller's: Configure has answered already.
+            const PluginRegistrar registrar = pluginRegistrar();
+            if (registrar.reregisterFunctions)
+                (void)registrar.reregisterFunctions();
         }
         return;
     }

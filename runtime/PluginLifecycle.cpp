@@ -1,13 +1,13 @@
 #include "PluginLifecycle.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "FMPScript.h"
 #include "HostConstants.h"
 #include "MoxDebug.h"
 #include "PluginConfig.h"
-#include "PluginRegistration.h"
 #include "PluginThread.h"
 #include "PluginVariables.h"
 #include "SQLQueue.h"
@@ -39,7 +39,40 @@ void teardownStep(const std::unique_ptr<FunctionDebug>& scope, unsigned int line
     }
 }
 
+std::mutex gRegistrarMutex;
+
+PluginRegistrar& lentRegistrar()
+{
+    static PluginRegistrar* registrar = new PluginRegistrar;
+    return *registrar;
+}
+
+std::int16_t registerFunctions()
+{
+    const PluginRegistrar registrar = pluginRegistrar();
+    return registrar.registerFunctions ? registrar.registerFunctions() : 0;
+}
+
+void unregisterFunctions()
+{
+    const PluginRegistrar registrar = pluginRegistrar();
+    if (registrar.unregisterFunctions)
+        registrar.unregisterFunctions();
+}
+
 }  // namespace
+
+void setPluginRegistrar(PluginRegistrar inRegistrar)
+{
+    std::lock_guard<std::mutex> guard(gRegistrarMutex);
+    lentRegistrar() = std::move(inRegistrar);
+}
+
+PluginRegistrar pluginRegistrar()
+{
+    std::lock_guard<std::mutex> guard(gRegistrarMutex);
+    return lentRegistrar();
+}
 
 std::int16_t pluginInit(std::int16_t fmAPIVersion, std::uint8_t fmProduct, const ucstring& fmVersionStr)
 {
@@ -51,7 +84,7 @@ std::int16_t pluginInit(std::int16_t fmAPIVersion, std::uint8_t fmProduct, const
     std::int16_t result = kNoPluginThread;
     if (threadRuns) {
         try {
-            result = pluginRegisterFunctions();
+            result = registerFunctions();
         } catch (...) {
             result = -1;
         }
@@ -64,7 +97,7 @@ std::int16_t pluginInit(std::int16_t fmAPIVersion, std::uint8_t fmProduct, const
         // The host answers a refusal by unloading the library: nothing of
         // this start may be left behind, neither functions nor the thread.
         logLine(scope, __LINE__, "Start-up failed; removing the functions and stopping the Plugin Thread.");
-        teardownStep(scope, __LINE__, "pluginUnregisterFunctions", [] { pluginUnregisterFunctions(); });
+        teardownStep(scope, __LINE__, "pluginUnregisterFunctions", [] { unregisterFunctions(); });
         teardownStep(scope, __LINE__, "shutdownPluginThread", [] { shutdownPluginThread(); });
         pluginReleaseHostFunctions();
     }
@@ -78,7 +111,7 @@ void pluginShutdown()
     // re-registration that Configure still has to do is dropped rather than
     // run after the removal.
     pluginConfigCloseToUsers();
-    teardownStep(scope, __LINE__, "pluginUnregisterFunctions", [] { pluginUnregisterFunctions(); });
+    teardownStep(scope, __LINE__, "pluginUnregisterFunctions", [] { unregisterFunctions(); });
     // The calls already running finish before anything is torn down; one that
     // is still running after the lock's own time-out keeps what it holds.
     if (!pluginConfigWaitForUsers(pluginConfigLockWait()))

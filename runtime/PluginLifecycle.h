@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "text/ucstring.h"
 
@@ -26,6 +27,21 @@ void pluginFMSessionShutdown(std::uint64_t sessionID);
 void pluginFMFileShutdown(std::uint64_t sessionID, std::uint64_t fileID);
 // There is no dialog to show: answers "Cannot show Configuration Dialog: no GUI.".
 ucstring pluginAppPrefs(const ucstring& showTab);
+
+// ---- what the registry lends
+// The registry stands above this layer: the entry point lends start-up,
+// shutdown and Configure the catalogue's registration, removal and
+// re-registration before it starts the plug-in. Until then (or with an empty
+// function) registration registers nothing and answers 0, and removal does
+// nothing.
+struct PluginRegistrar {
+    std::function<std::int16_t()> registerFunctions;
+    std::function<void()> unregisterFunctions;
+    std::function<std::int16_t()> reregisterFunctions;
+};
+void setPluginRegistrar(PluginRegistrar inRegistrar);
+// What was lent last, as a copy.
+PluginRegistrar pluginRegistrar();
 
 // ---- what each form supplies (runtime/mac/, runtime/win/)
 

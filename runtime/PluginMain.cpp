@@ -9,6 +9,7 @@
 #include "MoxDebugLog.h"
 #include "PluginConfig.h"
 #include "PluginLifecycle.h"
+#include "PluginRegistration.h"  // the registry, lent to the lifecycle at start-up
 #include "fmx/fmx.h"
 #include "text/StrCat.h"
 #include "text/StringUtils.h"
@@ -64,6 +65,7 @@ fmx::fmxptrtype glueInit(std::int16_t fmAPIVersion, std::uint8_t fmProduct, cons
         answer = kGlueRefused;
     } else {
         logLine(scope, __LINE__, "Plugin Init");
+        setPluginRegistrar({&pluginRegisterFunctions, &pluginUnregisterFunctions, &pluginReregisterFunctions});
         answer = pluginInit(fmAPIVersion, fmProduct, hostCString(fmVersionStr)) == 0 ? kGlueAccepted : kGlueRefused;
     }
     logLine(scope, __LINE__, stringFromInteger(answer));

@@ -320,7 +320,8 @@ bool PluginPrefs::load(bool forceLoad)
     removeStaleTemporaryFiles();
 
     ucstringlist lines;
-    stringlistLoadFromFile(&lines, working, kCharSetUTF8);
+    // A file that is missing or cannot be read gives no lines: the defaults.
+    (void)stringlistLoadFromFile(&lines, working, kCharSetUTF8);
     if (!lines.empty()) {
         _systemPrefs.clear();
         const ucstring error = _systemPrefs.parseVariables(lines, true, false, true);

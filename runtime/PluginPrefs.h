@@ -86,7 +86,7 @@ private:
     // Moves the file that the last load could not read whole to a name of its
     // own beside it, so that the save about to replace it loses nothing.
     // Error text, empty on success; the file stays where it was on failure.
-    ucstring keepUnreadableFile(const MoxFileRef& file);
+    [[nodiscard]] ucstring keepUnreadableFile(const MoxFileRef& file);
 
     MoxVariableArray _localPrefs;
     MoxVariableArray _systemPrefs;
@@ -141,7 +141,7 @@ void pluginPrefsDropHostLevels(ucstringlist* ioItems);
 StringLineEndingType pluginPrefsLineEnding();
 // Makes `file` an empty file that only its owner can read and write (POSIX:
 // mode 0600; Windows: the folder's access rules). Error text, empty on success.
-ucstring pluginPrefsCreatePrivateFile(const MoxFileRef& file);
+[[nodiscard]] ucstring pluginPrefsCreatePrivateFile(const MoxFileRef& file);
 // Flushes `temp` to disk and renames it over `target` in one step. Error
 // text, empty on success; `target` is untouched on failure.
-ucstring pluginPrefsReplaceFile(const MoxFileRef& temp, const MoxFileRef& target);
+[[nodiscard]] ucstring pluginPrefsReplaceFile(const MoxFileRef& temp, const MoxFileRef& target);

@@ -86,7 +86,8 @@ bool PluginPrefsEx::importOlderVersion()
         return false;
 
     ucstringlist lines;
-    stringlistLoadFromFile(&lines, folder, kCharSetUTF8);
+    // A file that is missing or cannot be read gives no lines: no system set.
+    (void)stringlistLoadFromFile(&lines, folder, kCharSetUTF8);
     if (!lines.empty()) {
         mutableSystemPrefs().clear();
         const ucstring error = mutableSystemPrefs().parseVariables(lines, true, false, true);

@@ -27,7 +27,7 @@ public:
     // text, empty on success; on failure the old value stays. A name that
     // would not read back whole from the file is refused as setStringPref
     // refuses it.
-    ucstring setPasswordPref(const ucstring& name, const ucstring& newValue);
+    [[nodiscard]] ucstring setPasswordPref(const ucstring& name, const ucstring& newValue);
     // The clear value of the first variable of that name (local set, then
     // system set), defaultValue when neither holds it. A stored value that
     // cannot be read gives the empty text and the reason in *outError.

@@ -65,7 +65,7 @@ bool startupPluginThread(std::int16_t fmAPIVersion, std::uint8_t fmProduct, cons
 void shutdownPluginThread();
 // Has the idle thread perform an action (Init first, the first time). Error
 // text, empty on success. Never call it on the plug-in thread itself.
-ucstring runPluginThread(PluginThreadAction threadAction);
+[[nodiscard]] ucstring runPluginThread(PluginThreadAction threadAction);
 
 // The running thread, or null.
 PluginThread* currentPluginThread();

@@ -309,7 +309,8 @@ void pluginVariablesReset()
     }
 
     say(scope, __LINE__, "Shutting down plugin thread");
-    runPluginThread(PluginThreadActionShutdown);
+    // The teardown goes on whatever the thread answers.
+    (void)runPluginThread(PluginThreadActionShutdown);
 
     PluginConfigLockHold hold;
     if (!hold.held()) {

@@ -117,7 +117,7 @@ void splitParent(const ucstring& path, ucstring* parent, ucstring* name)
 // Creates a file or folder of the POSIX name inside the folder at parentPath.
 bool createItem(bool folder, const ucstring& parentPath, const ucstring& name, ucstring* error)
 {
-    const char* failure = folder ? "Could not create Folder: " : "Could not create File: ";
+    const ucstring failure = moxpath::couldNotCreateText(folder ? Kind::folder : Kind::file, name);
     FSRef parent;
     Kind parentKind;
     if (resolvePath(parentPath, &parent, &parentKind) != noErr || parentKind != Kind::folder) {
@@ -127,7 +127,7 @@ bool createItem(bool folder, const ucstring& parentPath, const ucstring& name, u
     // The platform's name buffer holds 255 units; a longer name is refused
     // rather than cut, so that no other item is created in its place.
     if (name.size() > 255) {
-        *error = U(failure) + name + U("; the name is longer than 255 characters.");
+        *error = failure + U("; the name is longer than 255 characters.");
         return false;
     }
     ucstring display = name;
@@ -140,7 +140,7 @@ bool createItem(bool folder, const ucstring& parentPath, const ucstring& name, u
     pb.name = reinterpret_cast<const UniChar*>(display.data());
     const OSErr err = folder ? PBCreateDirectoryUnicodeSync(&pb) : PBCreateFileUnicodeSync(&pb);
     if (err != noErr) {
-        *error = U(failure) + name + macErrorPart(err);
+        *error = failure + macErrorPart(err);
         return false;
     }
     return true;
@@ -217,24 +217,22 @@ bool existsAs(MoxFileRef& ref, const ucstring* childName, Kind wanted, const cha
     classify(ref, childName, &t, nullptr);
     if (logging && !t.childPath.empty())
         moxpath::logLine(__FILE__, __LINE__, U(logName) + U("Checking ") + t.childPath);
-    const bool wantFile = wanted == Kind::file;
-    const char* missing = wantFile ? "File does not exist: " : "Folder does not exist: ";
-    const char* wrongKind = wantFile ? "File is not a File (it's a Folder): " : "Folder is not a Folder (it's a File): ";
     bool ok = false;
     if (!t.valid) {
-        error = U("Path is invalid.");
+        error = moxpath::pathInvalidText();
     } else if (childOfNonFolder(t, &error)) {
     } else if (!t.hasChild) {
         if (t.item == wanted)
             ok = true;
         else
-            error = U(t.item == Kind::missing ? missing : wrongKind) + t.lastItem;
+            error = t.item == Kind::missing ? moxpath::doesNotExistText(wanted, t.lastItem)
+                                            : moxpath::wrongKindText(wanted, t.lastItem);
     } else if (t.childItem == wanted) {
         ok = true;
     } else if (t.childItem == Kind::missing) {
-        error = U(missing) + t.child + macErrorPart(t.childError);
+        error = moxpath::doesNotExistText(wanted, t.child) + macErrorPart(t.childError);
     } else {
-        error = U(wrongKind) + t.child;
+        error = moxpath::wrongKindText(wanted, t.child);
     }
     if (logging)
         moxpath::logLine(__FILE__, __LINE__, U(logName) + (error.empty() ? U(yesNo(ok)) : error));
@@ -261,7 +259,7 @@ bool MoxFileRef::createFile(const ucstring* addFileName, bool ignoreAlreadyExist
     classify(*this, addFileName, &t, &log);
     bool ok = false;
     if (!t.valid) {
-        mErrorString = U("Path is invalid.");
+        mErrorString = moxpath::pathInvalidText();
     } else if (childOfNonFolder(t, &mErrorString)) {
     } else {
         const Kind kind = t.subject();
@@ -269,9 +267,9 @@ bool MoxFileRef::createFile(const ucstring* addFileName, bool ignoreAlreadyExist
         if (kind == Kind::file) {
             ok = ignoreAlreadyExists;
             if (!ok)
-                mErrorString = U("File already exists: ") + name;
+                mErrorString = moxpath::alreadyExistsText(Kind::file, name);
         } else if (kind == Kind::folder) {
-            mErrorString = U("A Folder with that name already exists: ") + name;
+            mErrorString = moxpath::otherKindExistsText(Kind::folder, name);
         } else {
             ok = t.hasChild ? createItem(false, t.path, t.child, &mErrorString)
                             : createItemItself(false, t, &mErrorString);
@@ -302,7 +300,7 @@ bool MoxFileRef::createDir(const ucstring* addDirName)
                                ((moxpath::isHomeItem(items.front()) && items.size() >= 2) ||
                                 (moxpath::isVolumesItem(items.front()) && items.size() >= 3));
         if (!qualifies) {
-            mErrorString = U("Path is invalid.");
+            mErrorString = moxpath::pathInvalidText();
         } else {
             MoxFileRef parent(*this);
             parent.removeLastItem();
@@ -321,9 +319,9 @@ bool MoxFileRef::createDir(const ucstring* addDirName)
         const Kind kind = t.subject();
         const ucstring& name = t.subjectName();
         if (kind == Kind::file)
-            mErrorString = U("A File with that name already exists: ") + name;
+            mErrorString = moxpath::otherKindExistsText(Kind::file, name);
         else if (kind == Kind::folder)
-            mErrorString = U("Folder already exists: ") + name;
+            mErrorString = moxpath::alreadyExistsText(Kind::folder, name);
         else
             ok = t.hasChild ? createItem(true, t.path, t.child, &mErrorString)
                             : createItemItself(true, t, &mErrorString);
@@ -340,15 +338,15 @@ bool MoxFileRef::removeFile(const ucstring* addFileName)
     classify(*this, addFileName, &t, &log);
     bool ok = false;
     if (!t.valid) {
-        mErrorString = U("Path is invalid.");
+        mErrorString = moxpath::pathInvalidText();
     } else if (childOfNonFolder(t, &mErrorString)) {
     } else {
         const Kind kind = t.subject();
         const ucstring& name = t.subjectName();
         if (kind == Kind::missing) {
-            mErrorString = U("File does not exist: ") + name;
+            mErrorString = moxpath::doesNotExistText(Kind::file, name);
         } else if (kind == Kind::folder) {
-            mErrorString = U("File is not a File (it's a Folder): ") + name;
+            mErrorString = moxpath::wrongKindText(Kind::file, name);
         } else {
             FSRef itemRef;
             Kind again = Kind::file;
@@ -362,7 +360,7 @@ bool MoxFileRef::removeFile(const ucstring* addFileName)
                 const OSErr err = PBDeleteObjectSync(&pb);
                 ok = err == noErr;
                 if (!ok)
-                    mErrorString = U("Could not delete File: ") + name + macErrorPart(err);
+                    mErrorString = moxpath::couldNotDeleteText(name) + macErrorPart(err);
             }
         }
     }
@@ -379,13 +377,13 @@ MoxDateTime MoxFileRef::modificationDate(const ucstring* addItem)
     classify(*this, addItem, &t, &log);
     bool ok = false;
     if (!t.valid) {
-        mErrorString = U("Path is invalid.");
+        mErrorString = moxpath::pathInvalidText();
     } else if (childOfNonFolder(t, &mErrorString)) {
     } else {
         const Kind kind = t.subject();
         const ucstring& name = t.subjectName();
         if (kind == Kind::missing) {
-            mErrorString = U(t.hasChild ? "Item does not exist: " : "File or Directory does not exist: ") + name;
+            mErrorString = t.hasChild ? U("Item does not exist: ") + name : moxpath::fileOrDirectoryDoesNotExistText(name);
         } else {
             FSRef itemRef;
             Kind again = kind;

@@ -5,6 +5,7 @@
 
 #include "MoxDebug.h"
 #include "MoxFileRefInternal.h"
+#include "MoxFileRefOperations.h"
 
 #include "standin/apple/CarbonCatalog.h"
 #include "standin/apple/CarbonVolumes.h"
@@ -112,7 +113,7 @@ bool MoxFileRefEx::listItems(ucstringlist* outList, MoxFileRefPathStyle inStyle)
     } else if (isFile) {
         mErrorString = U("Folder is not a Folder (it's a File): ") + getLastItem(MoxFileRefPathStyleCanonical);
     } else if (!isDir) {
-        mErrorString = U("Folder does not exist: ") + getLastItem(MoxFileRefPathStyleCanonical);
+        mErrorString = moxpath::doesNotExistText(moxpath::ItemKind::folder, getLastItem(MoxFileRefPathStyleCanonical));
     } else {
         const ucstring path = pathAsString(MoxFileRefPathStylePOSIX, true);
         if (scope)

@@ -26,10 +26,8 @@ bool sameText(const ucstring& text, const char* ascii)
 
 }  // namespace
 
-MoxFileStreamForm::~MoxFileStreamForm()
-{
-    formClose();
-}
+// MoxFileStream's destructor closes what is open.
+MoxFileStreamForm::~MoxFileStreamForm() = default;
 
 void MoxFileStreamForm::setForkRefNum(int newValue)
 {
@@ -41,17 +39,17 @@ int MoxFileStreamForm::forkRefNum() const
     return _forkRefNum;
 }
 
-bool MoxFileStreamForm::formIsOpen() const
+bool MoxFileStream::formIsOpen() const
 {
     return _forkRefNum != -1;
 }
 
-ucstring MoxFileStreamForm::formNotOpenText()
+ucstring MoxFileStream::formNotOpenText()
 {
     return T("File Fork is not open.");
 }
 
-bool MoxFileStreamForm::formOpen(const MoxFileRef& file, MoxFileStreamMode mode, const ucstring* forkName,
+bool MoxFileStream::formOpen(const MoxFileRef& file, MoxFileStreamMode mode, const ucstring* forkName,
                                  std::int64_t* outLength, ucstring* error)
 {
     FSRef ref;
@@ -101,14 +99,14 @@ bool MoxFileStreamForm::formOpen(const MoxFileRef& file, MoxFileStreamMode mode,
     return true;
 }
 
-void MoxFileStreamForm::formClose()
+void MoxFileStream::formClose()
 {
     if (_forkRefNum != -1)
         FSCloseFork(_forkRefNum);
     _forkRefNum = -1;
 }
 
-bool MoxFileStreamForm::formLength(std::int64_t* outLength, ucstring* error)
+bool MoxFileStream::formLength(std::int64_t* outLength, ucstring* error)
 {
     SInt64 length = 0;
     const OSErr err = FSGetForkSize(_forkRefNum, &length);
@@ -120,7 +118,7 @@ bool MoxFileStreamForm::formLength(std::int64_t* outLength, ucstring* error)
     return true;
 }
 
-bool MoxFileStreamForm::formOffset(std::int64_t* outOffset, ucstring* error)
+bool MoxFileStream::formOffset(std::int64_t* outOffset, ucstring* error)
 {
     SInt64 offset = 0;
     const OSErr err = FSGetForkPosition(_forkRefNum, &offset);
@@ -132,7 +130,7 @@ bool MoxFileStreamForm::formOffset(std::int64_t* outOffset, ucstring* error)
     return true;
 }
 
-bool MoxFileStreamForm::formSeek(std::int64_t offset, bool fromEnd, ucstring* error)
+bool MoxFileStream::formSeek(std::int64_t offset, bool fromEnd, ucstring* error)
 {
     const OSErr err = FSSetForkPosition(_forkRefNum, fromEnd ? fsFromLEOF : fsFromStart, offset);
     if (err != noErr) {
@@ -142,7 +140,7 @@ bool MoxFileStreamForm::formSeek(std::int64_t offset, bool fromEnd, ucstring* er
     return true;
 }
 
-bool MoxFileStreamForm::formRead(std::uint8_t* outBytes, int count, int* outRead, ucstring* error)
+bool MoxFileStream::formRead(std::uint8_t* outBytes, int count, int* outRead, ucstring* error)
 {
     ByteCount got = 0;
     const OSErr err = FSReadFork(_forkRefNum, fsAtMark, 0, static_cast<ByteCount>(count), outBytes, &got);
@@ -155,7 +153,7 @@ bool MoxFileStreamForm::formRead(std::uint8_t* outBytes, int count, int* outRead
     return true;
 }
 
-bool MoxFileStreamForm::formWrite(const std::uint8_t* bytes, int count, int* outWritten, ucstring* error)
+bool MoxFileStream::formWrite(const std::uint8_t* bytes, int count, int* outWritten, ucstring* error)
 {
     ByteCount put = 0;
     const OSErr err = FSWriteFork(_forkRefNum, fsAtMark, 0, static_cast<ByteCount>(count), bytes, &put);
@@ -167,7 +165,7 @@ bool MoxFileStreamForm::formWrite(const std::uint8_t* bytes, int count, int* out
     return true;
 }
 
-bool MoxFileStreamForm::formSetLength(std::int64_t length, ucstring* error)
+bool MoxFileStream::formSetLength(std::int64_t length, ucstring* error)
 {
     const OSErr err = FSSetForkSize(_forkRefNum, fsFromStart, length);
     if (err != noErr) {

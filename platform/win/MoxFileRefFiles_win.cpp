@@ -115,7 +115,7 @@ bool earlyFailure(const Target& t, ucstring* error)
 {
     if (!t.valid) {
         // The texts of the macOS form, so that no failure comes without one.
-        *error = U("Path is invalid.");
+        *error = moxpath::pathInvalidText();
         return true;
     }
     if (childOfNonFolder(t, error))
@@ -129,16 +129,16 @@ bool earlyFailure(const Target& t, ucstring* error)
 
 // Runs one runtime call; a throw becomes failure + name + "; WinError: " + message.
 template <typename Call>
-bool runtimeCall(const char* failure, const ucstring& name, ucstring* error, Call call)
+bool runtimeCall(const ucstring& failure, ucstring* error, Call call)
 {
     try {
         if (call())
             return true;
-        *error = U(failure) + name + U("; WinError: ") + U("Unknown Exception.");
+        *error = failure + U("; WinError: ") + U("Unknown Exception.");
     } catch (const std::exception& e) {
-        *error = U(failure) + name + U("; WinError: ") + exceptionMessage(e);
+        *error = failure + U("; WinError: ") + exceptionMessage(e);
     } catch (...) {
-        *error = U(failure) + name + U("; WinError: ") + U("Unknown Exception.");
+        *error = failure + U("; WinError: ") + U("Unknown Exception.");
     }
     return false;
 }
@@ -218,9 +218,6 @@ bool existsAs(MoxFileRef& ref, const ucstring* childName, Kind wanted, const cha
     classify(ref, childName, &t, nullptr);
     if (logging && t.hasChild && t.valid && t.item == Kind::folder)
         moxpath::logLine(__FILE__, __LINE__, U(logName) + U("Checking ") + t.childPath);
-    const bool wantFile = wanted == Kind::file;
-    const char* missing = wantFile ? "File does not exist: " : "Folder does not exist: ";
-    const char* wrongKind = wantFile ? "File is not a File (it's a Folder): " : "Folder is not a Folder (it's a File): ";
     bool ok = false;
     if (earlyFailure(t, &error)) {
     } else {
@@ -229,7 +226,7 @@ bool existsAs(MoxFileRef& ref, const ucstring* childName, Kind wanted, const cha
         if (kind == wanted)
             ok = true;
         else
-            error = U(kind == Kind::missing ? missing : wrongKind) + name;
+            error = kind == Kind::missing ? moxpath::doesNotExistText(wanted, name) : moxpath::wrongKindText(wanted, name);
     }
     if (logging)
         moxpath::logLine(__FILE__, __LINE__, U(logName) + (error.empty() ? U(yesNo(ok)) : error));
@@ -264,14 +261,14 @@ bool MoxFileRef::createFile(const ucstring* addFileName, bool ignoreAlreadyExist
             log.write(__LINE__, U("File Already Exists"));
             ok = ignoreAlreadyExists;
             if (!ok)
-                mErrorString = U("File already exists: ") + name;
+                mErrorString = moxpath::alreadyExistsText(Kind::file, name);
         } else if (kind == Kind::folder) {
-            mErrorString = U("A Folder with that name already exists: ") + name;
+            mErrorString = moxpath::otherKindExistsText(Kind::folder, name);
         } else if (!systemString(path, &sys)) {
             mErrorString = U("Could not convert to System::String");
         } else {
             // CreateNew: an item that appeared since the test is never emptied.
-            ok = runtimeCall("Could not create File: ", name, &mErrorString, [&] {
+            ok = runtimeCall(moxpath::couldNotCreateText(Kind::file, name), &mErrorString, [&] {
                 clr::File::Open(sys, clr::FileMode::CreateNew).Close();
                 return true;
             });
@@ -291,9 +288,9 @@ bool MoxFileRef::createDir(const ucstring* addDirName)
     // Only the two flags count here: a missing item is created with every
     // missing folder above it, on any root.
     if (!defined() || t.path.empty()) {
-        mErrorString = U("Path is invalid.");
+        mErrorString = moxpath::pathInvalidText();
     } else if (t.hasChild && t.item == Kind::file) {
-        mErrorString = U("Parent Folder is not a Folder (it's a File): ") + t.lastItem;
+        mErrorString = moxpath::parentNotAFolderText(t.lastItem);
     } else if (!t.converted) {
         mErrorString = U("Could not convert to System::String");
     } else {
@@ -303,13 +300,13 @@ bool MoxFileRef::createDir(const ucstring* addDirName)
         const ucstring& path = t.subjectPath();
         clr::String sys;
         if (kind == Kind::file) {
-            mErrorString = U("A File with that name already exists: ") + name;
+            mErrorString = moxpath::otherKindExistsText(Kind::file, name);
         } else if (kind == Kind::folder) {
-            mErrorString = U("Folder already exists: ") + name;
+            mErrorString = moxpath::alreadyExistsText(Kind::folder, name);
         } else if (!systemString(path, &sys)) {
             mErrorString = U("Could not convert to System::String");
         } else {
-            ok = runtimeCall("Could not create Folder: ", name, &mErrorString, [&] {
+            ok = runtimeCall(moxpath::couldNotCreateText(Kind::folder, name), &mErrorString, [&] {
                 clr::Directory::CreateDirectory(sys);
                 return clr::Directory::Exists(sys);
             });
@@ -332,13 +329,13 @@ bool MoxFileRef::removeFile(const ucstring* addFileName)
         const ucstring& path = t.subjectPath();
         clr::String sys;
         if (kind == Kind::missing) {
-            mErrorString = U("File does not exist: ") + name;
+            mErrorString = moxpath::doesNotExistText(Kind::file, name);
         } else if (kind == Kind::folder) {
-            mErrorString = U("File is not a File (it's a Folder): ") + name;
+            mErrorString = moxpath::wrongKindText(Kind::file, name);
         } else if (!systemString(path, &sys)) {
             mErrorString = U("Could not convert to System::String");
         } else {
-            ok = runtimeCall("Could not delete File: ", name, &mErrorString, [&] {
+            ok = runtimeCall(moxpath::couldNotDeleteText(name), &mErrorString, [&] {
                 clr::File::Delete(sys);
                 return true;
             });
@@ -362,15 +359,17 @@ MoxDateTime MoxFileRef::modificationDate(const ucstring* addItem)
         const ucstring& path = t.subjectPath();
         clr::String sys;
         if (kind == Kind::missing) {
-            mErrorString = U(t.hasChild ? "File or Directory does not exist: " : "File does not exist: ") + name;
+            mErrorString = t.hasChild ? moxpath::fileOrDirectoryDoesNotExistText(name)
+                                      : moxpath::doesNotExistText(Kind::file, name);
         } else if (!systemString(path, &sys)) {
             mErrorString = U("Could not convert to System::String");
         } else {
             const bool isFile = kind == Kind::file;
             clr::DateTime written;
-            ok = runtimeCall(isFile ? "Could not get File System Info for file: "
-                                    : "Could not get File System Info for directory: ",
-                             name, &mErrorString, [&] {
+            ok = runtimeCall(U(isFile ? "Could not get File System Info for file: "
+                                      : "Could not get File System Info for directory: ") +
+                                 name,
+                             &mErrorString, [&] {
                                  written = isFile ? clr::FileInfo(sys).LastWriteTime()
                                                   : clr::DirectoryInfo(sys).LastWriteTime();
                                  return true;

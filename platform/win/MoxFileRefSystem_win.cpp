@@ -9,6 +9,7 @@
 
 #include "MoxDebug.h"
 #include "MoxFileRefInternal.h"
+#include "MoxFileRefOperations.h"
 
 #include "standin/clr/DirectoryListing.h"
 #include "standin/clr/Environment.h"
@@ -141,7 +142,7 @@ bool MoxFileRefEx::listItems(ucstringlist* outList, MoxFileRefPathStyle inStyle)
     } else if (isFile) {
         mErrorString = U("Folder is not a Folder (it's a File): ") + getLastItem(MoxFileRefPathStyleCanonical);
     } else if (!isDir) {
-        mErrorString = U("Folder does not exist: ") + getLastItem(MoxFileRefPathStyleCanonical);
+        mErrorString = moxpath::doesNotExistText(moxpath::ItemKind::folder, getLastItem(MoxFileRefPathStyleCanonical));
     } else {
         const ucstring path = pathAsString(MoxFileRefPathStyleWindows, true);
         if (scope)

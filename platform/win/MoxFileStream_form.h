@@ -1,6 +1,5 @@
-// The Windows form of MoxFileStream's members: the runtime's file stream in
-// place of a fork, and the calls behind the portable stream, each failing with
-// its own text.
+// The Windows form's data of MoxFileStream: the runtime's file stream in place
+// of a fork. The primitives over it are declared in MoxFileStream.h.
 #pragma once
 
 #include <cstdint>
@@ -28,22 +27,5 @@ public:
     bool fileStreamIsNull() const;
 
 protected:
-    // Opening the file as an existing one with the mode's access and sharing,
-    // and its length; nothing stays open on failure. The fork name is unused.
-    bool formOpen(const MoxFileRef& file, MoxFileStreamMode mode, const ucstring* forkName, std::int64_t* outLength,
-                  ucstring* error);
-    void formClose();
-    bool formIsOpen() const;
-    static ucstring formNotOpenText();
-    bool formLength(std::int64_t* outLength, ucstring* error);
-    bool formOffset(std::int64_t* outOffset, ucstring* error);
-    // To an offset from the start, or back from the end (offset <= 0).
-    bool formSeek(std::int64_t offset, bool fromEnd, ucstring* error);
-    bool formRead(std::uint8_t* outBytes, int count, int* outRead, ucstring* error);
-    bool formWrite(const std::uint8_t* bytes, int count, int* outWritten, ucstring* error);
-    // An offset past the new end moves to it.
-    bool formSetLength(std::int64_t length, ucstring* error);
-
-private:
     clr::FileStream* _fileStream = nullptr;
 };

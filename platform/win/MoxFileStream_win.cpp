@@ -44,10 +44,8 @@ bool runtimeCall(const char* prefix, ucstring* error, Call call)
 
 }  // namespace
 
-MoxFileStreamForm::~MoxFileStreamForm()
-{
-    formClose();
-}
+// MoxFileStream's destructor closes what is open.
+MoxFileStreamForm::~MoxFileStreamForm() = default;
 
 void MoxFileStreamForm::setFileStream(clr::FileStream* newValue)
 {
@@ -64,17 +62,17 @@ bool MoxFileStreamForm::fileStreamIsNull() const
     return _fileStream == nullptr;
 }
 
-bool MoxFileStreamForm::formIsOpen() const
+bool MoxFileStream::formIsOpen() const
 {
     return _fileStream != nullptr;
 }
 
-ucstring MoxFileStreamForm::formNotOpenText()
+ucstring MoxFileStream::formNotOpenText()
 {
     return T("File Handle is Invalid.");
 }
 
-bool MoxFileStreamForm::formOpen(const MoxFileRef& file, MoxFileStreamMode mode, const ucstring* /*forkName*/,
+bool MoxFileStream::formOpen(const MoxFileRef& file, MoxFileStreamMode mode, const ucstring* /*forkName*/,
                                  std::int64_t* outLength, ucstring* error)
 {
     const ucstring path = file.pathAsString(MoxFileRefPathStyleWindows, true);
@@ -108,30 +106,30 @@ bool MoxFileStreamForm::formOpen(const MoxFileRef& file, MoxFileStreamMode mode,
     return true;
 }
 
-void MoxFileStreamForm::formClose()
+void MoxFileStream::formClose()
 {
     delete _fileStream;  // closes the file
     _fileStream = nullptr;
 }
 
-bool MoxFileStreamForm::formLength(std::int64_t* outLength, ucstring* error)
+bool MoxFileStream::formLength(std::int64_t* outLength, ucstring* error)
 {
     return runtimeCall("Could not get File Size; WinError: ", error, [&] { *outLength = _fileStream->Length(); });
 }
 
-bool MoxFileStreamForm::formOffset(std::int64_t* outOffset, ucstring* error)
+bool MoxFileStream::formOffset(std::int64_t* outOffset, ucstring* error)
 {
     return runtimeCall("Could not get File Pos; WinError: ", error, [&] { *outOffset = _fileStream->Position(); });
 }
 
-bool MoxFileStreamForm::formSeek(std::int64_t offset, bool fromEnd, ucstring* error)
+bool MoxFileStream::formSeek(std::int64_t offset, bool fromEnd, ucstring* error)
 {
     return runtimeCall("Could not set File Pos; WinError: ", error, [&] {
         _fileStream->Seek(offset, fromEnd ? clr::SeekOrigin::End : clr::SeekOrigin::Begin);
     });
 }
 
-bool MoxFileStreamForm::formRead(std::uint8_t* outBytes, int count, int* outRead, ucstring* error)
+bool MoxFileStream::formRead(std::uint8_t* outBytes, int count, int* outRead, ucstring* error)
 {
     *outRead = 0;
     return runtimeCall("Could not read from File; WinError: ", error, [&] {
@@ -145,7 +143,7 @@ bool MoxFileStreamForm::formRead(std::uint8_t* outBytes, int count, int* outRead
     });
 }
 
-bool MoxFileStreamForm::formWrite(const std::uint8_t* bytes, int count, int* outWritten, ucstring* error)
+bool MoxFileStream::formWrite(const std::uint8_t* bytes, int count, int* outWritten, ucstring* error)
 {
     *outWritten = 0;
     return runtimeCall("Could not write to File; WinError: ", error, [&] {
@@ -154,7 +152,7 @@ bool MoxFileStreamForm::formWrite(const std::uint8_t* bytes, int count, int* out
     });
 }
 
-bool MoxFileStreamForm::formSetLength(std::int64_t length, ucstring* error)
+bool MoxFileStream::formSetLength(std::int64_t length, ucstring* error)
 {
     return runtimeCall("Could not set File Size; WinError: ", error, [&] { _fileStream->SetLength(length); });
 }

@@ -209,7 +209,7 @@ TEST_F(FrameCallbackTest, TheFramesFailureTexts)
         std::condition_variable cv;
         bool locked = false, release = false;
         holder = std::thread([&] {
-            lockPluginConfigLock(30000);
+            EXPECT_TRUE(lockPluginConfigLock(30000).empty());
             {
                 std::lock_guard<std::mutex> g(m);
                 locked = true;

@@ -66,7 +66,7 @@ TEST_F(PluginThreadTest, ActionsRunOnTheThreadAndTheResetUsesThem)
     ASSERT_EQ(utf8(pluginVariablesForSession(nullptr, &mine, true)), "");
     std::thread([] {
         PluginVariables* other = nullptr;
-        pluginVariablesForSession(nullptr, &other, true);
+        EXPECT_EQ(utf8(pluginVariablesForSession(nullptr, &other, true)), "");
     }).join();
 
     // Both phases: every entry destroyed, the thread's own one last.

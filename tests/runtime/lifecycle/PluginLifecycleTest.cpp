@@ -333,7 +333,7 @@ TEST_F(Lifecycle, ShutdownWaitsForTheCallsStillRunningBeforeTearingDown)
         PluginPrefsEx* prefs = storePrefs(&lookupError);
         if (prefs != nullptr) {
             PluginConfigLockHold hold;
-            prefs->setStringPref(uc("Colour"), uc("red"));
+            EXPECT_TRUE(prefs->setStringPref(uc("Colour"), uc("red")).empty());
             ucstring error;
             saveError = prefs->save(&error) ? "" : utf8(error);
         }
@@ -374,7 +374,7 @@ TEST_F(Lifecycle, ACallStillRunningAfterShutdownsWaitKeepsWhatItHolds)
         // Its session entry and the preferences it reached are still there.
         entryKept = call.pluginVars != nullptr && call.pluginVars->threadID == pluginCurrentThreadToken();
         if (prefs != nullptr) {
-            prefs->setStringPref(uc("Colour"), uc("blue"));
+            EXPECT_TRUE(prefs->setStringPref(uc("Colour"), uc("blue")).empty());
             ucstring error;
             saveError = prefs->save(&error) ? "" : utf8(error);
         }
