@@ -56,7 +56,8 @@ MoxDateTime floorDate(int day)
 }
 
 // Makes the level below the reference's folder when allowed; false when it is
-// missing afterwards. The reference ends in that level either way.
+// missing afterwards. The reference ends in that level either way. Another
+// process starting at the same moment may make it between our look and ours.
 bool enterLevel(MoxFileRef* ref, const char* name, bool create)
 {
     ref->addItem(text(name));
@@ -66,7 +67,10 @@ bool enterLevel(MoxFileRef* ref, const char* name, bool create)
     if (!create)
         return false;
     notePluginPrefsFileCall();
-    return ref->createDir();
+    if (ref->createDir())
+        return true;
+    notePluginPrefsFileCall();
+    return ref->dirExists();
 }
 
 void log(unsigned int line, const std::string& message)

@@ -344,3 +344,25 @@ TEST_F(PluginPrefsTest, Accessors)
 }
 
 }  // namespace
+
+// Two server processes may start at once: the folders another one makes
+// between our look and our own making are as good as ours.
+TEST_F(PluginPrefsTest, FoldersAnotherProcessMakesMeanwhileAreUsed)
+{
+    for (int at = 1; at <= 16; ++at) {
+        SCOPED_TRACE("the folders appear at file call " + std::to_string(at));
+        std::error_code ec;
+        fs::remove_all(moxFolder().parent_path().parent_path(), ec);
+        int calls = 0;
+        setPluginPrefsFileCallWatcher([&] {
+            if (++calls == at)
+                fs::create_directories(versionFolder());
+        });
+        PluginPrefs prefs;
+        ASSERT_TRUE(prefs.setStringPref(uc("Color"), uc("blue")).empty());
+        ucstring error;
+        EXPECT_TRUE(prefs.save(&error)) << utf8(error);
+        setPluginPrefsFileCallWatcher(nullptr);
+        EXPECT_EQ(bytesOf(versionFolder() / "Mox Sorvane Prefs"), std::string(kBOM) + "Color=\"blue\"");
+    }
+}
