@@ -6,6 +6,7 @@
 // let one session read rows another one kept.
 #include "HostTestSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -99,9 +100,13 @@ protected:
         got = eval(on, calc);
         if (expect(calc, got, got == u"A record was added to \"Stress\".")) told.added.push_back(me);
 
+        // Behind a queued schema change the add waits in the queue too, in
+        // order: then the find does not see the record yet.
         calc = u"MoxSorvane_UpdateRecordByFind(\"Stress\"; \"Owner=" + me + u"\"; \"N=" + num(1000 + round) + u"\")";
         got = eval(on, calc);
-        if (expect(calc, got, got.find(u"updated") != std::u16string::npos)) told.updated.push_back(me);
+        const bool updated = got.find(u"updated") != std::u16string::npos;
+        if (expect(calc, got, updated || got == u"ERROR: UpdateRecordByFind: No Records Found to Update") && updated)
+            told.updated.push_back(me);
 
         const std::u16string field = u"F" + num(i) + u"r" + num(round);
         calc = u"MoxSorvane_AddField(\"Stress\"; \"" + field + u"\"; \"Number\")";
@@ -173,18 +178,25 @@ protected:
         return out;
     }
 
+    // Idle messages until the queue sends nothing more (each works off a share of it).
+    void drain() {
+        size_t sent = host().record().size();
+        for (int quiet = 0, k = 0; quiet < 3 && k < 10000; ++k) {
+            host().sendIdle(0, sessions[0]);
+            const size_t now = host().record().size();
+            quiet = now == sent ? quiet + 1 : 0;
+            sent = now;
+        }
+    }
+
     std::vector<uint64_t> sessions;
 };
 
-// Off for now: with the queued schema changes worked off among the record
-// changes, records whose INSERT the host answered 0 are missing afterwards
-// (without the AddField calls every record is there). To be run down before
-// this is switched on.
-TEST_F(MoxSorvaneStress, DISABLED_ManySessionsMixedCallsThenAShutdownWithCallsInFlight) {
+TEST_F(MoxSorvaneStress, ManySessionsMixedCallsThenAShutdownWithCallsInFlight) {
     // Round 0: every call answers right; what each was told is in the data.
     host().clearRecord();
     std::vector<Told> told = runAll(0, false);
-    for (int k = 0; k < 3; ++k) host().sendIdle(0, sessions[0]);  // whatever is still queued
+    drain();
     std::map<std::u16string, int> altered;
     for (const moxhost::RecordEntry& e : host().record())
         if (e.kind == moxhost::RecordEntry::Kind::SQL && e.text.rfind(u"ALTER TABLE", 0) == 0) {
@@ -203,9 +215,11 @@ TEST_F(MoxSorvaneStress, DISABLED_ManySessionsMixedCallsThenAShutdownWithCallsIn
             ASSERT_NE(row, data.end()) << moxhost::hostUtf8(me);
             ASSERT_EQ(row->second.size(), 1u) << moxhost::hostUtf8(me) << " added once";
         }
-        EXPECT_EQ(told[i].updated, told[i].added);
-        for (const std::u16string& me : told[i].updated)
-            EXPECT_EQ(data.at(me)[0].substr(0, 2), u"10") << moxhost::hostUtf8(me);
+        // Updated where the update said so, and only there.
+        for (const std::u16string& me : told[i].added) {
+            const bool updated = std::find(told[i].updated.begin(), told[i].updated.end(), me) != told[i].updated.end();
+            EXPECT_EQ(data.at(me)[0].size(), updated ? 4u : 1u) << moxhost::hostUtf8(me);
+        }
         for (const std::u16string& field : told[i].fields) {
             ++queued;
             // Worked off once: the column is there and its statement ran once.
