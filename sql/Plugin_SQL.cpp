@@ -396,7 +396,9 @@ void sqlMoxVariableArrayToDataVect(const MoxVariableArray& inArray, fmx::DataVec
     fmx::DataAutoPtr value;
     for (const MoxVariable& variable : inArray) {
         value->Clear(fmx::kDTInvalid);
-        sqlMoxVariableToData(variable, *value);
+        // A variable that cannot be converted keeps its place untyped, so the
+        // "?" markers behind it keep theirs.
+        (void)sqlMoxVariableToData(variable, *value);
         outDataVect.PushBack(*value);
     }
 }
