@@ -15,11 +15,6 @@ const char* const kSource = "functions/Function__Common";
 constexpr unsigned int kParsingLine = 36;
 constexpr unsigned int kParsedLine = 93;
 
-ucstring text(const char* utf8)
-{
-    return ucstringFromUTF8CStr(utf8);
-}
-
 bool isQuote(unichar c)
 {
     return c == u'"' || c == u'\'';
@@ -36,7 +31,7 @@ const MoxVariable* parameterAt(const PluginFunctionCall& call, std::uint64_t ind
 Separator separatorOf(const ucstring& given, const char* defaultText, unichar placeholder)
 {
     Separator s;
-    s.text = given.empty() ? text(defaultText) : given;
+    s.text = given.empty() ? u8text(defaultText) : given;
     if (s.text.size() == 1) {
         s.passed = s.text[0];
     } else {
@@ -95,7 +90,7 @@ void parseTOName(ucstring* ioTOName, ucstring* outDBName)
     if (s.empty())
         return;
     if (debugMode())
-        debugOutput(kSource, kParsingLine, StrCatSeed() + text("parseTOName: Parsing: ") + s, 0);
+        debugOutput(kSource, kParsingLine, StrCatSeed() + u8text("parseTOName: Parsing: ") + s, 0);
 
     ioTOName->clear();
     outDBName->clear();
@@ -124,7 +119,7 @@ void parseTOName(ucstring* ioTOName, ucstring* outDBName)
     }
     if (debugMode())
         debugOutput(kSource, kParsedLine,
-                    StrCatSeed() + text("parseTOName: DBName: ") + *outDBName + text("; TOName: ") + *ioTOName, 0);
+                    StrCatSeed() + u8text("parseTOName: DBName: ") + *outDBName + u8text("; TOName: ") + *ioTOName, 0);
 }
 
 bool readTableOccurrence(PluginFunctionCall& call, std::uint64_t index, bool askLayout,
@@ -136,7 +131,7 @@ bool readTableOccurrence(PluginFunctionCall& call, std::uint64_t index, bool ask
     if (askLayout || out->toName.empty()) {
         // The evaluation's own error never reaches the result: an empty name
         // ends in the caller's TOName text.
-        evaluated = envEvaluate(call.environment, text("Get(LayoutTableName)"), &out->layoutTableName, false).empty();
+        evaluated = envEvaluate(call.environment, u8text("Get(LayoutTableName)"), &out->layoutTableName, false).empty();
         if (!evaluated)
             out->layoutTableName.clear();
     }
@@ -169,7 +164,7 @@ bool readRecordID(PluginFunctionCall& call, std::uint64_t index, const TableOccu
     if (out->recordID < 1 && table.fileName.empty() && !table.layoutTableName.empty() &&
         stringUpperCase(table.toName) == stringUpperCase(table.layoutTableName)) {
         ucstring current;
-        if (envEvaluate(call.environment, text("Get(RecordID)"), &current, false).empty()) {
+        if (envEvaluate(call.environment, u8text("Get(RecordID)"), &current, false).empty()) {
             const std::int64_t id = stringToInteger(current, 10);
             if (id >= 1 && id <= std::numeric_limits<std::int32_t>::max()) {
                 out->recordID = static_cast<std::int32_t>(id);
@@ -191,7 +186,7 @@ ucstring readFieldValueLines(const PluginFunctionCall& call, std::uint64_t index
     const ucstring error = outItems->parseVariables(lines, true, false, true);
     if (error.empty())
         return ucstring();
-    return StrCatSeed() + text("There was an error parsing the ") + text(parameterName) + text(" parameter: ") + error;
+    return StrCatSeed() + u8text("There was an error parsing the ") + u8text(parameterName) + u8text(" parameter: ") + error;
 }
 
 bool sqlTypeOfFieldTypeWord(const ucstring& upperCasedWord, bool asGlobal, ucstring* outSQLType)
@@ -205,12 +200,12 @@ bool sqlTypeOfFieldTypeWord(const ucstring& upperCasedWord, bool asGlobal, ucstr
         {"TIME", "time"},    {"TIMESTAMP", "timestamp"}, {"CONTAINER", "longvarbinary"},
     };
     for (const TypeWord& word : kWords) {
-        const ucstring plain = text(word.plain);
-        const bool global = upperCasedWord == text("GLOBAL") + plain || upperCasedWord == text("GLOBAL ") + plain;
+        const ucstring plain = u8text(word.plain);
+        const bool global = upperCasedWord == u8text("GLOBAL") + plain || upperCasedWord == u8text("GLOBAL ") + plain;
         if (global || upperCasedWord == plain) {
-            *outSQLType = text(word.sqlType);
+            *outSQLType = u8text(word.sqlType);
             if (global || asGlobal)
-                *outSQLType += text(" global");
+                *outSQLType += u8text(" global");
             return true;
         }
     }
@@ -258,20 +253,20 @@ ucstring GuardedRowSet::create()
         return ucstring();
     } catch (...) {
         _rows.reset();
-        return text(kRowVectAllocationText);
+        return u8text(kRowVectAllocationText);
     }
 }
 
 ucstring keepRecordData(PluginFunctionCall& call, const std::function<ucstring(RowVectWrapper& rows)>& run)
 {
     if (call.pluginVars == nullptr)
-        return text(kRowVectAllocationText);
+        return u8text(kRowVectAllocationText);
     std::unique_ptr<RowVectWrapper> fresh;
     try {
         fresh = std::make_unique<RowVectWrapper>();
     } catch (...) {
         call.pluginVars->keepRecordData(nullptr);
-        return text(kRowVectAllocationText);
+        return u8text(kRowVectAllocationText);
     }
     try {
         // A failed run leaves the set empty (the statement layer empties it,

@@ -21,11 +21,6 @@ MoxTimedLock& coreLock()
     return *lock;
 }
 
-ucstring text(const char* utf8)
-{
-    return ucstringFromUTF8CStr(utf8);
-}
-
 std::string coreLockName()
 {
     return std::string(kMoxReverseDomainPrefix) + kMoxProductIdentifier + ".moxconfiglock";
@@ -63,11 +58,11 @@ ucstring moxConfigLockAnswer(const MoxLockResult& result)
             debugOutput(__FILE__, __LINE__, std::string("Mox Config Lock was abandoned by its previous owner; taken over."), 0);
         return ucstring();
     case MoxLockOutcome::TimedOut:
-        return text("Timed out trying to get Mox Config Lock.");
+        return u8text("Timed out trying to get Mox Config Lock.");
     case MoxLockOutcome::Failed:
         break;
     }
-    return text("Couldn't get Mox Config Lock; Unknown Error: ") + ucstringFromUTF8String(stringFromInteger(result.code));
+    return u8text("Couldn't get Mox Config Lock; Unknown Error: ") + ucstringFromUTF8String(stringFromInteger(result.code));
 }
 
 ucstring lockMoxConfigLock(int milliseconds)
@@ -75,7 +70,7 @@ ucstring lockMoxConfigLock(int milliseconds)
     if (!moxMultiThreaded())
         return ucstring();
     if (!gLockCreated.load())
-        return text("Mox Config Lock not created.");
+        return u8text("Mox Config Lock not created.");
     return moxConfigLockAnswer(coreLock().lock(milliseconds));
 }
 
@@ -88,12 +83,12 @@ void unlockMoxConfigLock()
 ucstring getMutableMoxConfigVar(const ucstring& name, MoxVariableArray::iterator* out)
 {
     if (out == nullptr)
-        return text("Out Variable is NULL.");
+        return u8text("Out Variable is NULL.");
     MoxVariableArray* store = gStore.load();
     if (store == nullptr)
-        return text("Mox Config Variables are NULL.");
+        return u8text("Mox Config Variables are NULL.");
     if (!store->mutableVariableWithName(name, out))
-        return text("Mox Config Variable not found.");
+        return u8text("Mox Config Variable not found.");
     return ucstring();
 }
 
@@ -115,10 +110,10 @@ void moxConfigInit()
     // Running out of memory here leaves the variables added so far; lookups of
     // the others answer "not found" and the volume code recomputes.
     try {
-        store->addStringVariable(text("RootVolName"), ucstring());
-        store->addIntegerVariable(text("RootVolNameTimeout"), static_cast<int64_t>(0));
-        store->addListVariable(text("VolNames"), ucstringlist());
-        store->addIntegerVariable(text("VolNamesTimeout"), static_cast<int64_t>(0));
+        store->addStringVariable(u8text("RootVolName"), ucstring());
+        store->addIntegerVariable(u8text("RootVolNameTimeout"), static_cast<int64_t>(0));
+        store->addListVariable(u8text("VolNames"), ucstringlist());
+        store->addIntegerVariable(u8text("VolNamesTimeout"), static_cast<int64_t>(0));
     } catch (...) {
     }
     gStore.store(store);

@@ -181,3 +181,35 @@ std::unique_ptr<FunctionDebug> functionDebugScope(const std::string& fileName, u
         return nullptr;
     }
 }
+
+void logLine(const FunctionDebug* scope, unsigned int line, const std::string& message)
+{
+    if (scope != nullptr)
+        scope->output(line, message);
+}
+
+void logLine(const FunctionDebug* scope, unsigned int line, const ucstring& message)
+{
+    if (scope != nullptr)
+        scope->output(line, message);
+}
+
+void logLine(const std::unique_ptr<FunctionDebug>& scope, unsigned int line, const std::string& message)
+{
+    logLine(scope.get(), line, message);
+}
+
+void logLine(const std::unique_ptr<FunctionDebug>& scope, unsigned int line, const ucstring& message)
+{
+    logLine(scope.get(), line, message);
+}
+
+void logLine(const char* fileName, unsigned int line, const std::string& message)
+{
+    debugOutput(fileName, line, message, 0);
+}
+
+void logLine(const char* fileName, unsigned int line, const ucstring& message)
+{
+    debugOutput(fileName, line, message, 0);
+}

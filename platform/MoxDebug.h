@@ -67,3 +67,12 @@ private:
 // made on the heap; a scope that cannot be made leaves the caller without one.
 std::unique_ptr<FunctionDebug> functionDebugScope(const std::string& fileName, unsigned int lineNumber,
                                                   const std::string& functionName) noexcept;
+
+// The one logging helper: a line inside the scope when there is one, nothing
+// otherwise; or, given a file name, a line outside any scope.
+void logLine(const FunctionDebug* scope, unsigned int line, const std::string& message);
+void logLine(const FunctionDebug* scope, unsigned int line, const ucstring& message);
+void logLine(const std::unique_ptr<FunctionDebug>& scope, unsigned int line, const std::string& message);
+void logLine(const std::unique_ptr<FunctionDebug>& scope, unsigned int line, const ucstring& message);
+void logLine(const char* fileName, unsigned int line, const std::string& message);
+void logLine(const char* fileName, unsigned int line, const ucstring& message);

@@ -87,11 +87,6 @@ ucstring applicationName()
     return gApplicationName;
 }
 
-ucstring U(const char* utf8)
-{
-    return ucstringFromUTF8CStr(utf8);
-}
-
 // TAB, LF and CR would break the line's columns and the line itself.
 std::string cleanedMessage(const std::string& message)
 {
@@ -154,7 +149,7 @@ ucstring newFileName(MoxFileRef& folder, const MoxDateTime& time, std::uint64_t 
     constexpr unsigned int kAttempts = 1000;
     ucstring name;
     for (unsigned int attempt = 1; attempt <= kAttempts; ++attempt) {
-        name = U(fileNameFor(time, identity, attempt).c_str());
+        name = u8text(fileNameFor(time, identity, attempt).c_str());
         if (!folder.fileExists(&name))
             break;
     }
@@ -189,7 +184,7 @@ bool findFolder(MoxFileRef* outFolder)
             gRememberedFolder.clear();
     }
 
-    const ucstring folderName = name + U(" Debug Logs");
+    const ucstring folderName = name + u8text(" Debug Logs");
     MoxFileRef folder;
     bool found = false;
     if (pluginLocation(&folder)) {
@@ -200,7 +195,7 @@ bool findFolder(MoxFileRef* outFolder)
     if (!found) {
         folder.clear();
         if (volumeTop.empty()) {
-            found = folder.parsePath(U("/") + folderName);
+            found = folder.parsePath(u8text("/") + folderName);
         } else if (folder.parsePath(volumeTop)) {
             folder.addItem(folderName);
             found = true;
@@ -330,14 +325,14 @@ void setDebugMode(DebugModeType newMode, const ucstring& applicationName, const 
             return;
         const MoxDebugLogHostConstants host = hostConstants();
         const ucstring lines[] = {
-            applicationName + U(" v.") + applicationVersion,
-            U("Mox Core v.") + coreVersion,
-            U("File DateTime Stamp: ") + U(began.dateTimeString(false).c_str()),
+            applicationName + u8text(" v.") + applicationVersion,
+            u8text("Mox Core v.") + coreVersion,
+            u8text("File DateTime Stamp: ") + u8text(began.dateTimeString(false).c_str()),
             ucstringFromUTF8String(moxOSVersionText(), true),
-            U("FileMaker API Version: ") + U(std::to_string(host.apiVersion).c_str()),
-            U("FileMaker Product: ") + U(std::to_string(static_cast<unsigned>(host.product)).c_str()),
-            U("FileMaker Version Str: ") + host.versionText,
-            U("Architecture: 64-bit"),
+            u8text("FileMaker API Version: ") + u8text(std::to_string(host.apiVersion).c_str()),
+            u8text("FileMaker Product: ") + u8text(std::to_string(static_cast<unsigned>(host.product)).c_str()),
+            u8text("FileMaker Version Str: ") + host.versionText,
+            u8text("Architecture: 64-bit"),
         };
         for (const ucstring& line : lines)
             debugOutput(kOwnSource, 0, line, 0);

@@ -260,20 +260,19 @@ void MoxFileRef::decodeSlashes(ucstring* ioText, MoxFileRefPathStyle inStyle)
 {
     if (!ioText || ioText->empty())
         return;
-    using moxpath::U;
     switch (inStyle) {
     case MoxFileRefPathStylePOSIX:
-        stringReplaceAllInPlace(ioText, U("%5C"), U("\\"), false);
-        stringReplaceAllInPlace(ioText, U("%2F"), U(":"), false);
-        stringReplaceAllInPlace(ioText, U("%25"), U("%"), false);
+        stringReplaceAllInPlace(ioText, u8text("%5C"), u8text("\\"), false);
+        stringReplaceAllInPlace(ioText, u8text("%2F"), u8text(":"), false);
+        stringReplaceAllInPlace(ioText, u8text("%25"), u8text("%"), false);
         break;
     case MoxFileRefPathStyleWindows:
-        stringReplaceAllInPlace(ioText, U("%5C"), U("-"), false);
-        stringReplaceAllInPlace(ioText, U("%2F"), U("-"), false);
-        stringReplaceAllInPlace(ioText, U("%25"), U("%"), false);
+        stringReplaceAllInPlace(ioText, u8text("%5C"), u8text("-"), false);
+        stringReplaceAllInPlace(ioText, u8text("%2F"), u8text("-"), false);
+        stringReplaceAllInPlace(ioText, u8text("%25"), u8text("%"), false);
         break;
     case MoxFileRefPathStyleFileMaker:
-        stringReplaceAllInPlace(ioText, U("%5C"), U("\\"), false);
+        stringReplaceAllInPlace(ioText, u8text("%5C"), u8text("\\"), false);
         break;
     default:
         break;
@@ -326,7 +325,7 @@ void MoxFileRef::addItem(const ucstring& inName)
     ucstring item = inName;
     encodeSlashes(&item);
     if (moxpath::debugModeOn())
-        moxpath::logLine(__FILE__, __LINE__, moxpath::U("MoxFileRef::addItem: Adding: ") + item);
+        logLine(__FILE__, __LINE__, u8text("MoxFileRef::addItem: Adding: ") + item);
     mPathList.push_back(item);
     mDefined = true;
 }
@@ -352,6 +351,6 @@ ucstring MoxFileRef::getLastItem(MoxFileRefPathStyle inStyle) const
     ucstring item = mPathList.back();
     decodeSlashes(&item, inStyle);
     if (moxpath::debugModeOn())
-        moxpath::logLine(__FILE__, __LINE__, moxpath::U("MoxFileRef::getLastItem: ") + item);
+        logLine(__FILE__, __LINE__, u8text("MoxFileRef::getLastItem: ") + item);
     return item;
 }

@@ -3,14 +3,12 @@
 // root-prefix tests, volume-list entries and the path-item splitting. Not part
 // of the public interface.
 
+#include "MoxDebug.h"
 #include "MoxFileRef.h"
 
 #include <functional>
 
 namespace moxpath {
-
-// A fixed ASCII text as a ucstring.
-ucstring U(const char* ascii);
 
 // True when the text equals the ASCII word, ignoring ASCII case.
 bool equalsASCIINoCase(const ucstring& text, const char* ascii);
@@ -87,7 +85,5 @@ ucstring findRootVolumeName();
 
 // Callers test debugModeOn() before composing a message.
 bool debugModeOn();
-void logLine(const char* file, unsigned line, const ucstring& message);
-void logLine(const char* file, unsigned line, const char* message);
 
 }  // namespace moxpath

@@ -65,7 +65,7 @@ public:
     void finish(unsigned line, const ucstring& error, bool ok) const
     {
         if (_scope)
-            _scope->output(line, !error.empty() ? error : U(ok ? "Success" : "Failure"));
+            _scope->output(line, !error.empty() ? error : u8text(ok ? "Success" : "Failure"));
     }
 
 private:

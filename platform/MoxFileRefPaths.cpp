@@ -17,11 +17,6 @@
 
 namespace moxpath {
 
-ucstring U(const char* ascii)
-{
-    return ucstringFromUTF8CStr(ascii, false);
-}
-
 namespace {
 unichar asciiUpper(unichar c)
 {
@@ -97,11 +92,11 @@ ucstring posixItem(const ucstring& text)
     out.reserve(text.size() + 4);
     for (unichar c : text) {
         if (c == '%')
-            out += U("%25");
+            out += u8text("%25");
         else if (c == '\\')
-            out += U("%5C");
+            out += u8text("%5C");
         else if (c == ':')
-            out += U("%2F");
+            out += u8text("%2F");
         else
             out.push_back(c);
     }
@@ -207,7 +202,7 @@ void appendItems(ucstring* ioText, const ucstringlist& items, std::size_t first,
 ucstring canonicalPath(const ucstringlist& items, bool includeLastItem)
 {
     if (items.empty())
-        return U("/");
+        return u8text("/");
     ucstring result;
     std::size_t first = 0;
     if (isHomeItem(items.front())) {
@@ -225,19 +220,7 @@ bool debugModeOn()
     return debugMode() != 0;
 }
 
-void logLine(const char* file, unsigned line, const ucstring& message)
-{
-    debugOutput(file, line, message, 0);
-}
-
-void logLine(const char* file, unsigned line, const char* message)
-{
-    debugOutput(file, line, std::string(message), 0);
-}
-
 }  // namespace moxpath
-
-using moxpath::U;
 
 namespace {
 
@@ -273,7 +256,7 @@ const char* const kProtocols[] = {"file:",    "image:",    "movie:",    "filemac
 
 ucstring quoted(const char* lead, const ucstring& text)
 {
-    return U(lead) + U("\"") + text + U("\"");
+    return u8text(lead) + u8text("\"") + text + u8text("\"");
 }
 
 // Finds the volume an item list starts on. A list that starts with "Volumes"
@@ -395,7 +378,7 @@ bool itemsOfPath(const ucstring& text, const ucstringlist& volumes, bool byMount
         // ".." entries stay: they are resolved against the home folder when rendered.
         if (!rest.empty())
             items = moxpath::splitPathItems(rest);
-        items.insert(items.begin(), U("~"));
+        items.insert(items.begin(), u8text("~"));
         return true;
     }
     if (text.size() >= 2 && text[0] == '/' && text[1] == '/') {
@@ -409,14 +392,14 @@ bool itemsOfPath(const ucstring& text, const ucstringlist& volumes, bool byMount
             });
         // "//.." leaves no server either: a network list needs one.
         if (items.empty()) {
-            *outError = U("UNC Path does not appear to be complete (missing server name and share name).");
+            *outError = u8text("UNC Path does not appear to be complete (missing server name and share name).");
             return false;
         }
-        items.insert(items.begin(), U("Network"));
+        items.insert(items.begin(), u8text("Network"));
         return true;
     }
     if (text.empty() || text[0] != '/') {
-        *outError = U("Path does not start with / or ~");
+        *outError = u8text("Path does not start with / or ~");
         return false;
     }
     ucstring rest = text.substr(1);
@@ -427,7 +410,7 @@ bool itemsOfPath(const ucstring& text, const ucstringlist& volumes, bool byMount
         // Without a start-up volume (no drive C) "/" is the root itself: an
         // empty volume item would read back differently.
         if (!startupItem.empty())
-            items = {U("Volumes"), startupItem};
+            items = {u8text("Volumes"), startupItem};
         return true;
     }
     const VolumeMatcher matcher(volumes, byMountPath);
@@ -440,7 +423,7 @@ bool itemsOfPath(const ucstring& text, const ucstringlist& volumes, bool byMount
     const VolumeMatcher::Match found = matcher.match(items);
     if (found.length != 0) {
         items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(found.length));
-        items.insert(items.begin(), {U("Volumes"), found.volumeItem});
+        items.insert(items.begin(), {u8text("Volumes"), found.volumeItem});
         return true;
     }
     if (moxpath::isVolumesItem(items.front())) {
@@ -452,7 +435,7 @@ bool itemsOfPath(const ucstring& text, const ucstringlist& volumes, bool byMount
     // item stands for the volume).
     if (!startupItem.empty())
         items.insert(items.begin(), startupItem);
-    items.insert(items.begin(), U("Volumes"));
+    items.insert(items.begin(), u8text("Volumes"));
     return true;
 }
 
@@ -483,22 +466,22 @@ bool MoxFileRef::parsePath(const ucstring& inPath)
     bool ok = false;
     ucstring text = inPath;
     if (text.empty()) {
-        mErrorString = U("No path or file name was specified.");
+        mErrorString = u8text("No path or file name was specified.");
     } else {
         mProtocol.clear();
         for (const char* protocol : kProtocols) {
             if (!moxpath::startsWithASCIINoCase(text, protocol))
                 continue;
             std::size_t length = std::char_traits<char>::length(protocol);
-            mProtocol = U(protocol).substr(0, length - 1);
+            mProtocol = u8text(protocol).substr(0, length - 1);
             text.erase(0, length);
-            stringReplaceAllInPlace(&text, U(":/"), U("/"), false);
+            stringReplaceAllInPlace(&text, u8text(":/"), u8text("/"), false);
             if (scope)
-                scope->output(__LINE__, U("Found FM protocol:") + mProtocol);
+                scope->output(__LINE__, u8text("Found FM protocol:") + mProtocol);
             break;
         }
         if (text.empty())
-            mErrorString = U("No path or file name was specified.");
+            mErrorString = u8text("No path or file name was specified.");
     }
 
     if (mErrorString.empty()) {
@@ -523,13 +506,13 @@ bool MoxFileRef::parsePath(const ucstring& inPath)
             }
         }
         if (moxpath::startsWithASCIINoCase(text, "/Network/"))
-            text = U("//") + text.substr(9);
+            text = u8text("//") + text.substr(9);
         if (scope)
             scope->output(__LINE__, quoted("Transformed path: ", text));
 
         ucstringlist volumes;
         if (!volumeNames(&volumes)) {
-            mErrorString = U("Could not get Volume Names.");
+            mErrorString = u8text("Could not get Volume Names.");
         } else {
             mPathList.clear();
             ok = itemsOfPath(text, volumes, byMountPath, &mPathList, &mErrorString);
@@ -538,9 +521,9 @@ bool MoxFileRef::parsePath(const ucstring& inPath)
 
     if (scope) {
         if (!mErrorString.empty())
-            scope->output(__LINE__, U("Error: ") + mErrorString);
+            scope->output(__LINE__, u8text("Error: ") + mErrorString);
         else
-            scope->output(__LINE__, U("Final Path: ") + moxpath::canonicalPath(mPathList, true));
+            scope->output(__LINE__, u8text("Final Path: ") + moxpath::canonicalPath(mPathList, true));
     }
     mDefined = ok;
     return ok;

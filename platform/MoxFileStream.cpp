@@ -11,11 +11,6 @@
 
 namespace {
 
-ucstring T(const char* utf8)
-{
-    return ucstringFromUTF8CStr(utf8, false);
-}
-
 std::int64_t magnitude(std::int64_t value)
 {
     if (value == INT64_MIN)
@@ -216,16 +211,16 @@ bool MoxFileStream::attachToFile(const MoxFileRef& newPath, MoxFileStreamMode ne
     file.assign(newPath);
     if (newMode != MoxFileStreamModeRead && newMode != MoxFileStreamModeWrite &&
         newMode != MoxFileStreamModeReadWrite) {
-        mutableErrorString() = T("Unsupported File Stream Mode.");
+        mutableErrorString() = u8text("Unsupported File Stream Mode.");
         return false;
     }
     if (!file.fileExists(nullptr)) {
         if (newMode == MoxFileStreamModeRead) {
-            mutableErrorString() = T("File does not exist.");
+            mutableErrorString() = u8text("File does not exist.");
             return false;
         }
         if (!file.createFile(nullptr, true)) {
-            mutableErrorString() = T("Could not create file: ") + file.errorString();
+            mutableErrorString() = u8text("Could not create file: ") + file.errorString();
             return false;
         }
     }
@@ -280,7 +275,7 @@ void MoxFileStream::detachFromFile()
 bool MoxFileStream::fileReady()
 {
     if (!_attached) {
-        mutableErrorString() = T("Not attached to any file.");
+        mutableErrorString() = u8text("Not attached to any file.");
         return false;
     }
     if (!formIsOpen()) {
@@ -351,11 +346,11 @@ int MoxFileStream::readFileBytes(std::uint8_t* outBytes, int count)
     if (!fileReady())
         return 0;
     if (_mode == MoxFileStreamModeWrite) {
-        mutableErrorString() = T("File is not in Read or Read/Write Mode.");
+        mutableErrorString() = u8text("File is not in Read or Read/Write Mode.");
         return 0;
     }
     if (!outBytes) {
-        mutableErrorString() = T("Output Buffer is NULL.");
+        mutableErrorString() = u8text("Output Buffer is NULL.");
         return 0;
     }
     if (count < 1)
@@ -364,7 +359,7 @@ int MoxFileStream::readFileBytes(std::uint8_t* outBytes, int count)
     if (!formOffset(&offset, &mutableErrorString()))
         return 0;
     if (offset >= size()) {
-        mutableWarningString() = T("Already at end of file.");
+        mutableWarningString() = u8text("Already at end of file.");
         return 0;
     }
     if (count > size() - offset)
@@ -381,11 +376,11 @@ int MoxFileStream::writeFileBytes(const std::uint8_t* bytes, int count)
     if (!fileReady())
         return 0;
     if (_mode == MoxFileStreamModeRead) {
-        mutableErrorString() = T("File is not in Write or Read/Write Mode.");
+        mutableErrorString() = u8text("File is not in Write or Read/Write Mode.");
         return 0;
     }
     if (!bytes) {
-        mutableErrorString() = T("Input Buffer is NULL.");
+        mutableErrorString() = u8text("Input Buffer is NULL.");
         return 0;
     }
     if (count < 1)
@@ -402,7 +397,7 @@ bool MoxFileStream::reposition(std::int64_t newPosition, MoxStreamDirection dire
 {
     clearTexts();
     if (!_attached) {
-        mutableErrorString() = T("Not attached to any file.");
+        mutableErrorString() = u8text("Not attached to any file.");
         return false;
     }
     if (_mode == MoxFileStreamModeWrite || _bufferSize <= 0 || !_buffer) {
@@ -455,15 +450,15 @@ int MoxFileStream::readBytes(std::uint8_t* outBytes, int count)
 {
     clearTexts();
     if (!outBytes) {
-        mutableErrorString() = T("Output Buffer is NULL.");
+        mutableErrorString() = u8text("Output Buffer is NULL.");
         return 0;
     }
     if (!_attached) {
-        mutableErrorString() = T("Not attached to any file.");
+        mutableErrorString() = u8text("Not attached to any file.");
         return 0;
     }
     if (_mode == MoxFileStreamModeWrite) {
-        mutableErrorString() = T("File is not in Read or Read/Write Mode.");
+        mutableErrorString() = u8text("File is not in Read or Read/Write Mode.");
         return 0;
     }
     if (count < 1)
@@ -508,7 +503,7 @@ int MoxFileStream::readBytes(std::uint8_t* outBytes, int count)
     _bufferPosition += rest;
     int total = rest;
     if (position() >= size()) {
-        mutableWarningString() = T("No bytes left to read.");
+        mutableWarningString() = u8text("No bytes left to read.");
         return total;
     }
 
@@ -565,15 +560,15 @@ int MoxFileStream::peekBytes(std::uint8_t* outBytes, int count)
 {
     clearTexts();
     if (!outBytes) {
-        mutableErrorString() = T("Output Buffer is NULL.");
+        mutableErrorString() = u8text("Output Buffer is NULL.");
         return 0;
     }
     if (!_attached) {
-        mutableErrorString() = T("Not attached to any file.");
+        mutableErrorString() = u8text("Not attached to any file.");
         return 0;
     }
     if (_mode == MoxFileStreamModeWrite) {
-        mutableErrorString() = T("File is not in Read or Read/Write Mode.");
+        mutableErrorString() = u8text("File is not in Read or Read/Write Mode.");
         return 0;
     }
     if (count < 1)
@@ -611,7 +606,7 @@ int MoxFileStream::peekBytes(std::uint8_t* outBytes, int count)
     const int rest = std::max(_bufferActualDataSize - _bufferPosition, 0);
     std::memcpy(outBytes, window + _bufferPosition, static_cast<std::size_t>(rest));
     if (position() + rest >= size()) {
-        mutableWarningString() = T("No bytes left to read.");
+        mutableWarningString() = u8text("No bytes left to read.");
         return rest;
     }
     return rest + readAndReturn(outBytes + rest, count - rest);
@@ -621,17 +616,17 @@ int MoxFileStream::writeBytes(const std::uint8_t* bytes, int count)
 {
     clearTexts();
     if (!bytes) {
-        mutableErrorString() = T("Input Buffer is NULL.");
+        mutableErrorString() = u8text("Input Buffer is NULL.");
         return 0;
     }
     if (!_attached) {
-        mutableErrorString() = T("Not attached to any file.");
+        mutableErrorString() = u8text("Not attached to any file.");
         return 0;
     }
     if (count < 1)
         return 0;
     if (_mode == MoxFileStreamModeRead) {
-        mutableErrorString() = T("File is not in Write or Read/Write Mode.");
+        mutableErrorString() = u8text("File is not in Write or Read/Write Mode.");
         return 0;
     }
 
@@ -730,7 +725,7 @@ bool MoxFileStream::resize(std::int64_t newSize, MoxStreamDirection direction)
     if (!fileReady())
         return false;
     if (_mode == MoxFileStreamModeRead) {
-        mutableErrorString() = T("Can only set the File size in Write or Read/Write Mode.");
+        mutableErrorString() = u8text("Can only set the File size in Write or Read/Write Mode.");
         return false;
     }
     if (newSize == size())

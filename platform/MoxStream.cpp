@@ -10,11 +10,6 @@
 
 namespace {
 
-ucstring T(const char* utf8)
-{
-    return ucstringFromUTF8CStr(utf8, false);
-}
-
 // The chunk of the line reader's work area: the unit in which a failed read
 // leaves the line's collected bytes behind.
 constexpr int kChunkBytes = 64;
@@ -256,35 +251,35 @@ bool MoxStream::reposition(std::int64_t newPosition, MoxStreamDirection directio
 int MoxStream::readBytes(std::uint8_t*, int)
 {
     clearTexts();
-    mutableErrorString() = T("readBytes() Base Function is not overridden");
+    mutableErrorString() = u8text("readBytes() Base Function is not overridden");
     return 0;
 }
 
 int MoxStream::peekBytes(std::uint8_t*, int)
 {
     clearTexts();
-    mutableErrorString() = T("peekBytes() Base Function is not overridden");
+    mutableErrorString() = u8text("peekBytes() Base Function is not overridden");
     return 0;
 }
 
 int MoxStream::writeBytes(const std::uint8_t*, int)
 {
     clearTexts();
-    mutableErrorString() = T("writeBytes() Base Function is not overridden");
+    mutableErrorString() = u8text("writeBytes() Base Function is not overridden");
     return 0;
 }
 
 int MoxStream::readFromStream(MoxStream*, int)
 {
     clearTexts();
-    mutableErrorString() = T("readFromStream() Base Function is not overridden");
+    mutableErrorString() = u8text("readFromStream() Base Function is not overridden");
     return 0;
 }
 
 int MoxStream::writeToStream(MoxStream*, int)
 {
     clearTexts();
-    mutableErrorString() = T("writeToStream() Base Function is not overridden");
+    mutableErrorString() = u8text("writeToStream() Base Function is not overridden");
     return 0;
 }
 
@@ -389,17 +384,17 @@ int MoxStream::readLine(std::string* outResult, StringLineEndingType lineEndingT
 {
     clearTexts();
     if (!outResult) {
-        mutableErrorString() = T("Output Line is NULL.");
+        mutableErrorString() = u8text("Output Line is NULL.");
         return 0;
     }
     outResult->clear();
     if (position() >= size()) {
-        mutableWarningString() = T("No lines left to read");
+        mutableWarningString() = u8text("No lines left to read");
         return 0;
     }
     std::uint8_t* area = readLineBuffer();
     if (!area) {
-        mutableErrorString() = T("Read Line Buffer is NULL.");
+        mutableErrorString() = u8text("Read Line Buffer is NULL.");
         return 0;
     }
     setStreamEndedWithLineEnding(false);
@@ -412,17 +407,17 @@ int MoxStream::readLine(ucstring* outResult, StringLineEndingType lineEndingType
 {
     clearTexts();
     if (!outResult) {
-        mutableErrorString() = T("Output Line is NULL.");
+        mutableErrorString() = u8text("Output Line is NULL.");
         return 0;
     }
     outResult->clear();
     if (position() >= size()) {
-        mutableWarningString() = T("No lines left to read");
+        mutableWarningString() = u8text("No lines left to read");
         return 0;
     }
     std::uint8_t* area = readLineBuffer();
     if (!area) {
-        mutableErrorString() = T("Read Line Buffer is NULL.");
+        mutableErrorString() = u8text("Read Line Buffer is NULL.");
         return 0;
     }
     setStreamEndedWithLineEnding(false);
@@ -434,7 +429,7 @@ int MoxStream::readLine(ucstring* outResult, StringLineEndingType lineEndingType
         UTF16Reader reader(*this, outResult, littleEndian);
         return readLineWith(reader, lineEndingType, trimLineEnding);
     }
-    mutableErrorString() = T("Unsupported Character Set.");
+    mutableErrorString() = u8text("Unsupported Character Set.");
     return 0;
 }
 
@@ -508,7 +503,7 @@ int MoxStream::writeLine(const ucstring& line, StringLineEndingType lineEndingTy
                 scratch.push_back(static_cast<char>(value & 0xFF));
             }
         } else {
-            mutableErrorString() = T("Unsupported Character Set.");
+            mutableErrorString() = u8text("Unsupported Character Set.");
             return 0;
         }
         if (!scratch.empty()) {

@@ -12,11 +12,6 @@
 
 namespace {
 
-ucstring T(const char* utf8)
-{
-    return ucstringFromUTF8CStr(utf8, false);
-}
-
 constexpr int kFileBufferSize = 16384;
 // Reserving is only a hint; a huge stream must not make it fail.
 constexpr std::int64_t kMostLinesReserved = 1 << 20;
@@ -49,11 +44,11 @@ ucstring readLines(List* list, MoxStream* stream, ReadLine readLine)
             if (!stream->errorString().empty())
                 return stream->errorString();
             if (stream->position() <= before)
-                return T("Error Reading From Stream.");
+                return u8text("Error Reading From Stream.");
             list->push_back(std::move(line));
         }
     } catch (...) {
-        return T("Error Reading From Stream.");
+        return u8text("Error Reading From Stream.");
     }
     return ucstring();
 }
@@ -78,7 +73,7 @@ template <class List, class Load>
 ucstring loadFile(List* outResult, const MoxFileRef& fileRef, Load load)
 {
     if (!outResult)
-        return T("Output is NULL.");
+        return u8text("Output is NULL.");
     outResult->clear();
     const ucstring path = pathText(fileRef);
     std::unique_ptr<MoxFileStream> stream;
@@ -87,13 +82,13 @@ ucstring loadFile(List* outResult, const MoxFileRef& fileRef, Load load)
     } catch (...) {
     }
     if (!stream)
-        return T("Could not create File Stream for ") + path;
+        return u8text("Could not create File Stream for ") + path;
     try {
         if (!stream->attachToFile(fileRef, MoxFileStreamModeRead, nullptr))
-            return T("Could not Open File for Reading: ") + path + T("; ") + stream->errorString();
+            return u8text("Could not Open File for Reading: ") + path + u8text("; ") + stream->errorString();
         return load(stream.get());
     } catch (...) {
-        return T("Error Opening or Reading from ") + path;
+        return u8text("Error Opening or Reading from ") + path;
     }
 }
 
@@ -104,23 +99,23 @@ ucstring saveFile(const MoxFileRef& fileRef, Save save)
     MoxFileRef target(fileRef);
     bool isDir = false, isFile = false;
     if (!target.isValid(&isDir, &isFile, false))
-        return T("Error Saving to ") + path + T("; The Path is Invalid.");
+        return u8text("Error Saving to ") + path + u8text("; The Path is Invalid.");
     if (isDir)
-        return T("Error Saving to ") + path + T("; The Path references a Folder instead of a File.");
+        return u8text("Error Saving to ") + path + u8text("; The Path references a Folder instead of a File.");
     if (!isFile && !target.createFile(nullptr, true))
-        return T("Error Creating File ") + path + T("; ") + target.errorString();
+        return u8text("Error Creating File ") + path + u8text("; ") + target.errorString();
     std::unique_ptr<MoxFileStream> stream;
     try {
         stream = makeFileStream();
     } catch (...) {
     }
     if (!stream)
-        return T("Could not create File Stream for ") + path;
+        return u8text("Could not create File Stream for ") + path;
     try {
         if (!stream->attachToFile(fileRef, MoxFileStreamModeWrite, nullptr))
-            return T("Could not open File for Writing: ") + stream->errorString();
+            return u8text("Could not open File for Writing: ") + stream->errorString();
         if (!stream->resize(0, MoxStreamDirectionFromStart))
-            return T("Could not set File Size to 0: ") + stream->errorString();
+            return u8text("Could not set File Size to 0: ") + stream->errorString();
         const ucstring error = save(stream.get());
         if (!error.empty())
             return error;
@@ -129,7 +124,7 @@ ucstring saveFile(const MoxFileRef& fileRef, Save save)
         stream->flushWriteBuffer();
         return stream->errorString();
     } catch (...) {
-        return T("Error Saving to File Stream for ") + path;
+        return u8text("Error Saving to File Stream for ") + path;
     }
 }
 
@@ -138,15 +133,15 @@ ucstring saveFile(const MoxFileRef& fileRef, Save save)
 ucstring stringlistLoadFromStream(std::vector<std::string>* outResult, MoxStream* inputStream)
 {
     if (!outResult)
-        return T("Output is NULL.");
+        return u8text("Output is NULL.");
     outResult->clear();
     if (!inputStream)
-        return T("Input is NULL.");
+        return u8text("Input is NULL.");
     try {
         reserveLines(outResult, *inputStream);
         inputStream->reposition(0, MoxStreamDirectionFromStart);
     } catch (...) {
-        return T("Error Reading From Stream.");
+        return u8text("Error Reading From Stream.");
     }
     return readLines(outResult, inputStream, [inputStream](std::string* line) {
         inputStream->readLine(line, StringLineEndingTypeAny, true);
@@ -157,10 +152,10 @@ ucstring stringlistLoadFromStream(ucstringlist* outResult, MoxStream* inputStrea
                                   bool inLittleEndian, short inCharSet)
 {
     if (!outResult)
-        return T("Output is NULL.");
+        return u8text("Output is NULL.");
     outResult->clear();
     if (!inputStream)
-        return T("Input is NULL.");
+        return u8text("Input is NULL.");
     short charSet = inCharSet;
     bool littleEndian = inLittleEndian;
     try {
@@ -180,7 +175,7 @@ ucstring stringlistLoadFromStream(ucstringlist* outResult, MoxStream* inputStrea
             }
         }
     } catch (...) {
-        return T("Error while checking for Byte Order Mark in Stream.");
+        return u8text("Error while checking for Byte Order Mark in Stream.");
     }
     return readLines(outResult, inputStream, [=](ucstring* line) {
         inputStream->readLine(line, StringLineEndingTypeAny, charSet, littleEndian, true);
@@ -206,14 +201,14 @@ ucstring stringlistSaveToStream(const std::vector<std::string>& working, MoxStre
     if (working.empty())
         return ucstring();
     if (!outputStream)
-        return T("Output is NULL.");
+        return u8text("Output is NULL.");
     try {
         return writeLines(working, outputStream, lineEndingType,
                           [outputStream](const std::string& line, StringLineEndingType ending) {
                               outputStream->writeLine(line, ending);
                           });
     } catch (...) {
-        return T("Error Writing Lines to the Stream.");
+        return u8text("Error Writing Lines to the Stream.");
     }
 }
 
@@ -223,7 +218,7 @@ ucstring stringlistSaveToStream(const ucstringlist& working, MoxStream* outputSt
     if (working.empty())
         return ucstring();
     if (!outputStream)
-        return T("Output is NULL.");
+        return u8text("Output is NULL.");
     try {
         if (includeByteOrderMark && (charSet == kCharSetUTF8 || charSet == kCharSetUTF16)) {
             static const std::uint8_t kUTF8Mark[] = {0xEF, 0xBB, 0xBF};
@@ -231,14 +226,14 @@ ucstring stringlistSaveToStream(const ucstringlist& working, MoxStream* outputSt
             const bool utf8 = charSet == kCharSetUTF8;
             const int length = utf8 ? 3 : 2;
             if (outputStream->writeBytes(utf8 ? kUTF8Mark : kUTF16Mark, length) != length)
-                return T("Error Writing out Byte Order Mark: ") + outputStream->errorString();
+                return u8text("Error Writing out Byte Order Mark: ") + outputStream->errorString();
         }
         return writeLines(working, outputStream, lineEndingType,
                           [outputStream, charSet](const ucstring& line, StringLineEndingType ending) {
                               outputStream->writeLine(line, ending, charSet);
                           });
     } catch (...) {
-        return T("Error Writing Lines to the Stream.");
+        return u8text("Error Writing Lines to the Stream.");
     }
 }
 
@@ -250,7 +245,7 @@ ucstring stringlistSaveToFile(const std::vector<std::string>& working, const Mox
             return stringlistSaveToStream(working, stream, lineEndingType);
         });
     } catch (...) {
-        return T("Error Saving to File Stream for ") + pathText(fileRef);
+        return u8text("Error Saving to File Stream for ") + pathText(fileRef);
     }
 }
 
@@ -262,6 +257,6 @@ ucstring stringlistSaveToFile(const ucstringlist& working, const MoxFileRef& fil
             return stringlistSaveToStream(working, stream, lineEndingType, charSet, includeByteOrderMark);
         });
     } catch (...) {
-        return T("Error Saving to File Stream for ") + pathText(fileRef);
+        return u8text("Error Saving to File Stream for ") + pathText(fileRef);
     }
 }

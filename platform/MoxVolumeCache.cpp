@@ -15,8 +15,6 @@
 
 #include <mutex>
 
-using moxpath::U;
-
 namespace {
 
 constexpr std::uint32_t kCacheSeconds = 15;
@@ -29,7 +27,7 @@ MoxVolumeSource gVolumeSource;
 void logFailure(const char* lead, const ucstring& reason)
 {
     if (moxpath::debugModeOn())
-        moxpath::logLine(__FILE__, __LINE__, U(lead) + reason);
+        logLine(__FILE__, __LINE__, u8text(lead) + reason);
 }
 
 short enumerateVolumes(ucstringlist* outNames)
@@ -98,12 +96,12 @@ ucstring MoxFileRef::rootVolumeName()
     }
     ConfigLockHold hold;
     MoxVariableArray::iterator nameVar, timeoutVar;
-    ucstring error = getMutableMoxConfigVar(U("RootVolName"), &nameVar);
+    ucstring error = getMutableMoxConfigVar(u8text("RootVolName"), &nameVar);
     if (!error.empty()) {
         logFailure("Could not get RootVolName Config Var: ", error);
         return ucstring();
     }
-    error = getMutableMoxConfigVar(U("RootVolNameTimeout"), &timeoutVar);
+    error = getMutableMoxConfigVar(u8text("RootVolNameTimeout"), &timeoutVar);
     if (!error.empty()) {
         logFailure("Could not get RootVolNameTimeout Config Var: ", error);
         nameVar->clear(false);
@@ -139,12 +137,12 @@ short MoxFileRef::volumeNames(ucstringlist* outNames)
     }
     ConfigLockHold hold;
     MoxVariableArray::iterator listVar, timeoutVar;
-    ucstring error = getMutableMoxConfigVar(U("VolNames"), &listVar);
+    ucstring error = getMutableMoxConfigVar(u8text("VolNames"), &listVar);
     if (!error.empty()) {
         logFailure("Could not get volNames Config Var: ", error);
         return 0;
     }
-    error = getMutableMoxConfigVar(U("VolNamesTimeout"), &timeoutVar);
+    error = getMutableMoxConfigVar(u8text("VolNamesTimeout"), &timeoutVar);
     if (!error.empty()) {
         logFailure("Could not get volNamesTimeout Config Var: ", error);
         return 0;

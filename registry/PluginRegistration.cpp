@@ -18,12 +18,6 @@ namespace {
 
 constexpr char kSourceFile[] = "Plugin_Main";
 
-void logLine(const std::unique_ptr<FunctionDebug>& scope, unsigned int line, const std::string& message)
-{
-    if (scope)
-        scope->output(line, message);
-}
-
 // The catalogue's texts carry CR between lines; the Windows form registers
 // CR LF instead.
 ucstring withLineBreaks(const char* utf8)

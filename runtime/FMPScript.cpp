@@ -17,12 +17,6 @@ namespace {
 
 const char kSourceFile[] = "Plugin_Scripts";
 
-void logLine(unsigned int line, const char* message)
-{
-    if (debugMode() != DebugModeTypeOff)
-        debugOutput(kSourceFile, line, std::string(message), 0);
-}
-
 void assignText(fmx::Text& text, const ucstring& value)
 {
     text.AssignUnicodeWithLength(reinterpret_cast<const fmx::unichar16*>(value.data()), static_cast<fmx::uint32>(value.size()));
@@ -122,7 +116,7 @@ bool FMPScriptList::getNextEventAt(FMPScriptPosition* outResult, ScriptPriority 
         if (_immediateQueue[i].inProgress())
             continue;
         if (static_cast<std::int32_t>(_immediateQueue[i].priority()) >= static_cast<std::int32_t>(scriptPriority)) {
-            logLine(__LINE__, "Found an Immediate Event");
+            logLine(kSourceFile, __LINE__, "Found an Immediate Event");
             *outResult = FMPScriptPosition{&_immediateQueue, i};
             return true;
         }
@@ -139,19 +133,19 @@ bool FMPScriptList::getNextEventAt(FMPScriptPosition* outResult, ScriptPriority 
         bool qualifies = false;
         switch (event.eventType()) {
         case FMPScriptEventImmediate:
-            logLine(__LINE__, "Found an Immediate Event (in Timed Event Queue?)");
+            logLine(kSourceFile, __LINE__, "Found an Immediate Event (in Timed Event Queue?)");
             qualifies = true;
             break;
         case FMPScriptEventDateTime:
             if (nowSeconds >= event.dateTime().seconds()) {
-                logLine(__LINE__, "Found a Date Time Event.");
+                logLine(kSourceFile, __LINE__, "Found a Date Time Event.");
                 qualifies = true;
             }
             break;
         case FMPScriptEventInterval:
             if (nowSeconds >= static_cast<std::uint32_t>(event.dateTime().seconds() + event.interval())) {
                 event.mutableDateTime().setSeconds(nowSeconds);
-                logLine(__LINE__, "Found an Interval Event.");
+                logLine(kSourceFile, __LINE__, "Found an Interval Event.");
                 qualifies = true;
             }
             break;
@@ -161,11 +155,11 @@ bool FMPScriptList::getNextEventAt(FMPScriptPosition* outResult, ScriptPriority 
             if (nowSeconds < static_cast<std::uint32_t>(idleTime + event.interval())) {
                 if (event.idleFired()) {
                     event.setIdleFired(false);
-                    logLine(__LINE__, "Reset an Idle Event.");
+                    logLine(kSourceFile, __LINE__, "Reset an Idle Event.");
                 }
             } else if (!event.idleFired()) {
                 event.setIdleFired(true);
-                logLine(__LINE__, "Found an Idle Event.");
+                logLine(kSourceFile, __LINE__, "Found an Idle Event.");
                 qualifies = true;
             }
             break;
@@ -246,33 +240,27 @@ struct ScriptVars {
     MoxVariableArray::iterator lastUserData;
 };
 
-void logLine(unsigned int line, const char* prefix, const ucstring& text)
-{
-    if (debugMode() != DebugModeTypeOff)
-        debugOutput(kSourceFile, line, ucstringFromUTF8CStr(prefix) + text, 0);
-}
-
 bool lookUpScriptVars(ScriptVars* out)
 {
     MoxVariableArray::const_iterator scripts;
     ucstring error = getPluginConfigVar(ucstringFromUTF8CStr("FMPScripts"), &scripts);
     if (!error.empty()) {
-        logLine(__LINE__, "processFMPScripts: Could not get FMPScripts Config Var: ", error);
+        logLine(kSourceFile, __LINE__, u8text("processFMPScripts: Could not get FMPScripts Config Var: ") + error);
         return false;
     }
     out->list = static_cast<FMPScriptList*>(scripts->pointerValue());
     error = getMutablePluginConfigVar(ucstringFromUTF8CStr("FMPScriptLastUserName"), &out->lastUserName);
     if (!error.empty()) {
-        logLine(__LINE__, "processFMPScripts: Could not get FMPScriptLastUserName Config Var: ", error);
+        logLine(kSourceFile, __LINE__, u8text("processFMPScripts: Could not get FMPScriptLastUserName Config Var: ") + error);
         return false;
     }
     error = getMutablePluginConfigVar(ucstringFromUTF8CStr("FMPScriptLastUserData"), &out->lastUserData);
     if (!error.empty()) {
-        logLine(__LINE__, "processFMPScripts: Could not get FMPScriptLastUserData Config Var: ", error);
+        logLine(kSourceFile, __LINE__, u8text("processFMPScripts: Could not get FMPScriptLastUserData Config Var: ") + error);
         return false;
     }
     if (out->list == nullptr) {
-        logLine(__LINE__, "FMPScripts Config Var is NULL.");
+        logLine(kSourceFile, __LINE__, "FMPScripts Config Var is NULL.");
         return false;
     }
     return true;
@@ -337,10 +325,10 @@ void finishStarted(ScriptVars& vars, const FMPScriptPosition& at, const FMPScrip
         vars.lastUserName->setStringValue(ucstring());
         vars.lastUserData->setStringValue(ucstring());
         at.event().setTryCount(static_cast<std::uint16_t>(at.event().tryCount() + 1));
-        logLine(__LINE__, "processFMPScripts: failed to call script");
+        logLine(kSourceFile, __LINE__, "processFMPScripts: failed to call script");
         if (at.event().tryCount() <= 20)
             return;
-        logLine(__LINE__, "processFMPScripts: exceeded try count: giving up");
+        logLine(kSourceFile, __LINE__, "processFMPScripts: exceeded try count: giving up");
     } else if (debugMode() != DebugModeTypeOff) {
         const ucstring quote = ucstringFromUTF8CStr("\"");
         debugOutput(kSourceFile, __LINE__,
@@ -358,7 +346,7 @@ void processFMPScripts(bool enabled, ScriptPriority scriptPriority, std::uint32_
     // Every way out, an exception included, releases a lock that was taken.
     PluginConfigLockHold hold(pluginConfigLockWait());
     if (!hold.held()) {
-        logLine(__LINE__, "processFMPScripts: Could not get Plugin Config Lock: ", hold.error());
+        logLine(kSourceFile, __LINE__, u8text("processFMPScripts: Could not get Plugin Config Lock: ") + hold.error());
         return;
     }
     ScriptVars vars;
@@ -390,12 +378,12 @@ void processFMPScripts(bool enabled, ScriptPriority scriptPriority, std::uint32_
 
         PluginConfigLockHold again(pluginConfigLockWait());
         if (!again.held()) {
-            logLine(__LINE__, "processFMPScripts: Could not get Plugin Config Lock: ", again.error());
+            logLine(kSourceFile, __LINE__, u8text("processFMPScripts: Could not get Plugin Config Lock: ") + again.error());
             strand(scriptID);
         } else if (!lookUpScriptVars(&vars)) {
             strand(scriptID);
         } else if (!findInProgress(vars.list, scriptID, &at)) {
-            logLine(__LINE__, "processFMPScrips: Could not find Current FMP Script by ID");
+            logLine(kSourceFile, __LINE__, "processFMPScrips: Could not find Current FMP Script by ID");
         } else {
             at.event().setInProgress(false);
             if (!failure)

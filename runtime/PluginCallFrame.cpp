@@ -11,11 +11,6 @@ namespace {
 
 const char* const kSource = "Plugin_Main";
 
-ucstring text(const char* utf8)
-{
-    return ucstringFromUTF8CStr(utf8);
-}
-
 void writeText(const ucstring& value, fmx::Data& outResult, const fmx::Locale& locale)
 {
     fmx::TextAutoPtr hostText;
@@ -27,7 +22,7 @@ void writeNoResult(fmx::Data& outResult, const fmx::Locale& locale)
 {
     if (debugMode())
         debugOutput(kSource, __LINE__, std::string(kPluginNoResultText), 0);
-    writeText(text(kPluginNoResultText), outResult, locale);
+    writeText(u8text(kPluginNoResultText), outResult, locale);
 }
 
 }  // namespace
@@ -39,7 +34,7 @@ ucstring functionBegin(PluginVariables** outPluginVars, const fmx::ExprEnv& fmEn
     // again, and for its holder that is immediate.
     PluginConfigLockHold hold;
     if (!hold.held())
-        return text("Could not get Plugin Config Lock: ") + hold.error();
+        return u8text("Could not get Plugin Config Lock: ") + hold.error();
 
     PluginVariables* entry = nullptr;
     const ucstring sessionError = pluginVariablesForSession(&fmEnv, &entry, true);
@@ -49,13 +44,13 @@ ucstring functionBegin(PluginVariables** outPluginVars, const fmx::ExprEnv& fmEn
         *outPluginVars = entry;
 
     MoxVariableArray::const_iterator position;
-    static const ucstring kPrefsName = text("PluginPrefs");
+    static const ucstring kPrefsName = u8text("PluginPrefs");
     const ucstring lookupError = getPluginConfigVar(kPrefsName, &position);
     if (!lookupError.empty())
-        return text("Could not get PluginPrefs Config Var: ") + lookupError;
+        return u8text("Could not get PluginPrefs Config Var: ") + lookupError;
     auto* prefs = static_cast<PluginPrefsEx*>(position->pointerValue());
     if (prefs == nullptr)
-        return text("PluginPrefs Config Var is NULL.");
+        return u8text("PluginPrefs Config Var is NULL.");
     prefs->load(false);
 
     if (outParams != nullptr) {
@@ -99,7 +94,7 @@ void functionEnd(const MoxVariable& inResult, fmx::Data& outResult, const fmx::D
         break;
     }
     case MoxVariableTypeFloatString: {
-        const ucstring value = inResult.stringValue().empty() ? text("0") : inResult.stringValue();
+        const ucstring value = inResult.stringValue().empty() ? u8text("0") : inResult.stringValue();
         fmx::TextAutoPtr hostText;
         ucstringToFMXText(value, hostText);
         outResult.SetAsText(*hostText, **locale, fmx::kDTText);
@@ -152,13 +147,13 @@ PluginFunctionCall::PluginFunctionCall(const char* functionName, const fmx::Expr
 
 void PluginFunctionCall::setError(const ucstring& reason)
 {
-    _errorText = text("ERROR: ") + ucstringFromUTF8String(_functionName) + text(": ") + reason;
+    _errorText = u8text("ERROR: ") + ucstringFromUTF8String(_functionName) + u8text(": ") + reason;
     result.setStringValue(_errorText);
 }
 
 void PluginFunctionCall::setError(const char* reason)
 {
-    setError(text(reason));
+    setError(u8text(reason));
 }
 
 namespace plugincallframe {
@@ -217,7 +212,7 @@ fmx::errcode run(const char* sourceFolder, const char* functionName, unsigned in
         logCallStack();
         try {
             fmx::LocaleAutoPtr locale(fmx::kLocaleSystem);
-            writeText(text(kPluginUnhandledExceptionText), outResult, *locale);
+            writeText(u8text(kPluginUnhandledExceptionText), outResult, *locale);
         } catch (...) {
             // The host is unreachable even for the failure text: nothing more
             // can be told.

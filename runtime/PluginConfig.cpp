@@ -63,20 +63,9 @@ MoxTimedLock& pluginLock()
     return *lock;
 }
 
-ucstring text(const char* utf8)
-{
-    return ucstringFromUTF8CStr(utf8);
-}
-
 std::string pluginLockName()
 {
     return std::string(kMoxReverseDomainPrefix) + kMoxProductIdentifier + ".pluginconfiglock";
-}
-
-void logLine(unsigned int line, const std::string& message)
-{
-    if (debugMode())
-        debugOutput(kSource, line, message, 0);
 }
 
 // The users of the store inside now, and whether new ones may enter. Never
@@ -106,7 +95,7 @@ void keepForGood(MoxVariableArray* store)
 void* pointerOf(MoxVariableArray* store, const char* name)
 {
     MoxVariableArray::const_iterator position;
-    if (!store->variableWithName(text(name), &position))
+    if (!store->variableWithName(u8text(name), &position))
         return nullptr;
     return position->pointerValue();
 }
@@ -129,14 +118,14 @@ ucstring pluginConfigLockAnswer(const MoxLockResult& result)
     case MoxLockOutcome::Abandoned:
         // The wait handed us the lock; a previous owner that died holding it is
         // no reason to refuse the store to everybody from now on.
-        logLine(__LINE__, "Plugin Config Lock was abandoned by its previous owner; taken over.");
+        logLine(kSource, __LINE__, "Plugin Config Lock was abandoned by its previous owner; taken over.");
         return ucstring();
     case MoxLockOutcome::TimedOut:
-        return text("Timed out trying to get Plugin Config Lock.");
+        return u8text("Timed out trying to get Plugin Config Lock.");
     case MoxLockOutcome::Failed:
         break;
     }
-    return text("Couldn't get Plugin Config Lock; Unknown Error: ") +
+    return u8text("Couldn't get Plugin Config Lock; Unknown Error: ") +
            ucstringFromUTF8String(stringFromInteger(result.code));
 }
 
@@ -145,7 +134,7 @@ ucstring lockPluginConfigLock(int milliseconds)
     if (!moxMultiThreaded())
         return ucstring();
     if (!gLockCreated.load())
-        return text("Plugin Config Lock not created.");
+        return u8text("Plugin Config Lock not created.");
     ucstring answer = pluginConfigLockAnswer(pluginLock().lock(milliseconds));
     if (answer.empty() && tLockHolds++ == 0)
         tellLockWatcher();
@@ -180,30 +169,30 @@ void setPluginConfigLockWait(int milliseconds)
 
 ucstring pluginConfigVariablesNullText()
 {
-    return text("Plugin Config Variables are NULL.");
+    return u8text("Plugin Config Variables are NULL.");
 }
 
 ucstring getPluginConfigVar(const ucstring& name, MoxVariableArray::const_iterator* outVar)
 {
     if (outVar == nullptr)
-        return text("Out Variable is NULL.");
+        return u8text("Out Variable is NULL.");
     const MoxVariableArray* store = gStore.load();
     if (store == nullptr)
         return pluginConfigVariablesNullText();
     if (!store->variableWithName(name, outVar))
-        return text("Plugin Config Variable not found.");
+        return u8text("Plugin Config Variable not found.");
     return ucstring();
 }
 
 ucstring getMutablePluginConfigVar(const ucstring& name, MoxVariableArray::iterator* outVar)
 {
     if (outVar == nullptr)
-        return text("Out Variable is NULL.");
+        return u8text("Out Variable is NULL.");
     MoxVariableArray* store = gStore.load();
     if (store == nullptr)
         return pluginConfigVariablesNullText();
     if (!store->mutableVariableWithName(name, outVar))
-        return text("Plugin Config Variable not found.");
+        return u8text("Plugin Config Variable not found.");
     return ucstring();
 }
 
@@ -211,7 +200,7 @@ void pluginConfigInit(std::int16_t fmAPIVersion, std::uint8_t fmProduct, const u
 {
     setFMHostConstants(fmAPIVersion, fmProduct, fmVersionStr);
     if (!moxMultiThreaded())
-        logLine(__LINE__, "pluginConfigInit called, but moxMultiThreaded is false; this is an error!");
+        logLine(kSource, __LINE__, "pluginConfigInit called, but moxMultiThreaded is false; this is an error!");
 
     // A store left over from an earlier start is torn down, not leaked.
     if (gStore.load() != nullptr)
@@ -220,7 +209,7 @@ void pluginConfigInit(std::int16_t fmAPIVersion, std::uint8_t fmProduct, const u
 
     MoxVariableArray* store = new (std::nothrow) MoxVariableArray;
     if (store == nullptr) {
-        logLine(__LINE__, "Couldn't create Plugin Config Array!");
+        logLine(kSource, __LINE__, "Couldn't create Plugin Config Array!");
         return;
     }
 
@@ -230,7 +219,7 @@ void pluginConfigInit(std::int16_t fmAPIVersion, std::uint8_t fmProduct, const u
     // is freed rather than lost.
     try {
         std::unique_ptr<PluginVariablesList> sessions(new (std::nothrow) PluginVariablesList);
-        store->addPointerVariable(text("PluginVarsCache"), sessions.get());
+        store->addPointerVariable(u8text("PluginVarsCache"), sessions.get());
         sessions.release();
 
         std::unique_ptr<PluginPrefsEx> prefs;
@@ -246,22 +235,22 @@ void pluginConfigInit(std::int16_t fmAPIVersion, std::uint8_t fmProduct, const u
                 std::string written;
                 const ucstring error = exportCURLCAFile(productFolder, &written);
                 if (error.empty())
-                    store->addStringVariable(text("CURLCAPath"), ucstringFromUTF8String(written));
+                    store->addStringVariable(u8text("CURLCAPath"), ucstringFromUTF8String(written));
                 else if (debugMode())
-                    debugOutput(kSource, __LINE__, text("Could not export cURL CA file: ") + error, 0);
+                    debugOutput(kSource, __LINE__, u8text("Could not export cURL CA file: ") + error, 0);
             }
         }
-        store->addPointerVariable(text("PluginPrefs"), prefs.get());
+        store->addPointerVariable(u8text("PluginPrefs"), prefs.get());
         prefs.release();
 
         std::unique_ptr<FMPScriptList> scripts(new (std::nothrow) FMPScriptList);
-        store->addPointerVariable(text("FMPScripts"), scripts.get());
+        store->addPointerVariable(u8text("FMPScripts"), scripts.get());
         scripts.release();
-        store->addStringVariable(text("FMPScriptLastUserName"), ucstring());
-        store->addStringVariable(text("FMPScriptLastUserData"), ucstring());
-        store->addArrayVariable(text("SQLQueue"), ucstring());
+        store->addStringVariable(u8text("FMPScriptLastUserName"), ucstring());
+        store->addStringVariable(u8text("FMPScriptLastUserData"), ucstring());
+        store->addArrayVariable(u8text("SQLQueue"), ucstring());
     } catch (...) {
-        logLine(__LINE__, "pluginConfigInit: set-up ended early by an exception.");
+        logLine(kSource, __LINE__, "pluginConfigInit: set-up ended early by an exception.");
     }
     gStore.store(store);
 }
@@ -274,7 +263,7 @@ void pluginConfigShutdown()
     if (pluginConfigInUse()) {
         // A call that outlived shutdown's wait may still use the preferences,
         // its session entry or the lock: none of them is freed under it.
-        logLine(__LINE__, "pluginConfigShutdown: still in use; the Plugin Config Variables are left allocated.");
+        logLine(kSource, __LINE__, "pluginConfigShutdown: still in use; the Plugin Config Variables are left allocated.");
         keepForGood(store);
         return;
     }

@@ -18,27 +18,16 @@
 
 namespace {
 
-ucstring text(const char* utf8)
-{
-    return ucstringFromUTF8CStr(utf8);
-}
-
-void logLine(const PluginFunctionCall& call, unsigned int line, const ucstring& message)
-{
-    if (call.scope != nullptr)
-        call.scope->output(line, message);
-}
-
 enum class Setting { None, DebugMode, ExtraDebugInfo, UseSystemLog, Password };
 
 // The three setting names win over "PASSWORD", which wins over stored names.
 Setting settingOf(const ucstring& upperName)
 {
-    if (upperName == text("DEBUGMODE") || upperName == text("DEBUG MODE"))
+    if (upperName == u8text("DEBUGMODE") || upperName == u8text("DEBUG MODE"))
         return Setting::DebugMode;
-    if (upperName == text("EXTRADEBUGINFO") || upperName == text("EXTRA DEBUG INFO"))
+    if (upperName == u8text("EXTRADEBUGINFO") || upperName == u8text("EXTRA DEBUG INFO"))
         return Setting::ExtraDebugInfo;
-    if (upperName == text("USESYSTEMLOG") || upperName == text("USE SYSTEM LOG"))
+    if (upperName == u8text("USESYSTEMLOG") || upperName == u8text("USE SYSTEM LOG"))
         return Setting::UseSystemLog;
     if (PluginPrefsEx::isPasswordPrefName(upperName))
         return Setting::Password;
@@ -68,17 +57,17 @@ ucstring applySet(PluginFunctionCall& call, PluginPrefsEx& prefs, const Configur
     switch (settingOf(request.upperName)) {
     case Setting::DebugMode:
         if (on)
-            setDebugMode(DebugModeTypeOn, text(kPluginAppName), text(kPluginVersionText), text(kPluginCoreVersionText));
+            setDebugMode(DebugModeTypeOn, u8text(kPluginAppName), u8text(kPluginVersionText), u8text(kPluginCoreVersionText));
         else
             setDebugMode(DebugModeTypeOff, ucstring(), ucstring(), ucstring());
-        return StrCatSeed() + text(on ? "Debugging turned on; file location=" : "Debugging turned off; file location=") +
+        return StrCatSeed() + u8text(on ? "Debugging turned on; file location=" : "Debugging turned off; file location=") +
                debugLogFolderName();
     case Setting::ExtraDebugInfo:
         setExtraDebugInfo(on);
-        return text(on ? "Extra debugging turned on." : "Extra debugging turned off.");
+        return u8text(on ? "Extra debugging turned on." : "Extra debugging turned off.");
     case Setting::UseSystemLog:
         setUseSystemLog(on);
-        return text(on ? "Now also logging to the system log." : "No longer logging to the system log.");
+        return u8text(on ? "Now also logging to the system log." : "No longer logging to the system log.");
     case Setting::Password:
     case Setting::None:
         break;
@@ -95,9 +84,9 @@ ucstring applySet(PluginFunctionCall& call, PluginPrefsEx& prefs, const Configur
         const ucstring error = prefs.setPasswordPref(request.name, request.value);
         if (!error.empty()) {
             *outFailed = true;
-            return StrCatSeed() + text("Could not set preference: ") + error;
+            return StrCatSeed() + u8text("Could not set preference: ") + error;
         }
-        return text("Preference set.");
+        return u8text("Preference set.");
     }
     const ucstring error = request.value.find(unichar('\r')) != ucstring::npos
                                ? prefs.setListPref(request.name, request.value)
@@ -106,7 +95,7 @@ ucstring applySet(PluginFunctionCall& call, PluginPrefsEx& prefs, const Configur
         *outFailed = true;
         return error;
     }
-    return text("Preference set.");
+    return u8text("Preference set.");
 }
 
 // One field of one record of the current file: the name is the table
@@ -130,9 +119,9 @@ void setField(PluginFunctionCall& call, const ConfigureRequest& request)
                                     fields, true, true, true, false);
     }
     if (error.empty())
-        call.result.setStringValue(text("OK"));
+        call.result.setStringValue(u8text("OK"));
     else
-        call.setError(StrCatSeed() + text("Couldn't set field: ") + error);
+        call.setError(StrCatSeed() + u8text("Couldn't set field: ") + error);
 }
 
 void configureBody(PluginFunctionCall& call)
@@ -144,9 +133,9 @@ void configureBody(PluginFunctionCall& call)
     request.value = parameterText(call.params, 2);
     request.valueGiven = call.params.size() >= 3;
 
-    const bool isSet = request.action == text("SET");
-    const bool isGet = request.action == text("GET");
-    const bool isSetField = request.action == text("SETFIELD");
+    const bool isSet = request.action == u8text("SET");
+    const bool isGet = request.action == u8text("GET");
+    const bool isSetField = request.action == u8text("SETFIELD");
     if (!isSet && !isGet && !isSetField) {
         call.setError(pluginAppPrefs(ucstring()));
         return;
@@ -161,13 +150,13 @@ void configureBody(PluginFunctionCall& call)
 
     PluginConfigLockHold lock;
     if (!lock.held()) {
-        call.setError(StrCatSeed() + text("Could not get Plugin Config Lock: ") + lock.error());
+        call.setError(StrCatSeed() + u8text("Could not get Plugin Config Lock: ") + lock.error());
         return;
     }
     MoxVariableArray::iterator prefsVar;
-    const ucstring varError = getMutablePluginConfigVar(text("PluginPrefs"), &prefsVar);
+    const ucstring varError = getMutablePluginConfigVar(u8text("PluginPrefs"), &prefsVar);
     if (!varError.empty()) {
-        call.setError(StrCatSeed() + text("Could not get Plugin Prefs Config Var: ") + varError);
+        call.setError(StrCatSeed() + u8text("Could not get Plugin Prefs Config Var: ") + varError);
         return;
     }
     auto* prefs = static_cast<PluginPrefsEx*>(prefsVar->pointerValue());
@@ -178,7 +167,7 @@ void configureBody(PluginFunctionCall& call)
 
     const Setting setting = settingOf(request.upperName);
     if (isSet) {
-        const ucstring addHelpName = text("AddHelp");
+        const ucstring addHelpName = u8text("AddHelp");
         const bool addHelpBefore = prefs->booleanPref(addHelpName, true);
         bool failed = false;
         const ucstring answer = applySet(call, *prefs, request, &failed);
@@ -187,7 +176,7 @@ void configureBody(PluginFunctionCall& call)
         if (failed)
             call.setError(answer);
         else if (!saved)
-            call.setError(StrCatSeed() + text("Could not save preferences: ") + saveError);
+            call.setError(StrCatSeed() + u8text("Could not save preferences: ") + saveError);
         else
             call.result.setStringValue(answer);
         const bool addHelpChanged = prefs->booleanPref(addHelpName, true) != addHelpBefore;
@@ -195,8 +184,8 @@ void configureBody(PluginFunctionCall& call)
         // wait there for calls that in turn wait for the lock.
         lock.release();
         if (addHelpChanged) {
-            logLine(call, __LINE__,
-                    text("User changed the 'Add Help' setting; unregistering and reregistering functions"));
+            logLine(call.scope, __LINE__,
+                    u8text("User changed the 'Add Help' setting; unregistering and reregistering functions"));
             // Its answer is not the caller's: Configure has answered already.
             const PluginRegistrar registrar = pluginRegistrar();
             if (registrar.reregisterFunctions)
@@ -208,20 +197,20 @@ void configureBody(PluginFunctionCall& call)
     // GET
     switch (setting) {
     case Setting::DebugMode:
-        call.result.setStringValue(text(debugMode() != DebugModeTypeOff ? "Debugging is on." : "Debugging is off."));
+        call.result.setStringValue(u8text(debugMode() != DebugModeTypeOff ? "Debugging is on." : "Debugging is off."));
         break;
     case Setting::ExtraDebugInfo:
-        call.result.setStringValue(text(extraDebugInfo() ? "Extra debugging is on." : "Extra debugging is off."));
+        call.result.setStringValue(u8text(extraDebugInfo() ? "Extra debugging is on." : "Extra debugging is off."));
         break;
     case Setting::UseSystemLog:
         call.result.setStringValue(
-            text(useSystemLog() ? "Logging to the system log." : "Not logging to the system log."));
+            u8text(useSystemLog() ? "Logging to the system log." : "Not logging to the system log."));
         break;
     case Setting::Password: {
         ucstring error;
         const ucstring clear = prefs->passwordPref(request.name, ucstring(), &error);
         if (!error.empty())
-            call.setError(StrCatSeed() + text("Could not get preference: ") + error);
+            call.setError(StrCatSeed() + u8text("Could not get preference: ") + error);
         else
             call.result.setStringValue(clear);
         // The frame writes the answer to the log, but never the clear value.
@@ -232,12 +221,12 @@ void configureBody(PluginFunctionCall& call)
         if (prefs->prefExists(request.name)) {
             call.result = prefs->pref(request.name, MoxVariable());
         } else if (request.valueGiven) {
-            if (stringUpperCase(stringTrim(request.value)) == text("<BLANK>"))
+            if (stringUpperCase(stringTrim(request.value)) == u8text("<BLANK>"))
                 call.result.setStringValue(ucstring());
             else
                 call.result.setStringValue(request.value);
         } else {
-            call.setError(StrCatSeed() + text("Could not get preference: Unknown preference name: ") + request.name);
+            call.setError(StrCatSeed() + u8text("Could not get preference: Unknown preference name: ") + request.name);
         }
         break;
     }

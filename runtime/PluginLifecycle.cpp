@@ -19,12 +19,6 @@ constexpr char kSourceFile[] = "Plugin_Main";
 // pluginInit's answer when the plug-in thread does not run.
 constexpr std::int16_t kNoPluginThread = -2;
 
-void logLine(const std::unique_ptr<FunctionDebug>& scope, unsigned int line, const std::string& message)
-{
-    if (scope)
-        scope->output(line, message);
-}
-
 // Runs one step of a teardown; a failure is logged and the teardown goes on.
 template <class Step>
 void teardownStep(const std::unique_ptr<FunctionDebug>& scope, unsigned int line, const char* what, Step&& step)

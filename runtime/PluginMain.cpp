@@ -18,12 +18,6 @@ namespace {
 
 constexpr char kSourceFile[] = "Plugin_Main";
 
-void logLine(const std::unique_ptr<FunctionDebug>& scope, unsigned int line, const std::string& message)
-{
-    if (scope)
-        scope->output(line, message);
-}
-
 // 0-terminated 16-bit text from the host; a null pointer gives the empty text.
 ucstring hostCString(const unichar* text)
 {

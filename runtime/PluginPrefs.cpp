@@ -19,11 +19,6 @@ namespace {
 
 const char* const kSource = "_Common/FMPlugin/Plugin_Prefs";
 
-ucstring text(const char* utf8)
-{
-    return ucstringFromUTF8CStr(utf8);
-}
-
 // The seams. Read under their own mutex: tests swap them between calls only,
 // but a host thread may be inside a load meanwhile.
 std::mutex gSeamMutex;
@@ -60,7 +55,7 @@ MoxDateTime floorDate(int day)
 // process starting at the same moment may make it between our look and ours.
 bool enterLevel(MoxFileRef* ref, const char* name, bool create)
 {
-    ref->addItem(text(name));
+    ref->addItem(u8text(name));
     notePluginPrefsFileCall();
     if (ref->dirExists())
         return true;
@@ -87,15 +82,15 @@ ucstring temporaryName()
     static std::atomic<unsigned> counter{0};
     std::random_device random;
     const unsigned long long tag = (static_cast<unsigned long long>(random()) << 16) ^ counter.fetch_add(1);
-    return text(kPluginPrefsFileName) + text(".") + ucstringFromUTF8String(stringFromInteger(static_cast<int64_t>(tag & 0x7FFFFFFFFFFFull))) +
-           text(kTemporarySuffix);
+    return u8text(kPluginPrefsFileName) + u8text(".") + ucstringFromUTF8String(stringFromInteger(static_cast<int64_t>(tag & 0x7FFFFFFFFFFFull))) +
+           u8text(kTemporarySuffix);
 }
 
 // Whether a name is one that temporaryName gives.
 bool isTemporaryName(const ucstring& name)
 {
-    const ucstring prefix = text(kPluginPrefsFileName) + text(".");
-    const ucstring suffix = text(kTemporarySuffix);
+    const ucstring prefix = u8text(kPluginPrefsFileName) + u8text(".");
+    const ucstring suffix = u8text(kTemporarySuffix);
     if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
         name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         return false;
@@ -220,8 +215,8 @@ bool PluginPrefs::generateSystemPath(bool create)
         !enterLevel(&_systemPathRef, "Mox", create))
         return false;
 
-    const ucstring spaced = text(kPluginPrefsProductFolder);
-    const ucstring underscore = text(kPluginPrefsUnderscoreProductFolder);
+    const ucstring spaced = u8text(kPluginPrefsProductFolder);
+    const ucstring underscore = u8text(kPluginPrefsUnderscoreProductFolder);
     auto folderThere = [this](const ucstring& name) {
         notePluginPrefsFileCall();
         return _systemPathRef.dirExists(&name);
@@ -250,8 +245,8 @@ bool PluginPrefs::findPrefsFile(MoxFileRef* path)
 {
     if (path == nullptr)
         return false;
-    const ucstring spaced = text(kPluginPrefsFileName);
-    const ucstring underscore = text(kPluginPrefsUnderscoreFileName);
+    const ucstring spaced = u8text(kPluginPrefsFileName);
+    const ucstring underscore = u8text(kPluginPrefsUnderscoreFileName);
     notePluginPrefsFileCall();
     if (path->fileExists(&spaced)) {
         path->addItem(spaced);
@@ -331,12 +326,12 @@ bool PluginPrefs::load(bool forceLoad)
         const ucstring error = _systemPrefs.parseVariables(lines, true, false, true);
         _fileUnreadable = !error.empty();
         if (!error.empty() && debugMode())
-            debugOutput(kSource, __LINE__, text("PluginPrefs::load: Error Parsing Prefs: ") + error, 0);
+            debugOutput(kSource, __LINE__, u8text("PluginPrefs::load: Error Parsing Prefs: ") + error, 0);
     }
 
     auto setting = [this](const char* name) {
         MoxVariableArray::const_iterator position;
-        if (_localPrefs.variableWithName(text(name), &position) || _systemPrefs.variableWithName(text(name), &position))
+        if (_localPrefs.variableWithName(u8text(name), &position) || _systemPrefs.variableWithName(u8text(name), &position))
             return position->variableAsBoolean();
         return false;
     };
@@ -367,7 +362,7 @@ bool PluginPrefs::save(ucstring* outError)
         outError->clear();
 
     if (!generateSystemPath(true))
-        return fail(text("Could not Save Prefs: Neither the System nor Local Prefs Paths are valid."));
+        return fail(u8text("Could not Save Prefs: Neither the System nor Local Prefs Paths are valid."));
     removeStaleTemporaryFiles();
 
     const struct {
@@ -379,14 +374,14 @@ bool PluginPrefs::save(ucstring* outError)
         {"UseSystemLog", useSystemLog()},
     };
     for (const auto& key : keys) {
-        const ucstring name = text(key.name);
+        const ucstring name = u8text(key.name);
         MoxVariableArray::iterator position;
         if (key.on) {
             if (_localPrefs.mutableVariableWithName(name, &position) ||
                 _systemPrefs.mutableVariableWithName(name, &position))
-                position->setStringValue(text("On"));
+                position->setStringValue(u8text("On"));
             else
-                _systemPrefs.addStringVariable(name, text("On"), true);
+                _systemPrefs.addStringVariable(name, u8text("On"), true);
         } else {
             _systemPrefs.removeVariable(name);
             _localPrefs.removeVariable(name);
@@ -398,7 +393,7 @@ bool PluginPrefs::save(ucstring* outError)
 
     MoxFileRef target;
     target.assign(_systemPathRef);
-    target.addItem(text(kPluginPrefsFileName));
+    target.addItem(u8text(kPluginPrefsFileName));
 
     // The part of an unreadable file after its error is in no set: the file
     // is kept before anything replaces or removes it.
@@ -406,12 +401,12 @@ bool PluginPrefs::save(ucstring* outError)
     if (_fileUnreadable && target.fileExists()) {
         error = keepUnreadableFile(target);
         if (!error.empty())
-            return fail(text("Could not Save Prefs: ") + error);
+            return fail(u8text("Could not Save Prefs: ") + error);
     }
 
     if (stringlistIsBlank(lines)) {
         if (target.fileExists() && !target.removeFile())
-            error = text("Could not remove the Prefs file: ") + target.errorString();
+            error = u8text("Could not remove the Prefs file: ") + target.errorString();
     } else {
         // Written beside the file and renamed over it, so that a reader (or a
         // crash) never meets a half-written or missing preferences file.
@@ -426,7 +421,7 @@ bool PluginPrefs::save(ucstring* outError)
         if (!error.empty()) {
             if (temp.fileExists())
                 temp.removeFile();
-            error = text("Could not Save Prefs: ") + error;
+            error = u8text("Could not Save Prefs: ") + error;
         }
     }
     if (error.empty())
@@ -458,28 +453,28 @@ void PluginPrefs::removeStaleTemporaryFiles()
         if (modified > now || now - modified <= kPluginPrefsStaleTemporarySeconds)
             continue;
         if (folder.removeFile(&name))
-            log(__LINE__, ucstringToUTF8String(text("PluginPrefs: removed the unfinished save ") + name));
+            log(__LINE__, ucstringToUTF8String(u8text("PluginPrefs: removed the unfinished save ") + name));
     }
 }
 
 ucstring PluginPrefs::keepUnreadableFile(const MoxFileRef& file)
 {
-    const ucstring base = text(kPluginPrefsFileName) + text(kPluginPrefsUnreadableSuffix) +
+    const ucstring base = u8text(kPluginPrefsFileName) + u8text(kPluginPrefsUnreadableSuffix) +
                           ucstringFromUTF8String(fileNameDate(pluginPrefsNow()));
     MoxFileRef aside;
     for (int attempt = 1; attempt < 1000; ++attempt) {
         aside.assign(_systemPathRef);
-        aside.addItem(base + (attempt == 1 ? ucstring() : text(" ") + ucstringFromUTF8String(stringFromInteger(attempt))) +
-                      text(")"));
+        aside.addItem(base + (attempt == 1 ? ucstring() : u8text(" ") + ucstringFromUTF8String(stringFromInteger(attempt))) +
+                      u8text(")"));
         if (!aside.fileExists() && !aside.dirExists())
             break;
     }
     const ucstring error = pluginPrefsReplaceFile(file, aside);
     const ucstring where = aside.pathAsString(MoxFileRefPathStyleCanonical, true);
     if (!error.empty())
-        return text("Could not keep the Prefs file that could not be read whole as ") + where + text(": ") + error;
+        return u8text("Could not keep the Prefs file that could not be read whole as ") + where + u8text(": ") + error;
     _fileUnreadable = false;
-    log(__LINE__, ucstringToUTF8String(text("PluginPrefs::save: the Prefs file that could not be read whole was kept as ") +
+    log(__LINE__, ucstringToUTF8String(u8text("PluginPrefs::save: the Prefs file that could not be read whole was kept as ") +
                                        where));
     return ucstring();
 }

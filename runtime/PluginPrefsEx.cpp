@@ -12,11 +12,6 @@ namespace {
 
 const char* const kSource = "Plugin_PrefsEx";
 
-ucstring text(const char* utf8)
-{
-    return ucstringFromUTF8CStr(utf8);
-}
-
 }  // namespace
 
 PluginPrefsEx::PluginPrefsEx()
@@ -72,8 +67,8 @@ bool PluginPrefsEx::importOlderVersion()
         return false;
 
     folder.addItem(bestName);
-    const ucstring spaced = text(kPluginPrefsFileName);
-    const ucstring underscore = text(kPluginPrefsUnderscoreFileName);
+    const ucstring spaced = u8text(kPluginPrefsFileName);
+    const ucstring underscore = u8text(kPluginPrefsUnderscoreFileName);
     notePluginPrefsFileCall();
     const bool spacedThere = folder.fileExists(&spaced);
     if (!spacedThere)
@@ -92,7 +87,7 @@ bool PluginPrefsEx::importOlderVersion()
         mutableSystemPrefs().clear();
         const ucstring error = mutableSystemPrefs().parseVariables(lines, true, false, true);
         if (!error.empty() && debugMode())
-            debugOutput(kSource, __LINE__, text("PluginPrefsEx::load: Error Parsing Prefs: ") + error, 0);
+            debugOutput(kSource, __LINE__, u8text("PluginPrefsEx::load: Error Parsing Prefs: ") + error, 0);
     }
     _importedVersion = bestName;
     return true;
@@ -104,7 +99,7 @@ bool PluginPrefsEx::save(ucstring* outError)
     if (debugMode())
         scope = functionDebugScope(kSource, __LINE__, "PluginPrefsEx::save");
 
-    mutableSystemPrefs().setStringVariable(text(kPluginPrefsVersionKey), text(kPluginVersionText));
+    mutableSystemPrefs().setStringVariable(u8text(kPluginPrefsVersionKey), u8text(kPluginVersionText));
 
     // A password read from an older file is still in the keyless form: it is
     // written protected from now on. One that cannot be read or protected
@@ -129,7 +124,7 @@ bool PluginPrefsEx::save(ucstring* outError)
             if (error.empty())
                 variable.setStringValue(protectedValue);
             else if (scope)
-                scope->output(__LINE__, text("A password preference is kept as it was: ") + error);
+                scope->output(__LINE__, u8text("A password preference is kept as it was: ") + error);
         }
     }
     return PluginPrefs::save(outError);
@@ -145,7 +140,7 @@ MoxFileRef PluginPrefsEx::keyFolder() const
 
 bool PluginPrefsEx::isPasswordPrefName(const ucstring& name)
 {
-    return stringUpperCase(name).find(text("PASSWORD")) != ucstring::npos;
+    return stringUpperCase(name).find(u8text("PASSWORD")) != ucstring::npos;
 }
 
 ucstring PluginPrefsEx::setPasswordPref(const ucstring& name, const ucstring& newValue)

@@ -39,11 +39,6 @@ void keep(PluginThread* thread)
     keptThreads().push_back(thread);
 }
 
-ucstring text(const char* utf8)
-{
-    return ucstringFromUTF8CStr(utf8);
-}
-
 void log(unsigned int line, const std::string& message)
 {
     if (debugMode())
@@ -118,7 +113,7 @@ void PluginThread::threadMain()
             PluginVariables* entry = nullptr;
             const ucstring error = pluginVariablesForSession(nullptr, &entry, true);
             if (!error.empty()) {
-                _actionError = text("Couldn't get plugin variables: ") + error;
+                _actionError = u8text("Couldn't get plugin variables: ") + error;
                 if (debugMode())
                     debugOutput(kSource, __LINE__, _actionError, 0);
             } else if (action == PluginThreadActionInit) {
@@ -194,7 +189,7 @@ ucstring runPluginThread(PluginThreadAction threadAction)
         }
     }
     if (gPluginThread == nullptr)
-        return text("Plugin Thread is NULL.");
+        return u8text("Plugin Thread is NULL.");
 
     gPluginThread->setThreadAction(threadAction);
     gPluginThread->mutableActionError().clear();
@@ -207,7 +202,7 @@ ucstring runPluginThread(PluginThreadAction threadAction)
     if (answer != MoxThreadStateIdle) {
         if (scope)
             scope->output(__LINE__, std::string("thread wait returned an error; aborting thread wait loop"));
-        result = text("Plug-in thread wait loop aborted.");
+        result = u8text("Plug-in thread wait loop aborted.");
     }
     if (threadAction == PluginThreadActionShutdown && result.empty())
         gPluginThreadHasInitialized = false;

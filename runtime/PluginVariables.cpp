@@ -15,11 +15,6 @@ namespace {
 
 const char* const kSource = "Plugin_Thread";
 
-ucstring text(const char* utf8)
-{
-    return ucstringFromUTF8CStr(utf8);
-}
-
 std::string number(std::uint64_t value)
 {
     return std::to_string(value);
@@ -50,13 +45,13 @@ ucstring sessionTable(PluginVariablesList** outTable)
 {
     *outTable = nullptr;
     MoxVariableArray::const_iterator position;
-    static const ucstring kName = text("PluginVarsCache");
+    static const ucstring kName = u8text("PluginVarsCache");
     const ucstring error = getPluginConfigVar(kName, &position);
     if (!error.empty())
         return pluginVarsCacheError(error);
     *outTable = static_cast<PluginVariablesList*>(position->pointerValue());
     if (*outTable == nullptr)
-        return text("PluginVarsCache Config Var is NULL.");
+        return u8text("PluginVarsCache Config Var is NULL.");
     return ucstring();
 }
 
@@ -65,7 +60,7 @@ ucstring sessionTable(PluginVariablesList** outTable)
 PluginVariablesList* lockedSessionTable(const std::unique_ptr<FunctionDebug>& scope, const PluginConfigLockHold& hold)
 {
     if (!hold.held()) {
-        say(scope, __LINE__, ucstringToUTF8String(text("Could not get Plugin Config Lock: ") + hold.error()));
+        say(scope, __LINE__, ucstringToUTF8String(u8text("Could not get Plugin Config Lock: ") + hold.error()));
         return nullptr;
     }
     PluginVariablesList* table = nullptr;
@@ -116,7 +111,7 @@ void PluginVariables::keepRecordData(std::unique_ptr<RowVectWrapper> rows) noexc
 
 ucstring pluginVarsCacheError(const ucstring& reason)
 {
-    return text("Could not get PluginVarsCache Config Var: ") + reason;
+    return u8text("Could not get PluginVarsCache Config Var: ") + reason;
 }
 
 std::uint64_t pluginCurrentThreadToken()
@@ -132,7 +127,7 @@ ucstring pluginVariablesForSession(const fmx::ExprEnv* fmEnv, PluginVariables** 
     if (debugMode())
         scope = functionDebugScope(kSource, __LINE__, "pluginVariablesForSession");
     if (outPluginVars == nullptr)
-        return text("Output is NULL.");
+        return u8text("Output is NULL.");
     *outPluginVars = nullptr;
 
     // The session ID is asked before the lock is taken: a host call that
@@ -143,7 +138,7 @@ ucstring pluginVariablesForSession(const fmx::ExprEnv* fmEnv, PluginVariables** 
 
     PluginConfigLockHold hold;
     if (!hold.held())
-        return text("Could not get Plugin Config Lock: ") + hold.error();
+        return u8text("Could not get Plugin Config Lock: ") + hold.error();
     PluginVariablesList* table = nullptr;
     const ucstring tableError = sessionTable(&table);
     if (!tableError.empty())
@@ -202,7 +197,7 @@ ucstring pluginVariablesForSession(const fmx::ExprEnv* fmEnv, PluginVariables** 
             table->push_back(made.get());
             entry = made.release();
         } catch (...) {
-            return text("Couldn't allocate a Plug-in Variables instance for this session/thread.");
+            return u8text("Couldn't allocate a Plug-in Variables instance for this session/thread.");
         }
     }
     if (byThread) {
@@ -314,14 +309,14 @@ void pluginVariablesReset()
 
     PluginConfigLockHold hold;
     if (!hold.held()) {
-        say(scope, __LINE__, ucstringToUTF8String(text("Could not get Plugin Config Lock(2): ") + hold.error()));
+        say(scope, __LINE__, ucstringToUTF8String(u8text("Could not get Plugin Config Lock(2): ") + hold.error()));
         return;
     }
     MoxVariableArray::const_iterator position;
-    static const ucstring kName = text("PluginVarsCache");
+    static const ucstring kName = u8text("PluginVarsCache");
     const ucstring error = getPluginConfigVar(kName, &position);
     if (!error.empty()) {
-        say(scope, __LINE__, ucstringToUTF8String(text("Could not get PluginVarsCache Config Var(2): ") + error));
+        say(scope, __LINE__, ucstringToUTF8String(u8text("Could not get PluginVarsCache Config Var(2): ") + error));
         return;
     }
     auto* table = static_cast<PluginVariablesList*>(position->pointerValue());

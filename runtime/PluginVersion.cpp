@@ -7,11 +7,6 @@
 
 namespace {
 
-ucstring text(const char* utf8)
-{
-    return ucstringFromUTF8CStr(utf8);
-}
-
 ucstring firstParameterText(const MoxVariableArray& params)
 {
     MoxVariableArray::const_iterator position;
@@ -37,9 +32,9 @@ const ucstring& versionNumber()
 void versionBody(PluginFunctionCall& call)
 {
     const ucstring option = stringNormalize(firstParameterText(call.params));
-    if (option == text("ABOUT") || option == text("CONFIGURE")) {
+    if (option == u8text("ABOUT") || option == u8text("CONFIGURE")) {
         fmx::DataVectAutoPtr arguments;
-        if (option == text("ABOUT")) {
+        if (option == u8text("ABOUT")) {
             fmx::TextAutoPtr about;
             about->AssignUnicodeWithLength(reinterpret_cast<const fmx::unichar16*>(option.data()),
                                            static_cast<fmx::uint32>(option.size()));
@@ -50,14 +45,14 @@ void versionBody(PluginFunctionCall& call)
         }
         ConfigureFunctionCallback(0, call.environment, *arguments, call.outResult);
         call.wroteHostResult = true;
-    } else if (option == text("SET") || option == text("GET")) {
+    } else if (option == u8text("SET") || option == u8text("GET")) {
         ConfigureFunctionCallback(0, call.environment, call.inParams, call.outResult);
         call.wroteHostResult = true;
-    } else if (option == text("AUTO UPDATE") || option == text("AUTOUPDATE")) {
+    } else if (option == u8text("AUTO UPDATE") || option == u8text("AUTOUPDATE")) {
         VersionAutoUpdateFunctionCallback(0, call.environment, call.inParams, call.outResult);
         call.wroteHostResult = true;
     } else {
-        call.result.setStringValue(text(kPluginVersionString));
+        call.result.setStringValue(u8text(kPluginVersionString));
     }
 }
 

@@ -22,12 +22,6 @@ std::unique_ptr<FunctionDebug> scopeUnlessSkipped(bool skipDebug, unsigned int l
     return functionDebugScope(__FILE__, line, name);
 }
 
-void logLine(const std::unique_ptr<FunctionDebug>& scope, unsigned int line, const ucstring& message)
-{
-    if (scope)
-        scope->output(line, message);
-}
-
 // The digits of a whole number in the host's decimal text ("-12", "40.00"),
 // or empty when the text holds a fraction or is not a plain decimal.
 ucstring wholeNumberDigits(const ucstring& decimal)

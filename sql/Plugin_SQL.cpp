@@ -22,24 +22,6 @@ const char kSourceFile[] = "_Common/FMPlugin/Plugin_SQL";
 constexpr std::size_t kLoggedStatementUnits = 100;
 constexpr short kNotSupportedHere = 1225;
 
-ucstring text(const char* utf8)
-{
-    return ucstringFromUTF8CStr(utf8);
-}
-
-std::unique_ptr<FunctionDebug> scopeWhileDebugging(unsigned int line, const char* name)
-{
-    if (debugMode() == DebugModeTypeOff)
-        return nullptr;
-    return functionDebugScope(kSourceFile, line, name);
-}
-
-void logLine(const std::unique_ptr<FunctionDebug>& scope, unsigned int line, const ucstring& message)
-{
-    if (scope)
-        scope->output(line, message);
-}
-
 void assignText(fmx::Text& target, const ucstring& value)
 {
     if (value.size() > std::numeric_limits<fmx::uint32>::max())
@@ -50,7 +32,7 @@ void assignText(fmx::Text& target, const ucstring& value)
 
 ucstring executingError(const ucstring& detail)
 {
-    return StrCatSeed() + text("Error Executing SQL; FileMaker Error: ") + detail;
+    return StrCatSeed() + u8text("Error Executing SQL; FileMaker Error: ") + detail;
 }
 
 // The deferral rule: forceQueue wins, safeToExecute runs now, otherwise a
@@ -73,14 +55,14 @@ ucstring queueStatement(const std::unique_ptr<FunctionDebug>& scope, const fmx::
                         const ucstring& fileName, const ucstring& sql, const fmx::DataVect& parameters,
                         ucstring* ioQueueItemID)
 {
-    logLine(scope, __LINE__, StrCatSeed() + text("Adding to SQL Queue: ") + sql);
+    logLine(scope, __LINE__, StrCatSeed() + u8text("Adding to SQL Queue: ") + sql);
     ucstring queueFile = fileName;
     if (queueFile.empty()) {
-        const ucstring error = envEvaluate(fmEnv, text("Get(FileName)"), &queueFile, true);
+        const ucstring error = envEvaluate(fmEnv, u8text("Get(FileName)"), &queueFile, true);
         if (!error.empty())
-            return StrCatSeed() + text("Could not add to SQL Queue; the current file is unknown: ") + error;
+            return StrCatSeed() + u8text("Could not add to SQL Queue; the current file is unknown: ") + error;
         if (queueFile.empty())
-            return text("Could not add to SQL Queue; the current file is unknown.");
+            return u8text("Could not add to SQL Queue; the current file is unknown.");
     }
     MoxVariableArray values;
     sqlDataVectToMoxVariableArray(parameters, &values);
@@ -116,10 +98,10 @@ fmx::errcode runRowSet(const std::unique_ptr<FunctionDebug>& scope, const fmx::E
                        short* errorCode, const char* returned)
 {
     logLine(scope, __LINE__,
-            StrCatSeed() + text("ExecuteFileSQL (first 100 chars): ") + stringLeft(sql, kLoggedStatementUnits));
+            StrCatSeed() + u8text("ExecuteFileSQL (first 100 chars): ") + stringLeft(sql, kLoggedStatementUnits));
     StatementTexts texts(sql, fileName);
     const fmx::errcode fmError = fmEnv.ExecuteFileSQL(*texts.statement, *texts.file, parameters, rows);
-    logLine(scope, __LINE__, text(returned));
+    logLine(scope, __LINE__, u8text(returned));
     if (errorCode != nullptr)
         *errorCode = fmError;
     return fmError;
@@ -129,7 +111,7 @@ fmx::errcode runRowSet(const std::unique_ptr<FunctionDebug>& scope, const fmx::E
 ucstring rowSetFailure(const std::unique_ptr<FunctionDebug>& scope, const ucstring& sql, const fmx::RowVect& rows,
                        fmx::errcode fmError)
 {
-    logLine(scope, __LINE__, StrCatSeed() + text("Complete SQL Statement: ") + sql);
+    logLine(scope, __LINE__, StrCatSeed() + u8text("Complete SQL Statement: ") + sql);
     const ucstring detail = rowSetErrorDetail(rows);
     return executingError(detail.empty() ? ucstringFromFMError(fmError) : detail);
 }
@@ -138,18 +120,18 @@ ucstring rowSetFailure(const std::unique_ptr<FunctionDebug>& scope, const ucstri
 ucstring notSupportedHere(const std::unique_ptr<FunctionDebug>& scope, const ucstring& sql, short* errorCode,
                           bool textForm)
 {
-    logLine(scope, __LINE__, StrCatSeed() + text("ExecuteSQL (first 100 chars): ") + stringLeft(sql, kLoggedStatementUnits));
+    logLine(scope, __LINE__, StrCatSeed() + u8text("ExecuteSQL (first 100 chars): ") + stringLeft(sql, kLoggedStatementUnits));
     if (textForm)
-        logLine(scope, __LINE__, text("Returned from FileMaker."));
+        logLine(scope, __LINE__, u8text("Returned from FileMaker."));
     if (errorCode != nullptr)
         *errorCode = kNotSupportedHere;
-    logLine(scope, __LINE__, StrCatSeed() + text("Complete SQL Statement: ") + sql);
+    logLine(scope, __LINE__, StrCatSeed() + u8text("Complete SQL Statement: ") + sql);
     return executingError(ucstringFromFMError(kNotSupportedHere));
 }
 
 const ucstring& allocationFailure()
 {
-    static const ucstring message = text("Couldn't allocate memory for extracting result.");
+    static const ucstring message = u8text("Couldn't allocate memory for extracting result.");
     return message;
 }
 
@@ -176,7 +158,7 @@ ucstring composeRows(const std::unique_ptr<FunctionDebug>& scope, const fmx::Row
     if (columns == 0)
         return ucstring();
 
-    logLine(scope, __LINE__, text("Determining Buffer Size"));
+    logLine(scope, __LINE__, u8text("Determining Buffer Size"));
     std::uint64_t size = 0;
     const std::uint64_t limit = std::numeric_limits<std::uint32_t>::max();
     for (fmx::uint32 r = 0; r < rowCount; ++r) {
@@ -189,7 +171,7 @@ ucstring composeRows(const std::unique_ptr<FunctionDebug>& scope, const fmx::Row
         if (size > limit)
             return allocationFailure();
     }
-    logLine(scope, __LINE__, StrCatSeed() + text("Done; buffer size: ") +
+    logLine(scope, __LINE__, StrCatSeed() + u8text("Done; buffer size: ") +
                                  ucstringFromUTF8String(stringFromInteger(static_cast<std::int64_t>(size + 5))));
 
     ucstring buffer;
@@ -199,7 +181,7 @@ ucstring composeRows(const std::unique_ptr<FunctionDebug>& scope, const fmx::Row
         return allocationFailure();
     }
 
-    logLine(scope, __LINE__, text("Extracting Result"));
+    logLine(scope, __LINE__, u8text("Extracting Result"));
     std::size_t p = 0;
     for (fmx::uint32 r = 0; r < rowCount && p < buffer.size(); ++r) {
         const fmx::DataVect& row = rows.At(r);
@@ -221,7 +203,7 @@ ucstring composeRows(const std::unique_ptr<FunctionDebug>& scope, const fmx::Row
         else
             buffer[p - 1] = recordSeparator;
     }
-    logLine(scope, __LINE__, text("Done"));
+    logLine(scope, __LINE__, u8text("Done"));
     buffer.resize(p - 1);
     *outResult = std::move(buffer);
     return ucstring();
@@ -241,7 +223,7 @@ const char kContainerParameterName[] = "container";
 MoxVariable exactString(const char* name, const ucstring& value)
 {
     MoxVariable variable;
-    variable.setName(text(name));
+    variable.setName(u8text(name));
     variable.setStringValue(value);
     return variable;
 }
@@ -273,22 +255,22 @@ MoxVariable containerParameter(const fmx::BinaryData& binary)
         stream.addVariable(exactString("data", ucstringFromString(bytes)), true);
         streams.addArrayVariable(numberedName(static_cast<fmx::uint32>(i)), stream, true);
     }
-    parts.addArrayVariable(text("streams"), streams, true);
+    parts.addArrayVariable(u8text("streams"), streams, true);
     MoxVariable variable;
     variable.setArrayValue(parts);
-    variable.setName(text(kContainerParameterName));
+    variable.setName(u8text(kContainerParameterName));
     return variable;
 }
 
 bool isContainerParameter(const MoxVariable& variable)
 {
-    return variable.type() == MoxVariableTypeArray && variable.name() == text(kContainerParameterName);
+    return variable.type() == MoxVariableTypeArray && variable.name() == u8text(kContainerParameterName);
 }
 
 ucstring childText(const MoxVariableArray& parts, const char* name)
 {
     MoxVariableArray::const_iterator child;
-    return parts.variableWithName(text(name), &child) ? child->stringValue() : ucstring();
+    return parts.variableWithName(u8text(name), &child) ? child->stringValue() : ucstring();
 }
 
 void containerToData(const MoxVariableArray& parts, fmx::Data& outData)
@@ -301,7 +283,7 @@ void containerToData(const MoxVariableArray& parts, fmx::Data& outData)
         binary->SetFileName(*name);
     }
     MoxVariableArray::const_iterator streams;
-    if (parts.variableWithName(text("streams"), &streams)) {
+    if (parts.variableWithName(u8text("streams"), &streams)) {
         for (const MoxVariable& stream : streams->arrayValue()) {
             const ucstring type = childText(stream.arrayValue(), "type");
             if (type.size() != 4)
@@ -374,7 +356,7 @@ ucstring sqlMoxVariableToData(const MoxVariable& inVariable, fmx::Data& outData)
         break;
     case MoxVariableTypeFloatString: {
         const ucstring& digits = inVariable.stringValue();
-        setText(digits.empty() ? text("0") : digits, fmx::kDTText);
+        setText(digits.empty() ? u8text("0") : digits, fmx::kDTText);
         outData.ConvertData(fmx::kDTNumber);
         break;
     }
@@ -404,7 +386,7 @@ ucstring sqlMoxVariableToData(const MoxVariable& inVariable, fmx::Data& outData)
         break;
     }
     default:
-        return text("Invalid Variable Type.");
+        return u8text("Invalid Variable Type.");
     }
     return ucstring();
 }
@@ -414,7 +396,9 @@ void sqlMoxVariableArrayToDataVect(const MoxVariableArray& inArray, fmx::DataVec
     fmx::DataAutoPtr value;
     for (const MoxVariable& variable : inArray) {
         value->Clear(fmx::kDTInvalid);
-        sqlMoxVariableToData(variable, *value);
+        // A variable that cannot be converted keeps its place untyped, so the
+        // "?" markers behind it keep theirs.
+        (void)sqlMoxVariableToData(variable, *value);
         outDataVect.PushBack(*value);
     }
 }
@@ -425,9 +409,9 @@ bool sqlQueryIsSchemaChangeSQL(const ucstring& sql)
 {
     constexpr std::size_t kLastAnchorStart = 20;
     const ucstring u = stringUpperCase(sql);
-    std::size_t anchor = u.find(text("TABLE"));
+    std::size_t anchor = u.find(u8text("TABLE"));
     if (anchor == ucstring::npos || anchor > kLastAnchorStart) {
-        anchor = u.find(text("INDEX"));
+        anchor = u.find(u8text("INDEX"));
         if (anchor == ucstring::npos || anchor > kLastAnchorStart)
             return false;
     }
@@ -440,7 +424,7 @@ bool sqlQueryIsSchemaChangeSQL(const ucstring& sql)
         {"ALTER", "Found 'alter table/index'; 'alter': "},
     };
     for (const auto& v : verbs) {
-        const ucstring verb = text(v.verb);
+        const ucstring verb = u8text(v.verb);
         const std::size_t k = u.find(verb);
         if (k == ucstring::npos || k >= anchor || k + verb.size() >= u.size() || !charIsSpace(u[k + verb.size()]))
             continue;
@@ -460,13 +444,13 @@ ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
                        const fmx::DataVect& parameters, MoxVariableArray* outResult, bool safeToExecute,
                        bool forceQueue, short* errorCode, ucstring* ioQueueItemID)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlExecuteSQL (MoxVariable result)");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlExecuteSQL (MoxVariable result)");
     ucstring result;
     const ucstring fileName = stringTrim(inFileName);
     if (sql.empty()) {
-        result = text("You must specify an SQL Expression.");
+        result = u8text("You must specify an SQL Expression.");
     } else if (outResult == nullptr) {
-        result = text("Output Variable is NULL.");
+        result = u8text("Output Variable is NULL.");
     } else {
         outResult->clear();
         if (errorCode != nullptr)
@@ -474,7 +458,7 @@ ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
         if (shouldQueue(sql, safeToExecute, forceQueue)) {
             result = queueStatement(scope, fmEnv, fileName, sql, parameters, ioQueueItemID);
             if (result.empty())
-                outResult->addStringVariable(ucstring(), text("SQL Queued."), true);
+                outResult->addStringVariable(ucstring(), u8text("SQL Queued."), true);
         } else if (constFMAPIVersion() < 52) {
             result = notSupportedHere(scope, sql, errorCode, false);
         } else {
@@ -486,7 +470,7 @@ ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
             } else if (!rows->IsEmpty()) {
                 const fmx::uint32 rowCount = rows->Size();
                 const fmx::uint32 columns = rows->At(0).Size();
-                logLine(scope, __LINE__, text("Extracting Result"));
+                logLine(scope, __LINE__, u8text("Extracting Result"));
                 PluginParameter converter;
                 MoxVariable cell;
                 MoxVariableArray rowArray;
@@ -502,7 +486,7 @@ ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
                     }
                     outResult->addArrayVariable(numberedName(r), rowArray, true);
                 }
-                logLine(scope, __LINE__, text("Done"));
+                logLine(scope, __LINE__, u8text("Done"));
             }
         }
     }
@@ -516,13 +500,13 @@ ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
                        unichar recordSeparator, bool safeToExecute, bool forceQueue, short* errorCode,
                        ucstring* ioQueueItemID)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlExecuteSQL (ucstring result)");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlExecuteSQL (ucstring result)");
     ucstring result;
     const ucstring fileName = stringTrim(inFileName);
     if (sql.empty()) {
-        result = text("You must specify an SQL Expression.");
+        result = u8text("You must specify an SQL Expression.");
     } else if (outResult == nullptr) {
-        result = text("Output String is NULL.");
+        result = u8text("Output String is NULL.");
     } else {
         outResult->clear();
         if (errorCode != nullptr)
@@ -530,22 +514,22 @@ ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
         if (shouldQueue(sql, safeToExecute, forceQueue)) {
             result = queueStatement(scope, fmEnv, fileName, sql, parameters, ioQueueItemID);
             if (result.empty())
-                *outResult = text("SQL Queued.");
+                *outResult = u8text("SQL Queued.");
         } else if (constFMAPIVersion() >= 54) {
-            logLine(scope, __LINE__, StrCatSeed() + text("ExecuteFileSQLTextResult (first 100 chars): ") +
+            logLine(scope, __LINE__, StrCatSeed() + u8text("ExecuteFileSQLTextResult (first 100 chars): ") +
                                          stringLeft(sql, kLoggedStatementUnits));
             StatementTexts texts(sql, fileName);
             fmx::DataAutoPtr answer;
             const fmx::errcode fmError = fmEnv.ExecuteFileSQLTextResult(*texts.statement, *texts.file, parameters,
                                                                         *answer, fieldSeparator, recordSeparator);
-            logLine(scope, __LINE__, text("Returned from FileMaker"));
+            logLine(scope, __LINE__, u8text("Returned from FileMaker"));
             if (errorCode != nullptr)
                 *errorCode = fmError;
             const ucstring answerText = ucstringFromFMXText(answer->GetAsText());
             if (fmError == 0) {
                 *outResult = answerText;
             } else {
-                logLine(scope, __LINE__, StrCatSeed() + text("Complete SQL Statement: ") + sql);
+                logLine(scope, __LINE__, StrCatSeed() + u8text("Complete SQL Statement: ") + sql);
                 result = executingError(answerText.empty() ? ucstringFromFMError(fmError) : answerText);
             }
         } else if (constFMAPIVersion() >= 52) {
@@ -570,9 +554,9 @@ ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& fileName, cons
                        unichar recordSeparator, bool safeToExecute, bool forceQueue, short* errorCode,
                        ucstring* ioQueueItemID)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlExecuteSQL (ucstringlist result)");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlExecuteSQL (ucstringlist result)");
     if (outResult == nullptr) {
-        const ucstring result = text("Output List is NULL.");
+        const ucstring result = u8text("Output List is NULL.");
         logLine(scope, __LINE__, result);
         return result;
     }
@@ -592,9 +576,9 @@ ucstring envEvaluate(const fmx::ExprEnv& fmEnv, const ucstring& calc, ucstringli
 {
     std::unique_ptr<FunctionDebug> scope;
     if (!skipDebug)
-        scope = scopeWhileDebugging(__LINE__, "envEvaluate (ucstringlist result)");
+        scope = functionDebugScope(kSourceFile, __LINE__, "envEvaluate (ucstringlist result)");
     if (outResult == nullptr) {
-        const ucstring result = text("Output List is NULL.");
+        const ucstring result = u8text("Output List is NULL.");
         logLine(scope, __LINE__, result);
         return result;
     }

@@ -25,7 +25,7 @@ void sqlDataVectToMoxVariableArray(const fmx::DataVect& inDataVect, MoxVariableA
 // (all 64 bits), a container kept by sqlDataVectToMoxVariableArray as the
 // same binary data. "Invalid Variable Type." for none, pointer and unknown types,
 // which leave outData untouched.
-ucstring sqlMoxVariableToData(const MoxVariable& inVariable, fmx::Data& outData);
+[[nodiscard]] ucstring sqlMoxVariableToData(const MoxVariable& inVariable, fmx::Data& outData);
 // Appends one host value per variable behind what outDataVect holds; a
 // variable that cannot be converted keeps its place as a value without type,
 // so the "?" markers keep their positions.
@@ -51,23 +51,23 @@ bool sqlQueryIsSchemaChangeSQL(const ucstring& sql);
 
 // Into variables: one array "#r" per row holding cells "#c"; when queued, the
 // one unnamed string "SQL Queued.".
-ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& sql,
-                       const fmx::DataVect& parameters, MoxVariableArray* outResult, bool safeToExecute,
-                       bool forceQueue, short* errorCode = nullptr, ucstring* ioQueueItemID = nullptr);
+[[nodiscard]] ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& sql,
+                                     const fmx::DataVect& parameters, MoxVariableArray* outResult, bool safeToExecute,
+                                     bool forceQueue, short* errorCode = nullptr, ucstring* ioQueueItemID = nullptr);
 // Into one text: cells joined by fieldSeparator, rows by recordSeparator,
 // nothing after the last row; "SQL Queued." when queued.
-ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& sql,
-                       const fmx::DataVect& parameters, ucstring* outResult, unichar fieldSeparator,
-                       unichar recordSeparator, bool safeToExecute, bool forceQueue, short* errorCode = nullptr,
-                       ucstring* ioQueueItemID = nullptr);
+[[nodiscard]] ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& sql,
+                                     const fmx::DataVect& parameters, ucstring* outResult, unichar fieldSeparator,
+                                     unichar recordSeparator, bool safeToExecute, bool forceQueue, short* errorCode = nullptr,
+                                     ucstring* ioQueueItemID = nullptr);
 // The text form's result split at CR, LF or CR LF, items untrimmed; empty on
 // an error or an empty result.
-ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& fileName, const ucstring& sql,
-                       const fmx::DataVect& parameters, ucstringlist* outResult, unichar fieldSeparator,
-                       unichar recordSeparator, bool safeToExecute, bool forceQueue, short* errorCode = nullptr,
-                       ucstring* ioQueueItemID = nullptr);
+[[nodiscard]] ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& fileName, const ucstring& sql,
+                                     const fmx::DataVect& parameters, ucstringlist* outResult, unichar fieldSeparator,
+                                     unichar recordSeparator, bool safeToExecute, bool forceQueue, short* errorCode = nullptr,
+                                     ucstring* ioQueueItemID = nullptr);
 
 // A calculation's answer split into lines, each trimmed; an empty answer gives
 // one empty item, an error an empty list.
-ucstring envEvaluate(const fmx::ExprEnv& fmEnv, const ucstring& calc, ucstringlist* outResult, bool skipDebug,
-                     short* errorCode = nullptr);
+[[nodiscard]] ucstring envEvaluate(const fmx::ExprEnv& fmEnv, const ucstring& calc, ucstringlist* outResult, bool skipDebug,
+                                   short* errorCode = nullptr);

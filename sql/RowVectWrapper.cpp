@@ -12,12 +12,6 @@ namespace {
 
 const char kSourceFile[] = "_Common/FMPlugin/Plugin_SQL";
 
-void logLine(const std::unique_ptr<FunctionDebug>& scope, unsigned int line, const ucstring& message)
-{
-    if (scope)
-        scope->output(line, message);
-}
-
 void assignText(fmx::Text& text, const ucstring& value)
 {
     text.AssignUnicodeWithLength(reinterpret_cast<const fmx::unichar16*>(value.data()), static_cast<fmx::uint32>(value.size()));

@@ -32,5 +32,5 @@ public:
 // old cell as the error text; a refused call (empty sql ...) empties it too.
 // Host interface failures (std::bad_alloc,
 // std::exception) pass to the caller.
-ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& sql,
-                       const fmx::DataVect& parameters, RowVectWrapper* outResult);
+[[nodiscard]] ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& sql,
+                                     const fmx::DataVect& parameters, RowVectWrapper* outResult);

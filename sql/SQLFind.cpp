@@ -15,18 +15,6 @@ namespace {
 
 const char kSourceFile[] = "_Common/FMPlugin/Plugin_SQL";
 
-ucstring text(const char* utf8)
-{
-    return ucstringFromUTF8CStr(utf8);
-}
-
-std::unique_ptr<FunctionDebug> scopeWhileDebugging(unsigned int line, const char* name)
-{
-    if (debugMode() == DebugModeTypeOff)
-        return nullptr;
-    return functionDebugScope(kSourceFile, line, name);
-}
-
 void logResult(const std::unique_ptr<FunctionDebug>& scope, unsigned int line, const ucstring& result)
 {
     if (scope && !result.empty())
@@ -46,13 +34,13 @@ enum class FieldClass { Text, Number, Date, Timestamp, Time };
 FieldClass fieldClassOf(const ucstring& type)
 {
     const ucstring upper = stringUpperCase(type);
-    if (upper.find(text("NUMBER")) != ucstring::npos)
+    if (upper.find(u8text("NUMBER")) != ucstring::npos)
         return FieldClass::Number;
-    if (upper.find(text("DATE")) != ucstring::npos)
+    if (upper.find(u8text("DATE")) != ucstring::npos)
         return FieldClass::Date;
-    if (upper.find(text("TIMESTAMP")) != ucstring::npos)
+    if (upper.find(u8text("TIMESTAMP")) != ucstring::npos)
         return FieldClass::Timestamp;
-    if (upper.find(text("TIME")) != ucstring::npos)
+    if (upper.find(u8text("TIME")) != ucstring::npos)
         return FieldClass::Time;
     return FieldClass::Text;
 }
@@ -94,10 +82,10 @@ Criterion criterionOf(const ucstring& name)
         {"::ENDS-WITH::", Operator::EndsWith},
     };
     const ucstring upper = stringUpperCase(name);
-    if (upper == text("ROWID"))
+    if (upper == u8text("ROWID"))
         return {Operator::RowID, name};
     for (const Prefix& p : kPrefixes) {
-        const ucstring prefix = text(p.text);
+        const ucstring prefix = u8text(p.text);
         if (upper.compare(0, prefix.size(), prefix) == 0)
             return {p.op, name.substr(prefix.size())};
     }
@@ -111,7 +99,7 @@ ucstring caselessLiteral(const ucstring& escaped)
 {
     if (isASCII(escaped))
         return StrCatSeed() + unichar('\'') + stringUpperCase(escaped) + unichar('\'');
-    return StrCatSeed() + text("upper('") + escaped + text("')");
+    return StrCatSeed() + u8text("upper('") + escaped + u8text("')");
 }
 
 ucstring plainLiteral(const ucstring& escaped)
@@ -126,12 +114,12 @@ ucstring textLiteral(const ucstring& escaped, bool caseSensitive)
 
 ucstring castLiteral(const ucstring& escaped, FieldClass fieldClass)
 {
-    return StrCatSeed() + text("cast('") + escaped + text("' AS ") + text(castName(fieldClass)) + unichar(')');
+    return StrCatSeed() + u8text("cast('") + escaped + u8text("' AS ") + u8text(castName(fieldClass)) + unichar(')');
 }
 
 ucstring column(const ucstring& quotedField, bool upper)
 {
-    return upper ? StrCatSeed() + text("upper(") + quotedField + unichar(')') : quotedField;
+    return upper ? StrCatSeed() + u8text("upper(") + quotedField + unichar(')') : quotedField;
 }
 
 bool isDateTimeType(MoxVariableType type)
@@ -144,11 +132,11 @@ ucstring equalityTerm(const MoxVariable& value, const ucstring& quotedField, Fie
 {
     const bool caseless = fieldClass == FieldClass::Text && !caseSensitive;
     if (value.type() == MoxVariableTypeList) {
-        ucstring term = StrCatSeed() + column(quotedField, caseless) + text(" IN (");
+        ucstring term = StrCatSeed() + column(quotedField, caseless) + u8text(" IN (");
         bool first = true;
         for (const ucstring& item : value.listValue()) {
             if (!first)
-                term += text(", ");
+                term += u8text(", ");
             first = false;
             const ucstring escaped = sqlEscapeString(item);
             term += fieldClass == FieldClass::Text ? textLiteral(escaped, caseSensitive)
@@ -163,12 +151,12 @@ ucstring equalityTerm(const MoxVariable& value, const ucstring& quotedField, Fie
             format = SQLDateTimeFormatDate;
         else if (fieldClass == FieldClass::Time)
             format = SQLDateTimeFormatTime;
-        return StrCatSeed() + quotedField + text(" = ") + sqlDateTimeString(value.timestampValue(), format, true);
+        return StrCatSeed() + quotedField + u8text(" = ") + sqlDateTimeString(value.timestampValue(), format, true);
     }
     const ucstring escaped = sqlEscapeString(value.variableAsString());
     if (fieldClass != FieldClass::Text)
-        return StrCatSeed() + quotedField + text(" = ") + castLiteral(escaped, fieldClass);
-    return StrCatSeed() + column(quotedField, caseless) + text(" = ") + textLiteral(escaped, caseSensitive);
+        return StrCatSeed() + quotedField + u8text(" = ") + castLiteral(escaped, fieldClass);
+    return StrCatSeed() + column(quotedField, caseless) + u8text(" = ") + textLiteral(escaped, caseSensitive);
 }
 
 // One LIKE term of contains, begins-with or ends-with.
@@ -182,14 +170,14 @@ ucstring likeTerm(const ucstring& valueText, const ucstring& quotedField, Operat
     pattern += sqlEscapeString(valueText);
     if (trailing)
         pattern += unichar('%');
-    return StrCatSeed() + column(quotedField, !caseSensitive) + text(" LIKE ") + textLiteral(pattern, caseSensitive);
+    return StrCatSeed() + column(quotedField, !caseSensitive) + u8text(" LIKE ") + textLiteral(pattern, caseSensitive);
 }
 
 // The field's text as CR-separated lines holds the value as a whole line.
 ucstring containsValueTerm(const ucstring& valueText, const ucstring& quotedField, bool caseSensitive)
 {
-    const ucstring pattern = StrCatSeed() + text("%\r") + sqlEscapeString(valueText) + text("\r%");
-    return StrCatSeed() + text("'\r' + ") + column(quotedField, !caseSensitive) + text(" + '\r' LIKE ") +
+    const ucstring pattern = StrCatSeed() + u8text("%\r") + sqlEscapeString(valueText) + u8text("\r%");
+    return StrCatSeed() + u8text("'\r' + ") + column(quotedField, !caseSensitive) + u8text(" + '\r' LIKE ") +
            textLiteral(pattern, caseSensitive);
 }
 
@@ -201,7 +189,7 @@ ucstring appendTerm(ucstring* where, const MoxVariable& value, const Criterion& 
     switch (c.op) {
     case Operator::RowID:
         // Only the number reaches the statement.
-        *where += StrCatSeed() + text("rowid = ") +
+        *where += StrCatSeed() + u8text("rowid = ") +
                   ucstringFromString(stringFromInteger(stringToInteger(value.variableAsString(), 10)));
         return ucstring();
     case Operator::Equality:
@@ -214,9 +202,9 @@ ucstring appendTerm(ucstring* where, const MoxVariable& value, const Criterion& 
         break;
     }
     if (fieldClass != FieldClass::Text && c.op == Operator::ContainsValue)
-        return text("You can only use Contains-Value with Text fields.");
+        return u8text("You can only use Contains-Value with Text fields.");
     if (fieldClass != FieldClass::Text)
-        return text("You can only use Begins-With, Ends-With, and Contains with Text fields.");
+        return u8text("You can only use Begins-With, Ends-With, and Contains with Text fields.");
     auto one = [&](const ucstring& valueText) {
         return c.op == Operator::ContainsValue ? containsValueTerm(valueText, quotedField, caseSensitive)
                                                : likeTerm(valueText, quotedField, c.op, caseSensitive);
@@ -228,7 +216,7 @@ ucstring appendTerm(ucstring* where, const MoxVariable& value, const Criterion& 
     ucstring terms;
     for (const ucstring& item : value.listValue()) {
         if (!terms.empty())
-            terms += text(" or ");
+            terms += u8text(" or ");
         terms += one(item);
     }
     *where += StrCatSeed() + unichar('(') + terms + unichar(')');
@@ -251,7 +239,7 @@ ucstring sqlBuildSelectStatment(const fmx::ExprEnv& fmEnv, const ucstring& inFil
                                 bool skipTableCheck, bool skipFieldChecks, bool includeRowID, bool caseSensitive,
                                 const ucstring* inWhereClause)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlBuildSelectStatment");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlBuildSelectStatment");
     const ucstring fileName = stringTrim(inFileName);
     const ucstring tableName = stringTrim(inTableName);
     ucstring result;
@@ -261,11 +249,11 @@ ucstring sqlBuildSelectStatment(const fmx::ExprEnv& fmEnv, const ucstring& inFil
         return result;
     };
     if (tableName.empty())
-        return fail(text("You must specify the Name of the Table to Find Records in."));
+        return fail(u8text("You must specify the Name of the Table to Find Records in."));
     if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName))
         return fail(sqlTableDoesNotExist(inTableName));
     if (outResult == nullptr)
-        return fail(text("The Output is NULL."));
+        return fail(u8text("The Output is NULL."));
     outResult->clear();
 
     ucstringlist types;
@@ -276,7 +264,7 @@ ucstring sqlBuildSelectStatment(const fmx::ExprEnv& fmEnv, const ucstring& inFil
         if (!error.empty())
             return fail(error);
     }
-    types.push_back(text("rowid=rowid"));
+    types.push_back(u8text("rowid=rowid"));
 
     ucstring where = inWhereClause != nullptr ? *inWhereClause : ucstring();
     if (where.empty()) {
@@ -287,7 +275,7 @@ ucstring sqlBuildSelectStatment(const fmx::ExprEnv& fmEnv, const ucstring& inFil
             if (!skipFieldChecks && !sqlListHoldsName(types, c.field))
                 return fail(sqlFieldDoesNotExist(c.field, inTableName));
             if (!where.empty())
-                where += text(" and ");
+                where += u8text(" and ");
             const FieldClass fieldClass = fieldClassOf(sqlValueForName(types, c.field));
             const ucstring error = appendTerm(&where, criterion, c, fieldClass, caseSensitive);
             if (!error.empty())
@@ -298,23 +286,23 @@ ucstring sqlBuildSelectStatment(const fmx::ExprEnv& fmEnv, const ucstring& inFil
     ucstring selectList;
     if (fields != nullptr && !fields->empty()) {
         if (includeRowID)
-            selectList = text("rowid");
+            selectList = u8text("rowid");
         for (const ucstring& name : *fields) {
             if (name.empty())
                 continue;
             if (!skipFieldChecks && !sqlListHoldsName(types, name))
                 return fail(sqlFieldDoesNotExist(name, inTableName));
             if (!selectList.empty())
-                selectList += text(", ");
-            selectList += stringUpperCase(name) == text("ROWID") ? text("rowid") : sqlQuotedName(name);
+                selectList += u8text(", ");
+            selectList += stringUpperCase(name) == u8text("ROWID") ? u8text("rowid") : sqlQuotedName(name);
         }
     } else if (includeRowID) {
-        selectList = StrCatSeed() + text("rowid, ") + sqlQuotedName(tableName) + text(".*");
+        selectList = StrCatSeed() + u8text("rowid, ") + sqlQuotedName(tableName) + u8text(".*");
     } else {
-        selectList = text("*");
+        selectList = u8text("*");
     }
     if (!includeRowID && envIsFM_8_0_2_Or_8_0_3())
-        selectList = StrCatSeed() + text("''+") + selectList;
+        selectList = StrCatSeed() + u8text("''+") + selectList;
 
     ucstring orderBy;
     if (sortFields != nullptr) {
@@ -323,17 +311,17 @@ ucstring sqlBuildSelectStatment(const fmx::ExprEnv& fmEnv, const ucstring& inFil
                 continue;
             const ucstring direction = stringUpperCase(sortField.variableAsString());
             if (!orderBy.empty())
-                orderBy += text(", ");
+                orderBy += u8text(", ");
             orderBy += StrCatSeed() + sqlQuotedName(sortField.name()) + unichar(' ') +
-                       (direction == text("DESC") ? text("DESC") : text("ASC"));
+                       (direction == u8text("DESC") ? u8text("DESC") : u8text("ASC"));
         }
     }
 
-    ucstring statement = StrCatSeed() + text("SELECT ") + selectList + text(" FROM ") + sqlQuotedName(tableName);
+    ucstring statement = StrCatSeed() + u8text("SELECT ") + selectList + u8text(" FROM ") + sqlQuotedName(tableName);
     if (!where.empty())
-        statement += StrCatSeed() + text(" WHERE ") + where;
+        statement += StrCatSeed() + u8text(" WHERE ") + where;
     if (!orderBy.empty())
-        statement += StrCatSeed() + text(" ORDER BY ") + orderBy;
+        statement += StrCatSeed() + u8text(" ORDER BY ") + orderBy;
     *outResult = statement;
     return result;
 }
@@ -344,16 +332,16 @@ ucstring sqlFindRecords(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, c
                         unichar fieldSeparator, unichar recordSeparator, bool skipTableCheck, bool skipFieldChecks,
                         bool caseSensitive, const ucstring* whereClause)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlFindRecords (ucstringlist result)");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlFindRecords (ucstringlist result)");
     const ucstring fileName = stringTrim(inFileName);
     const ucstring tableName = stringTrim(inTableName);
     ucstring result;
     if (tableName.empty())
-        result = text("You must specify the Name of the Table to Find Records in.");
+        result = u8text("You must specify the Name of the Table to Find Records in.");
     else if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName))
         result = sqlTableDoesNotExist(inTableName);
     else if (outResult == nullptr)
-        result = text("Output List is NULL.");
+        result = u8text("Output List is NULL.");
     if (!result.empty()) {
         logResult(scope, __LINE__, result);
         return result;
@@ -369,7 +357,7 @@ ucstring sqlFindRecords(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, c
         const ucstring error = sqlExecuteSQL(fmEnv, fileName, statement, *parameters, outResult, fieldSeparator,
                                              recordSeparator, true, false);
         if (!error.empty())
-            result = StrCatSeed() + text("Error Finding Records: ") + error;
+            result = StrCatSeed() + u8text("Error Finding Records: ") + error;
     }
     logResult(scope, __LINE__, result);
     return result;

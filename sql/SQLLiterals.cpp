@@ -9,11 +9,6 @@
 
 namespace {
 
-ucstring ascii(const char* text)
-{
-    return ucstringFromString(text);
-}
-
 // "%06.3f" of the seconds with their milliseconds: 07.250, 59.999.
 std::string secondsText(const MoxDateTimeComponents& parts)
 {
@@ -39,7 +34,7 @@ std::string timeText(const MoxDateTimeComponents& parts)
 
 bool contains(const ucstring& working, const char* word)
 {
-    return working.find(ascii(word)) != ucstring::npos;
+    return working.find(u8text(word)) != ucstring::npos;
 }
 
 }  // namespace
@@ -75,8 +70,8 @@ ucstring sqlEscapeString(const ucstring& working)
 {
     ucstring result = working;
     if (constFMAPIVersion() < 52)
-        stringReplaceAllInPlace(&result, ascii("\\"), ascii("\\\\"), false);
-    stringReplaceAllInPlace(&result, ascii("'"), ascii("''"), false);
+        stringReplaceAllInPlace(&result, u8text("\\"), u8text("\\\\"), false);
+    stringReplaceAllInPlace(&result, u8text("'"), u8text("''"), false);
     return result;
 }
 
@@ -106,5 +101,5 @@ ucstring sqlFieldValueLiteral(const MoxVariable& value, const ucstringlist& fiel
         castTo = "time";
     if (castTo == nullptr)
         return StrCatSeed() + unichar('\'') + escaped + unichar('\'');
-    return StrCatSeed() + ascii("cast('") + escaped + ascii("' as ") + ascii(castTo) + unichar(')');
+    return StrCatSeed() + u8text("cast('") + escaped + u8text("' as ") + u8text(castTo) + unichar(')');
 }

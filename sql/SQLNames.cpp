@@ -7,11 +7,6 @@
 
 namespace {
 
-ucstring ascii(const char* text)
-{
-    return ucstringFromString(text);
-}
-
 ucstring doubled(const ucstring& text, unichar quote)
 {
     ucstring result;
@@ -48,10 +43,10 @@ ucstring sqlQuotedText(const ucstring& text)
 
 ucstring sqlUpperEquals(const char* column, const ucstring& name)
 {
-    const ucstring left = StrCatSeed() + ascii("upper(") + sqlQuotedName(ascii(column)) + ascii(") = ");
+    const ucstring left = StrCatSeed() + u8text("upper(") + sqlQuotedName(u8text(column)) + u8text(") = ");
     if (isASCII(name))
         return left + sqlQuotedText(stringUpperCase(name));
-    return StrCatSeed() + left + ascii("upper(") + sqlQuotedText(name) + unichar(')');
+    return StrCatSeed() + left + u8text("upper(") + sqlQuotedText(name) + unichar(')');
 }
 
 ucstring calcTextConstant(const ucstring& text)
@@ -70,7 +65,7 @@ ucstring calcTextConstant(const ucstring& text)
 
 ucstring calcFileArgument(const ucstring& fileName)
 {
-    return fileName.empty() ? ascii("Get(FileName)") : calcTextConstant(fileName);
+    return fileName.empty() ? u8text("Get(FileName)") : calcTextConstant(fileName);
 }
 
 namespace {
@@ -114,7 +109,7 @@ const char* sqlPairCountedLines(const ucstringlist& lines, ucstringlist* outResu
     const std::size_t count = static_cast<std::uint16_t>(stringToInteger(lines[0], 10));
     if (count == 0)
         return nothing;
-    const ucstring related = ascii("::");
+    const ucstring related = u8text("::");
     for (std::size_t i = 1; i <= count && i < lines.size(); ++i) {
         if ((skipRelated && lines[i].find(related) != ucstring::npos) || i + count >= lines.size())
             continue;

@@ -29,23 +29,12 @@ namespace {
 
 const char kSourceFile[] = "_Common/FMPlugin/Plugin_SQL";
 
-ucstring text(const char* utf8)
-{
-    return ucstringFromUTF8CStr(utf8);
-}
-
-void logLine(unsigned int line, const ucstring& message)
-{
-    if (debugMode() != DebugModeTypeOff)
-        debugOutput(kSourceFile, line, message, 0);
-}
-
 // A string child exactly as given: the typed adders drop outer quotes, and
 // a statement such as 'x' must run as written.
 MoxVariable exactString(const char* name, const ucstring& value)
 {
     MoxVariable variable;
-    variable.setName(text(name));
+    variable.setName(u8text(name));
     variable.setStringValue(value);
     return variable;
 }
@@ -64,7 +53,7 @@ ucstring generatedItemID(const MoxDateTime& moment)
 ucstring queueArray(MoxVariableArray** outQueue)
 {
     MoxVariableArray::iterator position;
-    const ucstring error = getMutablePluginConfigVar(text("SQLQueue"), &position);
+    const ucstring error = getMutablePluginConfigVar(u8text("SQLQueue"), &position);
     if (!error.empty())
         return error;
     *outQueue = &position->mutableArrayValue();
@@ -75,7 +64,7 @@ bool lockFailed(const PluginConfigLockHold& hold)
 {
     if (hold.held())
         return false;
-    logLine(__LINE__, StrCatSeed() + text("Could not get Plugin Config Lock: ") + hold.error());
+    logLine(kSourceFile, __LINE__, StrCatSeed() + u8text("Could not get Plugin Config Lock: ") + hold.error());
     return true;
 }
 
@@ -89,13 +78,13 @@ MoxVariableArray* heldQueue(const PluginConfigLockHold& hold)
     const ucstring error = queueArray(&queue);
     if (error.empty())
         return queue;
-    logLine(__LINE__, StrCatSeed() + text("Could not get SQLQueue Config Var: ") + error);
+    logLine(kSourceFile, __LINE__, StrCatSeed() + u8text("Could not get SQLQueue Config Var: ") + error);
     return nullptr;
 }
 
 const ucstring& inProgressName()
 {
-    static const ucstring name = text("inProgress");
+    static const ucstring name = u8text("inProgress");
     return name;
 }
 
@@ -130,16 +119,16 @@ bool recordOutcome(const RunOutcome& outcome)
     MoxVariableArray::iterator position;
     if (!queue->variableAtIndex(outcome.index, &position) || position->name() != outcome.itemID) {
         // The store was rebuilt meanwhile: the item is gone, nothing to write.
-        logLine(__LINE__, StrCatSeed() + text("sqlProcessQueue: Queue Item gone: ") + outcome.itemID);
+        logLine(kSourceFile, __LINE__, StrCatSeed() + u8text("sqlProcessQueue: Queue Item gone: ") + outcome.itemID);
         return true;
     }
     MoxVariableArray& item = position->mutableArrayValue();
-    item.addIntegerVariable(text("resultCode"), static_cast<std::int64_t>(outcome.resultCode), true);
-    item.addArrayVariable(text("result"), outcome.result, true);
-    item.setIntegerVariable(text("complete"), std::int64_t(1));
+    item.addIntegerVariable(u8text("resultCode"), static_cast<std::int64_t>(outcome.resultCode), true);
+    item.addArrayVariable(u8text("result"), outcome.result, true);
+    item.setIntegerVariable(u8text("complete"), std::int64_t(1));
     MoxDateTime finished;
     finished.setToCurrent();
-    item.addDateVariable(text("completeTimestamp"), finished, true);
+    item.addDateVariable(u8text("completeTimestamp"), finished, true);
     item.removeVariable(inProgressName());
     return true;
 }
@@ -153,28 +142,28 @@ ucstring sqlAddToQueue(const ucstring& sql, const ucstring& fileName, const MoxV
     moment.setToCurrent();
     PluginConfigLockHold hold;
     if (lockFailed(hold))
-        return StrCatSeed() + text("Could not get Plugin Config Lock: ") + hold.error();
+        return StrCatSeed() + u8text("Could not get Plugin Config Lock: ") + hold.error();
     MoxVariableArray* queue = nullptr;
     const ucstring lookup = queueArray(&queue);
     if (!lookup.empty()) {
-        const ucstring error = StrCatSeed() + text("Could not get SQLQueue Config Var: ") + lookup;
-        logLine(__LINE__, error);
+        const ucstring error = StrCatSeed() + u8text("Could not get SQLQueue Config Var: ") + lookup;
+        logLine(kSourceFile, __LINE__, error);
         return error;
     }
 
     MoxVariableArray item;
     item.addVariable(exactString("sql", sql), true);
     item.addVariable(exactString("fileName", fileName), true);
-    item.addArrayVariable(text("parameters"), parameters, true);
-    item.addIntegerVariable(text("complete"), std::int64_t(0), true);
-    item.addDateVariable(text("createTimestamp"), moment, true);
+    item.addArrayVariable(u8text("parameters"), parameters, true);
+    item.addIntegerVariable(u8text("complete"), std::int64_t(0), true);
+    item.addDateVariable(u8text("createTimestamp"), moment, true);
 
     const ucstring id =
         (ioQueueItemID != nullptr && !ioQueueItemID->empty()) ? *ioQueueItemID : generatedItemID(moment);
     const ucstring refused = queue->addArrayVariable(id, item);
     if (!refused.empty()) {
-        const ucstring error = StrCatSeed() + text("Could not add to SQL Queue: ") + refused;
-        logLine(__LINE__, error);
+        const ucstring error = StrCatSeed() + u8text("Could not add to SQL Queue: ") + refused;
+        logLine(kSourceFile, __LINE__, error);
         return error;
     }
     if (ioQueueItemID != nullptr)
@@ -194,7 +183,7 @@ bool sqlQueueNeedsProcessing()
     if (newest.type() != MoxVariableTypeArray)
         return false;
     MoxVariableArray::const_iterator complete;
-    if (!newest.arrayValue().variableWithName(text("complete"), &complete))
+    if (!newest.arrayValue().variableWithName(u8text("complete"), &complete))
         return false;
     // An item being run still has "complete" 0: it counts as pending.
     return complete->integerValue() == 0;
@@ -204,7 +193,7 @@ bool sqlProcessQueue(const fmx::ExprEnv& fmEnv)
 {
     std::unique_lock<std::mutex> run(gRunMutex, std::try_to_lock);
     if (!run.owns_lock()) {
-        logLine(__LINE__, text("sqlProcessQueue: another thread is running the queue"));
+        logLine(kSourceFile, __LINE__, u8text("sqlProcessQueue: another thread is running the queue"));
         return false;
     }
     if (gUnrecorded) {
@@ -234,7 +223,7 @@ bool sqlProcessQueue(const fmx::ExprEnv& fmEnv)
             if (it->type() != MoxVariableTypeArray)
                 continue;
             MoxVariableArray::const_iterator complete;
-            if (!it->arrayValue().variableWithName(text("complete"), &complete))
+            if (!it->arrayValue().variableWithName(u8text("complete"), &complete))
                 continue;
             if (complete->integerValue() != 0)
                 break;
@@ -246,11 +235,11 @@ bool sqlProcessQueue(const fmx::ExprEnv& fmEnv)
         if (candidate == queue->end())
             return false;
 
-        logLine(__LINE__, StrCatSeed() + text("sqlProcessQueue: Processing Queue Item: ") + candidate->name());
+        logLine(kSourceFile, __LINE__, StrCatSeed() + u8text("sqlProcessQueue: Processing Queue Item: ") + candidate->name());
         MoxVariableArray& item = candidate->mutableArrayValue();
         MoxVariableArray::const_iterator sqlVar, fileVar, parametersVar;
-        if (!item.variableWithName(text("sql"), &sqlVar) || !item.variableWithName(text("fileName"), &fileVar) ||
-            !item.variableWithName(text("parameters"), &parametersVar))
+        if (!item.variableWithName(u8text("sql"), &sqlVar) || !item.variableWithName(u8text("fileName"), &fileVar) ||
+            !item.variableWithName(u8text("parameters"), &parametersVar))
             return false;
         sql = sqlVar->variableAsString();
         fileName = fileVar->variableAsString();
@@ -270,19 +259,19 @@ bool sqlProcessQueue(const fmx::ExprEnv& fmEnv)
         error = sqlExecuteSQL(fmEnv, fileName, sql, *values, &outcome.result, true, false, &outcome.resultCode);
     } catch (const std::exception& e) {
         failure = std::current_exception();
-        error = StrCatSeed() + text("Error Executing SQL; the host call failed: ") + ucstringFromUTF8CStr(e.what(), true);
+        error = StrCatSeed() + u8text("Error Executing SQL; the host call failed: ") + ucstringFromUTF8CStr(e.what(), true);
     } catch (...) {
         failure = std::current_exception();
-        error = text("Error Executing SQL; the host call failed.");
+        error = u8text("Error Executing SQL; the host call failed.");
     }
     if (!error.empty()) {
-        logLine(__LINE__, StrCatSeed() + text("sqlProcessQueue: Failure; FMError: ") +
-                              ucstringFromUTF8String(stringFromInteger(outcome.resultCode)) + text("; Error Text: ") +
+        logLine(kSourceFile, __LINE__, StrCatSeed() + u8text("sqlProcessQueue: Failure; FMError: ") +
+                              ucstringFromUTF8String(stringFromInteger(outcome.resultCode)) + u8text("; Error Text: ") +
                               error);
         outcome.result.clear();
         outcome.result.addVariable(exactString("", error), true);
     } else {
-        logLine(__LINE__, text("sqlProcessQueue: Success"));
+        logLine(kSourceFile, __LINE__, u8text("sqlProcessQueue: Success"));
     }
     if (!recordOutcome(outcome))
         gUnrecorded = std::move(outcome);

@@ -15,8 +15,8 @@
 // Appends one pending item; ioQueueItemID, when given and not empty, is its
 // id, and receives the id used. Answers why the item could not be added (lock,
 // store, refused id).
-ucstring sqlAddToQueue(const ucstring& sql, const ucstring& fileName, const MoxVariableArray& parameters,
-                       ucstring* ioQueueItemID);
+[[nodiscard]] ucstring sqlAddToQueue(const ucstring& sql, const ucstring& fileName, const MoxVariableArray& parameters,
+                                     ucstring* ioQueueItemID);
 // True when the newest item is pending (or being run right now).
 bool sqlQueueNeedsProcessing();
 // Runs the oldest pending item behind the newest done one in fmEnv; true when

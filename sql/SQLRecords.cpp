@@ -19,11 +19,6 @@ namespace {
 
 const char kSourceFile[] = "_Common/FMPlugin/Plugin_SQL";
 
-ucstring text(const char* utf8)
-{
-    return ucstringFromUTF8CStr(utf8);
-}
-
 ucstring decimal(std::int64_t value)
 {
     return ucstringFromString(stringFromInteger(value));
@@ -67,7 +62,7 @@ ucstring runList(const fmx::ExprEnv& fmEnv, const ucstring& fileName, const ucst
 
 ucstring selectRecord(const ucstring& tableName, std::uint32_t recID)
 {
-    return StrCatSeed() + text("SELECT rowid FROM ") + sqlQuotedName(tableName) + text(" WHERE rowid=") +
+    return StrCatSeed() + u8text("SELECT rowid FROM ") + sqlQuotedName(tableName) + u8text(" WHERE rowid=") +
            decimal(recID);
 }
 
@@ -100,8 +95,8 @@ ucstring buildSetList(const MoxVariableArray& inFields, const ucstringlist& type
         if (!skipFieldChecks && !sqlListHoldsName(types, field.name()))
             return sqlFieldDoesNotExist(field.name(), tableForMessage);
         if (!outSetList->empty())
-            *outSetList += text(", ");
-        *outSetList += StrCatSeed() + sqlQuotedName(field.name()) + text(" = ") + sqlFieldValueLiteral(field, types);
+            *outSetList += u8text(", ");
+        *outSetList += StrCatSeed() + sqlQuotedName(field.name()) + u8text(" = ") + sqlFieldValueLiteral(field, types);
     }
     return ucstring();
 }
@@ -112,8 +107,8 @@ ucstring rowidTerms(const std::vector<std::uint32_t>& ids)
     ucstring terms;
     for (std::uint32_t id : ids) {
         if (!terms.empty())
-            terms += text(" or ");
-        terms += StrCatSeed() + text("rowid=") + decimal(id);
+            terms += u8text(" or ");
+        terms += StrCatSeed() + u8text("rowid=") + decimal(id);
     }
     return terms;
 }
@@ -124,7 +119,7 @@ ucstring findRecordIDs(const fmx::ExprEnv& fmEnv, const ucstring& fileName, cons
                        const MoxVariableArray& findCriteria, bool skipFieldChecks, bool caseSensitive,
                        const ucstringlist* prequeriedFieldTypes, std::vector<std::uint32_t>* outIDs)
 {
-    const ucstringlist rowidOnly{text("rowid")};
+    const ucstringlist rowidOnly{u8text("rowid")};
     ucstring statement;
     ucstring error = sqlBuildSelectStatment(fmEnv, fileName, tableName, findCriteria, &statement, &rowidOnly,
                                             prequeriedFieldTypes, nullptr, true, skipFieldChecks, false,
@@ -134,11 +129,11 @@ ucstring findRecordIDs(const fmx::ExprEnv& fmEnv, const ucstring& fileName, cons
     ucstringlist found;
     error = runList(fmEnv, fileName, statement, &found);
     if (!error.empty())
-        return StrCatSeed() + text("Error Finding Records: ") + error;
+        return StrCatSeed() + u8text("Error Finding Records: ") + error;
     for (const ucstring& item : found) {
         std::uint32_t id = 0;
         if (!sqlRecordIDFromText(item, &id))
-            return StrCatSeed() + text("Error Finding Records: \"") + item + text("\" is not a Record ID.");
+            return StrCatSeed() + u8text("Error Finding Records: \"") + item + u8text("\" is not a Record ID.");
         outIDs->push_back(id);
     }
     return ucstring();
@@ -150,10 +145,10 @@ ucstring findPreamble(const fmx::ExprEnv& fmEnv, const ucstring& fileName, const
                       const char* noTable)
 {
     if (tableName.empty())
-        return text(noTable);
+        return u8text(noTable);
     // Without a term the find would select every record of the table.
     if (!sqlCriteriaHaveTerm(findCriteria))
-        return text("You must specify the Find Criteria.");
+        return u8text("You must specify the Find Criteria.");
     if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName))
         return sqlTableDoesNotExist(inTableName);
     return ucstring();
@@ -187,7 +182,7 @@ bool sqlRecordIDFromText(const ucstring& idText, std::uint32_t* outRecID)
 
 ucstring sqlRecordDoesNotExist(std::int64_t recID)
 {
-    return StrCatSeed() + text("A Record with the ID ") + decimal(recID) + text(" does not exist.");
+    return StrCatSeed() + u8text("A Record with the ID ") + decimal(recID) + u8text(" does not exist.");
 }
 
 ucstring sqlCheckRecordExists(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
@@ -197,7 +192,7 @@ ucstring sqlCheckRecordExists(const fmx::ExprEnv& fmEnv, const ucstring& inFileN
     const ucstring error =
         runText(fmEnv, stringTrim(inFileName), selectRecord(stringTrim(inTableName), recID), &answer);
     if (!error.empty())
-        return StrCatSeed() + text("Error checking if record exists: ") + error;
+        return StrCatSeed() + u8text("Error checking if record exists: ") + error;
     if (!answerIsRecord(answer, recID))
         return sqlRecordDoesNotExist(recID);
     return ucstring();
@@ -211,14 +206,14 @@ ucstring sqlAddRecord(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, con
     const ucstring fileName = stringTrim(inFileName);
     const ucstring tableName = stringTrim(inTableName);
     if (tableName.empty())
-        return scope.result(__LINE__, text("You must specify the Name of the Table to Add the Record to."));
+        return scope.result(__LINE__, u8text("You must specify the Name of the Table to Add the Record to."));
     if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName))
         return scope.result(__LINE__, sqlTableDoesNotExist(inTableName));
     ucstringlist types;
     ucstring error = typeList(fmEnv, fileName, tableName, prequeriedFieldTypes, &types);
     if (!error.empty())
         return scope.result(__LINE__, error);
-    types.push_back(text("rowid=rowid"));
+    types.push_back(u8text("rowid=rowid"));
 
     ucstring columns, values;
     for (const MoxVariable& field : inFields.variableArray()) {
@@ -227,20 +222,20 @@ ucstring sqlAddRecord(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, con
         if (!skipFieldChecks && !sqlListHoldsName(types, field.name()))
             return scope.result(__LINE__, sqlFieldDoesNotExist(field.name(), inTableName));
         if (!columns.empty()) {
-            columns += text(", ");
-            values += text(", ");
+            columns += u8text(", ");
+            values += u8text(", ");
         }
         columns += sqlQuotedName(field.name());
         values += sqlFieldValueLiteral(field, types);
     }
-    const ucstring statement = StrCatSeed() + text("INSERT INTO ") + sqlQuotedName(tableName) + text(" (") +
-                               columns + text(") VALUES (") + values + unichar(')');
+    const ucstring statement = StrCatSeed() + u8text("INSERT INTO ") + sqlQuotedName(tableName) + u8text(" (") +
+                               columns + u8text(") VALUES (") + values + unichar(')');
     // Behind a pending schema change the record waits its turn in the queue.
     const bool queueBehind = sqlQueueNeedsProcessing();
     ucstring answer;
     error = runText(fmEnv, fileName, statement, &answer, queueBehind);
     if (!error.empty())
-        return scope.result(__LINE__, StrCatSeed() + text("Error Adding Record: ") + error);
+        return scope.result(__LINE__, StrCatSeed() + u8text("Error Adding Record: ") + error);
     return ucstring();
 }
 
@@ -252,7 +247,7 @@ ucstring sqlUpdateRecordByID(const fmx::ExprEnv& fmEnv, const ucstring& inFileNa
     const ucstring fileName = stringTrim(inFileName);
     const ucstring tableName = stringTrim(inTableName);
     if (tableName.empty())
-        return scope.result(__LINE__, text(kNoTableToUpdate));
+        return scope.result(__LINE__, u8text(kNoTableToUpdate));
     if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName))
         return scope.result(__LINE__, sqlTableDoesNotExist(inTableName));
     // An UPDATE without WHERE would give every record the values.
@@ -272,11 +267,11 @@ ucstring sqlUpdateRecordByID(const fmx::ExprEnv& fmEnv, const ucstring& inFileNa
     error = buildSetList(inFields, types, skipFieldChecks, tableName, &setList);
     if (!error.empty())
         return scope.result(__LINE__, error);
-    const ucstring statement = StrCatSeed() + text("UPDATE ") + sqlQuotedName(tableName) + text(" SET ") + setList +
-                               text(" WHERE rowid=") + decimal(recID);
+    const ucstring statement = StrCatSeed() + u8text("UPDATE ") + sqlQuotedName(tableName) + u8text(" SET ") + setList +
+                               u8text(" WHERE rowid=") + decimal(recID);
     error = runText(fmEnv, fileName, statement, &answer, forceQueue);
     if (!error.empty())
-        return scope.result(__LINE__, StrCatSeed() + text("Error Updating Record: ") + error);
+        return scope.result(__LINE__, StrCatSeed() + u8text("Error Updating Record: ") + error);
     return ucstring();
 }
 
@@ -298,7 +293,7 @@ ucstring sqlUpdateRecordByFind(const fmx::ExprEnv& fmEnv, const ucstring& inFile
     if (!error.empty())
         return scope.result(__LINE__, error);
     if (ids.empty())
-        return scope.result(__LINE__, text("No Records Found to Update"));
+        return scope.result(__LINE__, u8text("No Records Found to Update"));
     if (!allowMultiple) {
         // The find has no ORDER BY, so "the first" is the lowest ID.
         const std::uint32_t first = *std::min_element(ids.begin(), ids.end());
@@ -313,12 +308,12 @@ ucstring sqlUpdateRecordByFind(const fmx::ExprEnv& fmEnv, const ucstring& inFile
     error = buildSetList(inFields, types, skipFieldChecks, inTableName, &setList);
     if (!error.empty())
         return scope.result(__LINE__, error);
-    const ucstring statement = StrCatSeed() + text("UPDATE ") + sqlQuotedName(tableName) + text(" SET ") + setList +
-                               text(" WHERE ") + rowidTerms(ids);
+    const ucstring statement = StrCatSeed() + u8text("UPDATE ") + sqlQuotedName(tableName) + u8text(" SET ") + setList +
+                               u8text(" WHERE ") + rowidTerms(ids);
     ucstring answer;
     error = runText(fmEnv, fileName, statement, &answer);
     if (!error.empty())
-        return scope.result(__LINE__, StrCatSeed() + text("Error Updating Record: ") + error);
+        return scope.result(__LINE__, StrCatSeed() + u8text("Error Updating Record: ") + error);
     return ucstring();
 }
 
@@ -329,7 +324,7 @@ ucstring sqlRemoveRecordByID(const fmx::ExprEnv& fmEnv, const ucstring& inFileNa
     const ucstring fileName = stringTrim(inFileName);
     const ucstring tableName = stringTrim(inTableName);
     if (tableName.empty())
-        return scope.result(__LINE__, text(kNoTableToRemove));
+        return scope.result(__LINE__, u8text(kNoTableToRemove));
     if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName))
         return scope.result(__LINE__, sqlTableDoesNotExist(inTableName));
     const ucstring check = selectRecord(tableName, recID);
@@ -340,18 +335,18 @@ ucstring sqlRemoveRecordByID(const fmx::ExprEnv& fmEnv, const ucstring& inFileNa
             return scope.result(__LINE__, error);
     }
     const ucstring statement =
-        StrCatSeed() + text("DELETE FROM ") + sqlQuotedName(tableName) + text(" WHERE rowid=") + decimal(recID);
+        StrCatSeed() + u8text("DELETE FROM ") + sqlQuotedName(tableName) + u8text(" WHERE rowid=") + decimal(recID);
     ucstring error = runText(fmEnv, fileName, statement, &answer);
     if (!error.empty())
-        return scope.result(__LINE__, StrCatSeed() + text("Error Removing Record: ") + error);
+        return scope.result(__LINE__, StrCatSeed() + u8text("Error Removing Record: ") + error);
     if (skipConfirm)
         return ucstring();
     error = runText(fmEnv, fileName, check, &answer);
     if (!error.empty())
-        return scope.result(__LINE__, StrCatSeed() + text("Error Confirming Record Removal: ") + error);
+        return scope.result(__LINE__, StrCatSeed() + u8text("Error Confirming Record Removal: ") + error);
     if (answerIsRecord(answer, recID))
-        return scope.result(__LINE__, StrCatSeed() + text("Error Confirming Record Removal: Record ID ") +
-                                          decimal(recID) + text(" not Removed"));
+        return scope.result(__LINE__, StrCatSeed() + u8text("Error Confirming Record Removal: Record ID ") +
+                                          decimal(recID) + u8text(" not Removed"));
     return ucstring();
 }
 
@@ -373,7 +368,7 @@ ucstring sqlRemoveRecordByFind(const fmx::ExprEnv& fmEnv, const ucstring& inFile
     if (!error.empty())
         return scope.result(__LINE__, error);
     if (ids.empty())
-        return scope.result(__LINE__, text("No Records Found to Remove"));
+        return scope.result(__LINE__, u8text("No Records Found to Remove"));
     if (!allowMultiple) {
         // The find has no ORDER BY, so "the first" is the lowest ID.
         const std::uint32_t first = *std::min_element(ids.begin(), ids.end());
@@ -381,19 +376,19 @@ ucstring sqlRemoveRecordByFind(const fmx::ExprEnv& fmEnv, const ucstring& inFile
                             sqlRemoveRecordByID(fmEnv, fileName, tableName, first, true, true, skipConfirm));
     }
     const ucstring terms = rowidTerms(ids);
-    const ucstring statement = StrCatSeed() + text("DELETE FROM ") + sqlQuotedName(tableName) + text(" WHERE ") + terms;
+    const ucstring statement = StrCatSeed() + u8text("DELETE FROM ") + sqlQuotedName(tableName) + u8text(" WHERE ") + terms;
     ucstring answer;
     error = runText(fmEnv, fileName, statement, &answer);
     if (!error.empty())
-        return scope.result(__LINE__, StrCatSeed() + text("Error Removing Records: ") + error);
+        return scope.result(__LINE__, StrCatSeed() + u8text("Error Removing Records: ") + error);
     if (skipConfirm)
         return ucstring();
     ucstringlist left;
     error = runList(fmEnv, fileName,
-                    StrCatSeed() + text("SELECT rowid FROM ") + sqlQuotedName(tableName) + text(" WHERE ") + terms,
+                    StrCatSeed() + u8text("SELECT rowid FROM ") + sqlQuotedName(tableName) + u8text(" WHERE ") + terms,
                     &left);
     if (!error.empty())
-        return scope.result(__LINE__, StrCatSeed() + text("Error Confirming Record Removal: ") + error);
+        return scope.result(__LINE__, StrCatSeed() + u8text("Error Confirming Record Removal: ") + error);
     std::set<std::uint32_t> stillThere;
     for (const ucstring& item : left) {
         std::uint32_t id = 0;
@@ -402,7 +397,7 @@ ucstring sqlRemoveRecordByFind(const fmx::ExprEnv& fmEnv, const ucstring& inFile
     }
     for (std::uint32_t id : ids)
         if (stillThere.count(id) != 0)
-            return scope.result(__LINE__, StrCatSeed() + text("Error Confirming Record Removal: Record ID ") +
-                                              decimal(id) + text(" not Removed"));
+            return scope.result(__LINE__, StrCatSeed() + u8text("Error Confirming Record Removal: Record ID ") +
+                                              decimal(id) + u8text(" not Removed"));
     return ucstring();
 }

@@ -19,27 +19,9 @@ namespace {
 const char kSourceFile[] = "_Common/FMPlugin/Plugin_SQL";
 constexpr unichar kPilcrow = 0x00B6;
 
-ucstring text(const char* utf8)
-{
-    return ucstringFromUTF8CStr(utf8);
-}
-
 ucstring optionalText(const char* utf8)
 {
-    return utf8 == nullptr ? ucstring() : text(utf8);
-}
-
-std::unique_ptr<FunctionDebug> scopeWhileDebugging(unsigned int line, const char* name)
-{
-    if (debugMode() == DebugModeTypeOff)
-        return nullptr;
-    return functionDebugScope(kSourceFile, line, name);
-}
-
-void logLine(const std::unique_ptr<FunctionDebug>& scope, unsigned int line, const ucstring& message)
-{
-    if (scope)
-        scope->output(line, message);
+    return utf8 == nullptr ? ucstring() : u8text(utf8);
 }
 
 // Which way a lookup reads the schema. The host runs no plug-in SQL below
@@ -69,18 +51,18 @@ ucstring runList(const fmx::ExprEnv& fmEnv, const ucstring& fileName, const ucst
 
 ucstring fieldMissing(const ucstring& inFieldName, const ucstring& inTableName)
 {
-    return StrCatSeed() + text("A Field named \"") + inFieldName + text("\" does not exist in the Table named \"") +
-           inTableName + text("\".");
+    return StrCatSeed() + u8text("A Field named \"") + inFieldName + u8text("\" does not exist in the Table named \"") +
+           inTableName + u8text("\".");
 }
 
 bool isRowID(const ucstring& fieldName)
 {
-    return stringUpperCase(fieldName) == text("ROWID");
+    return stringUpperCase(fieldName) == u8text("ROWID");
 }
 
 bool isRelatedField(const ucstring& name)
 {
-    return name.find(text("::")) != ucstring::npos;
+    return name.find(u8text("::")) != ucstring::npos;
 }
 
 // The column types the host's CREATE TABLE and ALTER TABLE ... ADD take: a
@@ -88,11 +70,11 @@ bool isRelatedField(const ucstring& name)
 bool isColumnType(const ucstring& type)
 {
     ucstring word = stringLowerCase(type);
-    const ucstring global = text(" global");
+    const ucstring global = u8text(" global");
     if (word.size() > global.size() && word.compare(word.size() - global.size(), global.size(), global) == 0)
         word.resize(word.size() - global.size());
     for (const char* known : {"varchar", "numeric", "date", "time", "timestamp", "longvarbinary"})
-        if (word == text(known))
+        if (word == u8text(known))
             return true;
     return false;
 }
@@ -101,7 +83,7 @@ bool isColumnType(const ucstring& type)
 
 bool contains(const ucstring& working, const char* word)
 {
-    return working.find(text(word)) != ucstring::npos;
+    return working.find(u8text(word)) != ucstring::npos;
 }
 
 // The type text from FileMaker_Fields' FieldType and FieldClass.
@@ -109,14 +91,14 @@ ucstring typeFromColumns(const ucstring& fieldType, const ucstring& fieldClass)
 {
     const ucstring t = stringNormalize(fieldType);
     const ucstring c = stringNormalize(fieldClass);
-    const bool calculated = c == text("CALCULATED");
+    const bool calculated = c == u8text("CALCULATED");
     ucstring result;
     if (contains(t, "GLOBAL"))
-        result += text("Global ");
+        result += u8text("Global ");
     if (calculated)
-        result += text("Calculation (");
-    if (c == text("SUMMARY")) {
-        result += text("Summary");
+        result += u8text("Calculation (");
+    if (c == u8text("SUMMARY")) {
+        result += u8text("Summary");
     } else {
         static const struct {
             const char* word;
@@ -129,7 +111,7 @@ ucstring typeFromColumns(const ucstring& fieldType, const ucstring& fieldClass)
                 found = w.type;
                 break;
             }
-        result += text(found);
+        result += u8text(found);
     }
     if (calculated)
         result += unichar(')');
@@ -148,7 +130,7 @@ ucstring typeFromCalculation(const ucstring& answer)
         ucstring second = words.size() > 1 ? words[1] : ucstring();
         if (second.size() > 1)
             second = second.substr(0, 1) + stringLowerCase(second.substr(1));
-        result = StrCatSeed() + text("Calculation (") + second + unichar(')');
+        result = StrCatSeed() + u8text("Calculation (") + second + unichar(')');
     } else {
         static const struct {
             const char* word;
@@ -158,14 +140,14 @@ ucstring typeFromCalculation(const ucstring& answer)
                      {"CONTAINER", "Container"}};
         for (const auto& w : words)
             if (contains(t, w.word)) {
-                result = text(w.type);
+                result = u8text(w.type);
                 break;
             }
         if (result.empty())
             return result;
     }
     if (contains(t, "GLOBAL"))
-        result = text("Global ") + result;
+        result = u8text("Global ") + result;
     return result;
 }
 
@@ -175,9 +157,9 @@ ucstring runRowSet(const fmx::ExprEnv& fmEnv, const ucstring& fileName, const uc
 {
     fmx::DataVectAutoPtr parameters;
     ucstring error = sqlExecuteSQL(fmEnv, fileName, sql, *parameters, &rows);
-    const ucstring generic = text("Error Executing SQL; ");
+    const ucstring generic = u8text("Error Executing SQL; ");
     if (error.compare(0, generic.size(), generic) == 0)
-        error = text("Error Executing File SQL; ") + error.substr(generic.size());
+        error = u8text("Error Executing File SQL; ") + error.substr(generic.size());
     return error;
 }
 
@@ -188,41 +170,41 @@ ucstring cellText(const fmx::DataVect& row, fmx::uint32 cell)
 
 ucstring fieldTypeCalculation(const ucstring& fileName, const ucstring& tableName, const ucstring& fieldName)
 {
-    return StrCatSeed() + text("FieldType(") + calcFileArgument(fileName) + unichar(';') +
-           calcTextConstant(StrCatSeed() + tableName + text("::") + fieldName) + unichar(')');
+    return StrCatSeed() + u8text("FieldType(") + calcFileArgument(fileName) + unichar(';') +
+           calcTextConstant(StrCatSeed() + tableName + u8text("::") + fieldName) + unichar(')');
 }
 
 }  // namespace
 
 ucstring sqlTableDoesNotExist(const ucstring& inTableName)
 {
-    return StrCatSeed() + text("A Table named \"") + inTableName + text("\" does not exist.");
+    return StrCatSeed() + u8text("A Table named \"") + inTableName + u8text("\" does not exist.");
 }
 
 ucstring sqlFieldDoesNotExist(const ucstring& field, const ucstring& tableName)
 {
-    return StrCatSeed() + text("A Field named \"") + field + text("\" does not exist in \"") + tableName +
-           text("\".");
+    return StrCatSeed() + u8text("A Field named \"") + field + u8text("\" does not exist in \"") + tableName +
+           u8text("\".");
 }
 
 // ---- Table occurrences
 
 ucstring sqlTableNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, ucstringlist* outResult)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlTableNames");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlTableNames");
     const ucstring fileName = stringTrim(inFileName);
     ucstring result;
     if (outResult == nullptr) {
-        result = text("Output List is NULL.");
+        result = u8text("Output List is NULL.");
     } else {
         outResult->clear();
         if (namesBySQL())
-            result = runList(fmEnv, fileName, text("SELECT \"TableName\" FROM \"FileMaker_Tables\""), outResult);
+            result = runList(fmEnv, fileName, u8text("SELECT \"TableName\" FROM \"FileMaker_Tables\""), outResult);
         else
-            result = envEvaluate(fmEnv, StrCatSeed() + text("TableNames(") + calcFileArgument(fileName) + unichar(')'),
+            result = envEvaluate(fmEnv, StrCatSeed() + u8text("TableNames(") + calcFileArgument(fileName) + unichar(')'),
                                  outResult, false);
         if (!result.empty()) {
-            result = text("Error Getting Table List: ") + result;
+            result = u8text("Error Getting Table List: ") + result;
             outResult->clear();
         }
     }
@@ -233,47 +215,47 @@ ucstring sqlTableNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, uc
 
 bool sqlTableExists(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlTableExists");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlTableExists");
     const ucstring fileName = stringTrim(inFileName);
     const ucstring tableName = stringTrim(inTableName);
     if (tableName.empty())
         return false;
-    logLine(scope, __LINE__, StrCatSeed() + text("Checking for Table \"") + tableName + unichar('"'));
+    logLine(scope, __LINE__, StrCatSeed() + u8text("Checking for Table \"") + tableName + unichar('"'));
     ucstringlist names;
     bool found = false;
     if (sqlTableNames(fmEnv, fileName, &names).empty())
         found = stringlistIterOfString(names, tableName, false) != names.end();
-    logLine(scope, __LINE__, text(found ? "Yes" : "No"));
+    logLine(scope, __LINE__, u8text(found ? "Yes" : "No"));
     return found;
 }
 
 ucstring sqlTableIDs(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, ucstringlist* outResult)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlTableIDs");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlTableIDs");
     const ucstring fileName = stringTrim(inFileName);
     ucstring result;
     if (outResult == nullptr) {
-        result = text("Output List is NULL.");
+        result = u8text("Output List is NULL.");
     } else {
         outResult->clear();
         if (sqlInterface()) {
             result = runList(fmEnv, fileName,
-                             text("SELECT \"TableName\" + '=' +    cast(\"TableID\" AS varchar) FROM \"FileMaker_Tables\""),
+                             u8text("SELECT \"TableName\" + '=' +    cast(\"TableID\" AS varchar) FROM \"FileMaker_Tables\""),
                              outResult);
         } else {
             const ucstring file = calcFileArgument(fileName);
-            const ucstring calc = StrCatSeed() + text("Let(TN=TableNames(") + file + text(");ValueCount(TN)&") +
-                                  kPilcrow + text("&TN&") + kPilcrow + text("&TableIDs(") + file + text("))");
+            const ucstring calc = StrCatSeed() + u8text("Let(TN=TableNames(") + file + u8text(");ValueCount(TN)&") +
+                                  kPilcrow + u8text("&TN&") + kPilcrow + u8text("&TableIDs(") + file + u8text("))");
             ucstringlist lines;
             result = envEvaluate(fmEnv, calc, &lines, false);
             if (result.empty())
                 result = optionalText(sqlPairCountedLines(lines, outResult, false, "Table IDs Result is Empty.",
                                                          "TableNames/IDs returned nothing."));
             else
-                result = text("Error Getting Table ID List: ") + result;
+                result = u8text("Error Getting Table ID List: ") + result;
         }
         if (!result.empty() && sqlInterface())
-            result = text("Error Getting Table ID List: ") + result;
+            result = u8text("Error Getting Table ID List: ") + result;
         if (!result.empty())
             outResult->clear();
     }
@@ -285,26 +267,26 @@ ucstring sqlTableIDs(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, ucst
 ucstring sqlTableID(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
                     std::uint32_t* outResult, bool skipTableCheck)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlTableID");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlTableID");
     const ucstring fileName = stringTrim(inFileName);
     const ucstring tableName = stringTrim(inTableName);
     ucstring result;
     if (tableName.empty()) {
-        result = text("You must specify a Table Name.");
+        result = u8text("You must specify a Table Name.");
     } else if (outResult == nullptr) {
-        result = text("Output is NULL.");
+        result = u8text("Output is NULL.");
     } else if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
         result = sqlTableDoesNotExist(inTableName);
     } else if (sqlInterface()) {
         ucstring answer;
         result = runText(fmEnv, fileName,
-                         StrCatSeed() + text("SELECT \"TableID\" FROM \"FileMaker_Tables\" WHERE ") +
+                         StrCatSeed() + u8text("SELECT \"TableID\" FROM \"FileMaker_Tables\" WHERE ") +
                              sqlUpperEquals("TableName", tableName),
                          &answer);
         if (result.empty())
             *outResult = static_cast<std::uint32_t>(stringToInteger(answer, 10));
         else
-            result = text("Error Getting Table ID: ") + result;
+            result = u8text("Error Getting Table ID: ") + result;
     } else {
         ucstringlist ids;
         result = sqlTableIDs(fmEnv, fileName, &ids);
@@ -318,20 +300,20 @@ ucstring sqlTableID(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const
 
 ucstring sqlBaseTableNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, ucstringlist* outResult)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlBaseTableNames");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlBaseTableNames");
     const ucstring fileName = stringTrim(inFileName);
     ucstring result;
     if (outResult == nullptr) {
-        result = text("Output List is NULL.");
+        result = u8text("Output List is NULL.");
     } else {
         outResult->clear();
         if (!sqlInterface()) {
-            result = text("This function is not available with this version of FileMaker.");
+            result = u8text("This function is not available with this version of FileMaker.");
         } else {
-            result = runList(fmEnv, fileName, text("SELECT \"TableName\" + '=' + \"BaseTableName\" FROM \"FileMaker_Tables\""),
+            result = runList(fmEnv, fileName, u8text("SELECT \"TableName\" + '=' + \"BaseTableName\" FROM \"FileMaker_Tables\""),
                              outResult);
             if (!result.empty()) {
-                result = text("Error Getting Base Table List: ") + result;
+                result = u8text("Error Getting Base Table List: ") + result;
                 outResult->clear();
             }
         }
@@ -344,27 +326,27 @@ ucstring sqlBaseTableNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName
 ucstring sqlBaseTableName(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
                           ucstring* outResult, bool skipTableCheck)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlBaseTableName");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlBaseTableName");
     const ucstring fileName = stringTrim(inFileName);
     const ucstring tableName = stringTrim(inTableName);
     ucstring result;
     if (tableName.empty()) {
-        result = text("You must specify a Table Name.");
+        result = u8text("You must specify a Table Name.");
     } else if (outResult == nullptr) {
-        result = text("Output is NULL.");
+        result = u8text("Output is NULL.");
     } else {
         outResult->clear();
         if (!sqlInterface()) {
-            result = text("This function is not available with this version of FileMaker.");
+            result = u8text("This function is not available with this version of FileMaker.");
         } else if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
             result = sqlTableDoesNotExist(inTableName);
         } else {
             result = runText(fmEnv, fileName,
-                             StrCatSeed() + text("SELECT \"BaseTableName\" FROM \"FileMaker_Tables\" WHERE ") +
+                             StrCatSeed() + u8text("SELECT \"BaseTableName\" FROM \"FileMaker_Tables\" WHERE ") +
                                  sqlUpperEquals("TableName", tableName),
                              outResult);
             if (!result.empty()) {
-                result = text("Error Getting Base Table Name: ") + result;
+                result = u8text("Error Getting Base Table Name: ") + result;
                 outResult->clear();
             }
         }
@@ -379,14 +361,14 @@ ucstring sqlBaseTableName(const fmx::ExprEnv& fmEnv, const ucstring& inFileName,
 ucstring sqlAddTable(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
                      const MoxVariableArray& fields, bool safeToExecute)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlAddTable");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlAddTable");
     const ucstring fileName = stringTrim(inFileName);
     const ucstring tableName = stringTrim(inTableName);
     ucstring result;
     if (tableName.empty()) {
-        result = text("You must specify a Name for the new Table.");
+        result = u8text("You must specify a Name for the new Table.");
     } else if (sqlTableExists(fmEnv, fileName, tableName)) {
-        result = StrCatSeed() + text("A Table named \"") + inTableName + text("\" already exists.");
+        result = StrCatSeed() + u8text("A Table named \"") + inTableName + u8text("\" already exists.");
     } else {
         ucstring columns;
         for (const MoxVariable& field : fields) {
@@ -396,24 +378,24 @@ ucstring sqlAddTable(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, cons
             // A type is written as given: it must be one the host knows, or
             // it could carry more than a type into the statement.
             if (!isColumnType(stringTrim(type))) {
-                result = text("Unknown Field Type.");
+                result = u8text("Unknown Field Type.");
                 break;
             }
             if (!columns.empty())
-                columns += text(", ");
+                columns += u8text(", ");
             columns += StrCatSeed() + sqlQuotedName(field.name()) + unichar(' ') + type;
         }
         if (result.empty()) {
-            const ucstring sql = StrCatSeed() + text("CREATE TABLE ") + sqlQuotedName(tableName) + text(" (") + columns +
+            const ucstring sql = StrCatSeed() + u8text("CREATE TABLE ") + sqlQuotedName(tableName) + u8text(" (") + columns +
                                  unichar(')');
             ucstring ignored;
             fmx::DataVectAutoPtr parameters;
             result = sqlExecuteSQL(fmEnv, fileName, sql, *parameters, &ignored, unichar(','), unichar('\r'),
                                    safeToExecute, false);
             if (!result.empty())
-                result = text("Error Adding Table: ") + result;
+                result = u8text("Error Adding Table: ") + result;
             else if ((safeToExecute || !envIsFM_8_5_Plus()) && !sqlTableExists(fmEnv, fileName, tableName))
-                result = text("Error Adding Table: Unknown Error");
+                result = u8text("Error Adding Table: Unknown Error");
         }
     }
     if (!result.empty())
@@ -424,24 +406,24 @@ ucstring sqlAddTable(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, cons
 ucstring sqlRemoveTable(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
                         bool safeToExecute)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlRemoveTable");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlRemoveTable");
     const ucstring fileName = stringTrim(inFileName);
     const ucstring tableName = stringTrim(inTableName);
     ucstring result;
     if (tableName.empty()) {
-        result = text("You must specify the Name of the Table to Remove.");
+        result = u8text("You must specify the Name of the Table to Remove.");
     } else if (!sqlTableExists(fmEnv, fileName, tableName)) {
         result = sqlTableDoesNotExist(inTableName);
     } else {
-        const ucstring sql = StrCatSeed() + text("DROP TABLE ") + sqlQuotedName(tableName);
+        const ucstring sql = StrCatSeed() + u8text("DROP TABLE ") + sqlQuotedName(tableName);
         ucstring ignored;
         fmx::DataVectAutoPtr parameters;
         result = sqlExecuteSQL(fmEnv, fileName, sql, *parameters, &ignored, unichar(','), unichar('\r'), safeToExecute,
                                false);
         if (!result.empty())
-            result = text("Error Removing Table: ") + result;
+            result = u8text("Error Removing Table: ") + result;
         else if ((safeToExecute || !envIsFM_8_5_Plus()) && sqlTableExists(fmEnv, fileName, tableName))
-            result = text("Error Removing Table: Unknown Error");
+            result = u8text("Error Removing Table: Unknown Error");
     }
     if (!result.empty())
         logLine(scope, __LINE__, result);
@@ -453,7 +435,7 @@ ucstring sqlRemoveTable(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, c
 bool sqlFieldExists(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
                     const ucstring& inFieldName, bool skipTableCheck)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlFieldExists");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlFieldExists");
     const ucstring fileName = stringTrim(inFileName);
     const ucstring tableName = stringTrim(inTableName);
     const ucstring fieldName = stringTrim(inFieldName);
@@ -462,14 +444,14 @@ bool sqlFieldExists(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const
     if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName))
         return false;
     logLine(scope, __LINE__,
-            StrCatSeed() + text("Checking for Field \"") + tableName + text("::") + fieldName + unichar('"'));
+            StrCatSeed() + u8text("Checking for Field \"") + tableName + u8text("::") + fieldName + unichar('"'));
     bool found = false;
     if (isRowID(fieldName)) {
         found = true;
     } else if (namesBySQL()) {
         ucstring answer;
-        const ucstring sql = StrCatSeed() + text("SELECT * FROM \"FileMaker_Fields\" WHERE ") +
-                             sqlUpperEquals("TableName", tableName) + text(" AND ") +
+        const ucstring sql = StrCatSeed() + u8text("SELECT * FROM \"FileMaker_Fields\" WHERE ") +
+                             sqlUpperEquals("TableName", tableName) + u8text(" AND ") +
                              sqlUpperEquals("FieldName", fieldName);
         found = runText(fmEnv, fileName, sql, &answer).empty() && !answer.empty();
     } else if (!sqlInterface()) {
@@ -481,25 +463,25 @@ bool sqlFieldExists(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const
         // A host before 8.5 has no field catalogue: a probe of the field
         // itself, on the file it was asked about.
         ucstring answer;
-        const ucstring sql = StrCatSeed() + text("SELECT ") + sqlQuotedName(fieldName) + text(" FROM ") +
-                             sqlQuotedName(tableName) + text(" WHERE rowid = 1");
+        const ucstring sql = StrCatSeed() + u8text("SELECT ") + sqlQuotedName(fieldName) + u8text(" FROM ") +
+                             sqlQuotedName(tableName) + u8text(" WHERE rowid = 1");
         found = runText(fmEnv, fileName, sql, &answer).empty();
     }
-    logLine(scope, __LINE__, text(found ? "Yes" : "No"));
+    logLine(scope, __LINE__, u8text(found ? "Yes" : "No"));
     return found;
 }
 
 ucstring sqlFieldNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
                        ucstringlist* outResult, bool skipTableCheck)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlFieldNames");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlFieldNames");
     const ucstring fileName = stringTrim(inFileName);
     const ucstring tableName = stringTrim(inTableName);
     ucstring result;
     if (tableName.empty()) {
-        result = text("You must specify a Table Name.");
+        result = u8text("You must specify a Table Name.");
     } else if (outResult == nullptr) {
-        result = text("Output List is NULL.");
+        result = u8text("Output List is NULL.");
     } else {
         outResult->clear();
         if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
@@ -507,19 +489,19 @@ ucstring sqlFieldNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
         } else {
             if (namesBySQL()) {
                 result = runList(fmEnv, fileName,
-                                 StrCatSeed() + text("SELECT \"FieldName\" FROM \"FileMaker_Fields\" WHERE ") +
+                                 StrCatSeed() + u8text("SELECT \"FieldName\" FROM \"FileMaker_Fields\" WHERE ") +
                                      sqlUpperEquals("TableName", tableName),
                                  outResult);
             } else {
                 result = envEvaluate(fmEnv,
-                                     StrCatSeed() + text("FieldNames(") + calcFileArgument(fileName) + unichar(';') +
+                                     StrCatSeed() + u8text("FieldNames(") + calcFileArgument(fileName) + unichar(';') +
                                          calcTextConstant(tableName) + unichar(')'),
                                      outResult, false);
                 if (result.empty())
                     std::erase_if(*outResult, isRelatedField);
             }
             if (!result.empty()) {
-                result = text("Error Getting Field List: ") + result;
+                result = u8text("Error Getting Field List: ") + result;
                 outResult->clear();
             }
         }
@@ -532,14 +514,14 @@ ucstring sqlFieldNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
 ucstring sqlFieldIDs(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
                      ucstringlist* outResult, bool skipTableCheck)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlFieldIDs");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlFieldIDs");
     const ucstring fileName = stringTrim(inFileName);
     const ucstring tableName = stringTrim(inTableName);
     ucstring result;
     if (tableName.empty()) {
-        result = text("You must specify a Table Name.");
+        result = u8text("You must specify a Table Name.");
     } else if (outResult == nullptr) {
-        result = text("Output List is NULL.");
+        result = u8text("Output List is NULL.");
     } else {
         outResult->clear();
         if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
@@ -547,25 +529,25 @@ ucstring sqlFieldIDs(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, cons
         } else if (sqlInterface()) {
             result = runList(fmEnv, fileName,
                              StrCatSeed() +
-                                 text("SELECT \"FieldName\" + '=' + cast(\"FieldID\" AS varchar) FROM "
+                                 u8text("SELECT \"FieldName\" + '=' + cast(\"FieldID\" AS varchar) FROM "
                                       "\"FileMaker_Fields\" WHERE ") +
                                  sqlUpperEquals("TableName", tableName),
                              outResult);
             if (!result.empty())
-                result = text("Error Getting Field ID List: ") + result;
+                result = u8text("Error Getting Field ID List: ") + result;
         } else {
             const ucstring file = calcFileArgument(fileName);
             const ucstring table = calcTextConstant(tableName);
-            const ucstring calc = StrCatSeed() + text("Let(FN=FieldNames(") + file + unichar(';') + table +
-                                  text(");ValueCount(FN)&") + kPilcrow + text("&FN&") + kPilcrow +
-                                  text("&FieldIDs(") + file + unichar(';') + table + text("))");
+            const ucstring calc = StrCatSeed() + u8text("Let(FN=FieldNames(") + file + unichar(';') + table +
+                                  u8text(");ValueCount(FN)&") + kPilcrow + u8text("&FN&") + kPilcrow +
+                                  u8text("&FieldIDs(") + file + unichar(';') + table + u8text("))");
             ucstringlist lines;
             result = envEvaluate(fmEnv, calc, &lines, false);
             if (result.empty())
                 result = optionalText(sqlPairCountedLines(lines, outResult, true, "Field IDs Result is Empty.",
                                                          "FieldNames/IDs returned nothing."));
             else
-                result = text("Error Getting Field ID List: ") + result;
+                result = u8text("Error Getting Field ID List: ") + result;
         }
         if (!result.empty())
             outResult->clear();
@@ -578,17 +560,17 @@ ucstring sqlFieldIDs(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, cons
 ucstring sqlFieldID(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
                     const ucstring& inFieldName, std::uint32_t* outResult, bool skipTableCheck, bool skipFieldChecks)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlFieldID");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlFieldID");
     const ucstring fileName = stringTrim(inFileName);
     const ucstring tableName = stringTrim(inTableName);
     const ucstring fieldName = stringTrim(inFieldName);
     ucstring result;
     if (tableName.empty()) {
-        result = text("You must specify a Table Name.");
+        result = u8text("You must specify a Table Name.");
     } else if (fieldName.empty()) {
-        result = text("You must specify a Field Name.");
+        result = u8text("You must specify a Field Name.");
     } else if (outResult == nullptr) {
-        result = text("Output is NULL.");
+        result = u8text("Output is NULL.");
     } else if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
         result = sqlTableDoesNotExist(inTableName);
     } else if (!skipFieldChecks && !sqlFieldExists(fmEnv, fileName, tableName, fieldName, true)) {
@@ -596,14 +578,14 @@ ucstring sqlFieldID(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const
     } else if (sqlInterface()) {
         ucstring answer;
         result = runText(fmEnv, fileName,
-                         StrCatSeed() + text("SELECT \"FieldID\" FROM \"FileMaker_Fields\" WHERE ") +
-                             sqlUpperEquals("TableName", tableName) + text(" AND ") +
+                         StrCatSeed() + u8text("SELECT \"FieldID\" FROM \"FileMaker_Fields\" WHERE ") +
+                             sqlUpperEquals("TableName", tableName) + u8text(" AND ") +
                              sqlUpperEquals("FieldName", fieldName),
                          &answer);
         if (result.empty())
             *outResult = static_cast<std::uint32_t>(stringToInteger(answer, 10));
         else
-            result = text("Error Getting Field ID: ") + result;
+            result = u8text("Error Getting Field ID: ") + result;
     } else {
         ucstringlist ids;
         result = sqlFieldIDs(fmEnv, fileName, tableName, &ids, true);
@@ -618,14 +600,14 @@ ucstring sqlFieldID(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const
 ucstring sqlFieldTypes(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
                        ucstringlist* outResult, const ucstringlist* fieldsWanted, bool skipTableCheck)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlFieldTypes");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlFieldTypes");
     const ucstring fileName = stringTrim(inFileName);
     const ucstring tableName = stringTrim(inTableName);
     ucstring result;
     if (tableName.empty()) {
-        result = text("You must specify a Table Name.");
+        result = u8text("You must specify a Table Name.");
     } else if (outResult == nullptr) {
-        result = text("Output List is NULL.");
+        result = u8text("Output List is NULL.");
     } else {
         outResult->clear();
         if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
@@ -634,12 +616,12 @@ ucstring sqlFieldTypes(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
             RowVectWrapper rows;
             result = runRowSet(fmEnv, fileName,
                                StrCatSeed() +
-                                   text("SELECT \"FieldName\", \"FieldType\", \"FieldClass\" FROM \"FileMaker_Fields\" "
+                                   u8text("SELECT \"FieldName\", \"FieldType\", \"FieldClass\" FROM \"FileMaker_Fields\" "
                                         "WHERE ") +
                                    sqlUpperEquals("TableName", tableName),
                                rows);
             if (!result.empty()) {
-                result = text("Error Getting Field Type List: ") + result;
+                result = u8text("Error Getting Field Type List: ") + result;
             } else if (!rows.rowVect->IsEmpty()) {
                 const fmx::RowVect& all = *rows.rowVect;
                 for (fmx::uint32 r = 0; r < all.Size(); ++r) {
@@ -658,7 +640,7 @@ ucstring sqlFieldTypes(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
             else
                 result = sqlFieldNames(fmEnv, fileName, tableName, &names, true);
             if (result.empty() && names.empty())
-                result = text("Could not get Field Names or Fields Wanted List was empty.");
+                result = u8text("Could not get Field Names or Fields Wanted List was empty.");
             if (result.empty()) {
                 ucstring calc;
                 for (const ucstring& name : names) {
@@ -669,13 +651,13 @@ ucstring sqlFieldTypes(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
                 ucstringlist lines;
                 result = envEvaluate(fmEnv, calc, &lines, false);
                 if (!result.empty())
-                    result = StrCatSeed() + text("Error Getting Field Type List for \"") + inTableName + text("\": ") +
+                    result = StrCatSeed() + u8text("Error Getting Field Type List for \"") + inTableName + u8text("\": ") +
                              result;
                 else if (lines.size() != names.size())
-                    result = text("Count of Types List does not match count of Fields List.");
+                    result = u8text("Count of Types List does not match count of Fields List.");
                 for (std::size_t i = 0; result.empty() && i < names.size(); ++i) {
                     ucstring type = typeFromCalculation(lines[i]);
-                    outResult->push_back(StrCatSeed() + names[i] + unichar('=') + (type.empty() ? text("Unknown") : type));
+                    outResult->push_back(StrCatSeed() + names[i] + unichar('=') + (type.empty() ? u8text("Unknown") : type));
                 }
             }
         }
@@ -690,45 +672,45 @@ ucstring sqlFieldTypes(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
 ucstring sqlFieldType(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
                       const ucstring& inFieldName, ucstring* outResult, bool skipTableCheck, bool skipFieldChecks)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlFieldType");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlFieldType");
     const ucstring fileName = stringTrim(inFileName);
     const ucstring tableName = stringTrim(inTableName);
     const ucstring fieldName = stringTrim(inFieldName);
     ucstring result;
     if (tableName.empty()) {
-        result = text("You must specify a Table Name.");
+        result = u8text("You must specify a Table Name.");
     } else if (fieldName.empty()) {
-        result = text("You must specify a Field Name.");
+        result = u8text("You must specify a Field Name.");
     } else if (outResult == nullptr) {
-        result = text("Output is NULL.");
+        result = u8text("Output is NULL.");
     } else {
         outResult->clear();
         if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
             result = sqlTableDoesNotExist(inTableName);
         } else if (isRowID(fieldName)) {
-            *outResult = text("Number");
+            *outResult = u8text("Number");
         } else if (!skipFieldChecks && !sqlFieldExists(fmEnv, fileName, tableName, fieldName, true)) {
             result = fieldMissing(inFieldName, inTableName);
         } else if (sqlInterface()) {
             RowVectWrapper rows;
             result = runRowSet(fmEnv, fileName,
-                               StrCatSeed() + text("SELECT \"FieldType\", \"FieldClass\" FROM \"FileMaker_Fields\" WHERE ") +
-                                   sqlUpperEquals("TableName", tableName) + text(" AND ") +
+                               StrCatSeed() + u8text("SELECT \"FieldType\", \"FieldClass\" FROM \"FileMaker_Fields\" WHERE ") +
+                                   sqlUpperEquals("TableName", tableName) + u8text(" AND ") +
                                    sqlUpperEquals("FieldName", fieldName),
                                rows);
             if (!result.empty())
-                result = text("Error Getting Field Type: ") + result;
+                result = u8text("Error Getting Field Type: ") + result;
             else if (!rows.rowVect->IsEmpty())
                 *outResult = typeFromColumns(cellText(rows.rowVect->At(0), 0), cellText(rows.rowVect->At(0), 1));
         } else {
             ucstring answer;
             result = envEvaluate(fmEnv, fieldTypeCalculation(fileName, tableName, fieldName), &answer, false);
             if (!result.empty()) {
-                result = StrCatSeed() + text("Error Getting Field Type for \"") + inFieldName + text("\": ") + result;
+                result = StrCatSeed() + u8text("Error Getting Field Type for \"") + inFieldName + u8text("\": ") + result;
             } else {
                 const ucstring type = typeFromCalculation(answer);
                 if (type.empty())
-                    result = text("Could not get Field Type.");
+                    result = u8text("Could not get Field Type.");
                 else
                     *outResult = type;
             }
@@ -744,34 +726,34 @@ ucstring sqlFieldType(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, con
 ucstring sqlAddField(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
                      const ucstring& inFieldName, const ucstring& inFieldType, bool skipTableCheck, bool safeToExecute)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlAddField");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlAddField");
     const ucstring fileName = stringTrim(inFileName);
     const ucstring tableName = stringTrim(inTableName);
     const ucstring fieldName = stringTrim(inFieldName);
     const ucstring fieldType = stringTrim(inFieldType);
     ucstring result;
     if (tableName.empty()) {
-        result = text("You must specify the Name of the Table to Add the Field to.");
+        result = u8text("You must specify the Name of the Table to Add the Field to.");
     } else if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
         result = sqlTableDoesNotExist(inTableName);
     } else if (fieldName.empty()) {
-        result = text("You must specify the Name of the Field to Add.");
+        result = u8text("You must specify the Name of the Field to Add.");
     } else if (sqlFieldExists(fmEnv, fileName, tableName, fieldName, true)) {
-        result = StrCatSeed() + text("A Field named \"") + inFieldName + text("\" already exists in \"") + inTableName +
-                 text("\".");
+        result = StrCatSeed() + u8text("A Field named \"") + inFieldName + u8text("\" already exists in \"") + inTableName +
+                 u8text("\".");
     } else if (!isColumnType(fieldType)) {
-        result = text("Unknown Field Type.");
+        result = u8text("Unknown Field Type.");
     } else {
-        const ucstring sql = StrCatSeed() + text("ALTER TABLE ") + sqlQuotedName(tableName) + text(" ADD ") +
+        const ucstring sql = StrCatSeed() + u8text("ALTER TABLE ") + sqlQuotedName(tableName) + u8text(" ADD ") +
                              sqlQuotedName(fieldName) + unichar(' ') + fieldType;
         ucstring ignored;
         fmx::DataVectAutoPtr parameters;
         result = sqlExecuteSQL(fmEnv, fileName, sql, *parameters, &ignored, unichar(','), unichar('\r'), safeToExecute,
                                false);
         if (!result.empty())
-            result = text("Error Adding Field: ") + result;
+            result = u8text("Error Adding Field: ") + result;
         else if ((safeToExecute || !envIsFM_8_5_Plus()) && !sqlFieldExists(fmEnv, fileName, tableName, fieldName, true))
-            result = text("Error Adding Field: Unknown Error");
+            result = u8text("Error Adding Field: Unknown Error");
     }
     if (!result.empty())
         logLine(scope, __LINE__, result);
@@ -781,30 +763,30 @@ ucstring sqlAddField(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, cons
 ucstring sqlRemoveField(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
                         const ucstring& inFieldName, bool skipTableCheck, bool skipFieldChecks, bool safeToExecute)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "sqlRemoveField");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlRemoveField");
     const ucstring fileName = stringTrim(inFileName);
     const ucstring tableName = stringTrim(inTableName);
     const ucstring fieldName = stringTrim(inFieldName);
     ucstring result;
     if (tableName.empty()) {
-        result = text("You must specify the Name of the Table to Remove the Field from.");
+        result = u8text("You must specify the Name of the Table to Remove the Field from.");
     } else if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
         result = sqlTableDoesNotExist(inTableName);
     } else if (fieldName.empty()) {
-        result = text("You must specify the Name of the Field to Remove.");
+        result = u8text("You must specify the Name of the Field to Remove.");
     } else if (!skipFieldChecks && !sqlFieldExists(fmEnv, fileName, tableName, fieldName, true)) {
         result = sqlFieldDoesNotExist(inFieldName, inTableName);
     } else {
-        const ucstring sql = StrCatSeed() + text("ALTER TABLE ") + sqlQuotedName(tableName) + text(" DROP ") +
+        const ucstring sql = StrCatSeed() + u8text("ALTER TABLE ") + sqlQuotedName(tableName) + u8text(" DROP ") +
                              sqlQuotedName(fieldName);
         ucstring ignored;
         fmx::DataVectAutoPtr parameters;
         result = sqlExecuteSQL(fmEnv, fileName, sql, *parameters, &ignored, unichar(','), unichar('\r'), safeToExecute,
                                false);
         if (!result.empty())
-            result = text("Error Removing Field: ") + result;
+            result = u8text("Error Removing Field: ") + result;
         else if ((safeToExecute || !envIsFM_8_5_Plus()) && sqlFieldExists(fmEnv, fileName, tableName, fieldName, true))
-            result = text("Error Removing Field: Unknown Error");
+            result = u8text("Error Removing Field: Unknown Error");
     }
     if (!result.empty())
         logLine(scope, __LINE__, result);
@@ -815,15 +797,15 @@ ucstring sqlRemoveField(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, c
 
 ucstring envLayoutNames(const fmx::ExprEnv& fmEnv, ucstringlist* outResult)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "envLayoutNames");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "envLayoutNames");
     ucstring result;
     if (outResult == nullptr) {
-        result = text("Output List is NULL.");
+        result = u8text("Output List is NULL.");
     } else {
         outResult->clear();
-        result = envEvaluate(fmEnv, text("LayoutNames(Get(FileName))"), outResult, false);
+        result = envEvaluate(fmEnv, u8text("LayoutNames(Get(FileName))"), outResult, false);
         if (!result.empty()) {
-            result = text("Error Getting Layout List: ") + result;
+            result = u8text("Error Getting Layout List: ") + result;
             outResult->clear();
         }
     }
@@ -834,36 +816,36 @@ ucstring envLayoutNames(const fmx::ExprEnv& fmEnv, ucstringlist* outResult)
 
 bool envLayoutExists(const fmx::ExprEnv& fmEnv, const ucstring& inLayoutName)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "envLayoutExists");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "envLayoutExists");
     const ucstring layoutName = stringTrim(inLayoutName);
     bool found = false;
     if (!layoutName.empty()) {
-        logLine(scope, __LINE__, StrCatSeed() + text("Checking for Layout \"") + layoutName + unichar('"'));
+        logLine(scope, __LINE__, StrCatSeed() + u8text("Checking for Layout \"") + layoutName + unichar('"'));
         ucstringlist names;
         if (envLayoutNames(fmEnv, &names).empty())
             found = stringlistIterOfString(names, layoutName, false) != names.end();
     }
-    logLine(scope, __LINE__, text(found ? "Yes" : "No"));
+    logLine(scope, __LINE__, u8text(found ? "Yes" : "No"));
     return found;
 }
 
 ucstring envLayoutIDs(const fmx::ExprEnv& fmEnv, ucstringlist* outResult)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "envLayoutIDs");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "envLayoutIDs");
     ucstring result;
     if (outResult == nullptr) {
-        result = text("Output List is NULL.");
+        result = u8text("Output List is NULL.");
     } else {
         outResult->clear();
-        const ucstring calc = StrCatSeed() + text("Let(LN=LayoutNames(Get(FileName));ValueCount(LN)&") + kPilcrow +
-                              text("&LN&") + kPilcrow + text("&LayoutIDs(Get(FileName)))");
+        const ucstring calc = StrCatSeed() + u8text("Let(LN=LayoutNames(Get(FileName));ValueCount(LN)&") + kPilcrow +
+                              u8text("&LN&") + kPilcrow + u8text("&LayoutIDs(Get(FileName)))");
         ucstringlist lines;
         result = envEvaluate(fmEnv, calc, &lines, false);
         if (result.empty())
             result = optionalText(sqlPairCountedLines(lines, outResult, false, "Layout IDs Result is Empty.",
                                                      "LayoutNames/IDs returned nothing."));
         else
-            result = text("Error Getting Layout ID List: ") + result;
+            result = u8text("Error Getting Layout ID List: ") + result;
         if (!result.empty())
             outResult->clear();
     }
@@ -875,15 +857,15 @@ ucstring envLayoutIDs(const fmx::ExprEnv& fmEnv, ucstringlist* outResult)
 ucstring envLayoutID(const fmx::ExprEnv& fmEnv, const ucstring& inLayoutName, std::uint32_t* outResult,
                      bool skipLayoutCheck)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "envLayoutID");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "envLayoutID");
     const ucstring layoutName = stringTrim(inLayoutName);
     ucstring result;
     if (layoutName.empty()) {
-        result = text("You must specify a Layout Name.");
+        result = u8text("You must specify a Layout Name.");
     } else if (outResult == nullptr) {
-        result = text("Output is NULL.");
+        result = u8text("Output is NULL.");
     } else if (!skipLayoutCheck && !envLayoutExists(fmEnv, layoutName)) {
-        result = StrCatSeed() + text("A Layout named \"") + inLayoutName + text("\" does not exist.");
+        result = StrCatSeed() + u8text("A Layout named \"") + inLayoutName + u8text("\" does not exist.");
     } else {
         ucstringlist ids;
         result = envLayoutIDs(fmEnv, &ids);
@@ -898,24 +880,24 @@ ucstring envLayoutID(const fmx::ExprEnv& fmEnv, const ucstring& inLayoutName, st
 ucstring envLayoutFieldNames(const fmx::ExprEnv& fmEnv, const ucstring& inLayoutName, ucstringlist* outResult,
                              bool skipLayoutCheck)
 {
-    const std::unique_ptr<FunctionDebug> scope = scopeWhileDebugging(__LINE__, "envLayoutFieldNames");
+    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "envLayoutFieldNames");
     const ucstring layoutName = stringTrim(inLayoutName);
     ucstring result;
     if (layoutName.empty()) {
-        result = text("You must specify a Layout Name.");
+        result = u8text("You must specify a Layout Name.");
     } else if (outResult == nullptr) {
-        result = text("Output List is NULL.");
+        result = u8text("Output List is NULL.");
     } else {
         outResult->clear();
         if (!skipLayoutCheck && !envLayoutExists(fmEnv, layoutName)) {
-            result = StrCatSeed() + text("A Layout named \"") + layoutName + text("\" does not exist.");
+            result = StrCatSeed() + u8text("A Layout named \"") + layoutName + u8text("\" does not exist.");
         } else {
             result = envEvaluate(fmEnv,
-                                 StrCatSeed() + text("FieldNames(Get(FileName);") + calcTextConstant(layoutName) +
+                                 StrCatSeed() + u8text("FieldNames(Get(FileName);") + calcTextConstant(layoutName) +
                                      unichar(')'),
                                  outResult, false);
             if (!result.empty()) {
-                result = text("Error Getting Field List: ") + result;
+                result = u8text("Error Getting Field List: ") + result;
                 outResult->clear();
             }
         }

@@ -29,20 +29,20 @@ ucstring sqlTableDoesNotExist(const ucstring& inTableName);
 // "A Field named \"<field>\" does not exist in \"<table>\"."
 ucstring sqlFieldDoesNotExist(const ucstring& field, const ucstring& tableName);
 
-ucstring sqlTableNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, ucstringlist* outResult);
+[[nodiscard]] ucstring sqlTableNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, ucstringlist* outResult);
 // True when the file has a table occurrence of that name (ASCII case aside);
 // false also when the names cannot be read.
 bool sqlTableExists(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName);
 
 // Name=ID items.
-ucstring sqlTableIDs(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, ucstringlist* outResult);
+[[nodiscard]] ucstring sqlTableIDs(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, ucstringlist* outResult);
 // 0 for a name that matches nothing (with the check skipped).
-ucstring sqlTableID(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
-                    std::uint32_t* outResult, bool skipTableCheck);
+[[nodiscard]] ucstring sqlTableID(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                                  std::uint32_t* outResult, bool skipTableCheck);
 // Name=base table items; not below interface version 52.
-ucstring sqlBaseTableNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, ucstringlist* outResult);
-ucstring sqlBaseTableName(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
-                          ucstring* outResult, bool skipTableCheck);
+[[nodiscard]] ucstring sqlBaseTableNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, ucstringlist* outResult);
+[[nodiscard]] ucstring sqlBaseTableName(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                                        ucstring* outResult, bool skipTableCheck);
 
 // ---- Tables created and removed
 //
@@ -53,10 +53,10 @@ ucstring sqlBaseTableName(const fmx::ExprEnv& fmEnv, const ucstring& inFileName,
 // fields: one variable per column, its name the column's, its text the
 // column's type (varchar, numeric, date, time, timestamp or longvarbinary,
 // optionally followed by " global"); empty variables give no column.
-ucstring sqlAddTable(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
-                     const MoxVariableArray& fields, bool safeToExecute);
-ucstring sqlRemoveTable(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
-                        bool safeToExecute);
+[[nodiscard]] ucstring sqlAddTable(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                                   const MoxVariableArray& fields, bool safeToExecute);
+[[nodiscard]] ucstring sqlRemoveTable(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                                      bool safeToExecute);
 
 // ---- Fields
 
@@ -65,41 +65,41 @@ ucstring sqlRemoveTable(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, c
 bool sqlFieldExists(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
                     const ucstring& inFieldName, bool skipTableCheck);
 // The names of the table occurrence's own fields (related fields are left out).
-ucstring sqlFieldNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
-                       ucstringlist* outResult, bool skipTableCheck);
+[[nodiscard]] ucstring sqlFieldNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                                     ucstringlist* outResult, bool skipTableCheck);
 // Name=ID items.
-ucstring sqlFieldIDs(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
-                     ucstringlist* outResult, bool skipTableCheck);
+[[nodiscard]] ucstring sqlFieldIDs(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                                   ucstringlist* outResult, bool skipTableCheck);
 // Written only on success; 0 for a field that matches nothing.
-ucstring sqlFieldID(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
-                    const ucstring& inFieldName, std::uint32_t* outResult, bool skipTableCheck, bool skipFieldChecks);
+[[nodiscard]] ucstring sqlFieldID(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                                  const ucstring& inFieldName, std::uint32_t* outResult, bool skipTableCheck, bool skipFieldChecks);
 // Name=type items; the type texts are Text, Number, Date, Time, Timestamp,
 // Container, Summary or Unknown, wrapped in "Calculation (" and ")" for a
 // calculation and with "Global " in front for a global field. fieldsWanted
 // (null: all) limits the list.
-ucstring sqlFieldTypes(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
-                       ucstringlist* outResult, const ucstringlist* fieldsWanted, bool skipTableCheck);
+[[nodiscard]] ucstring sqlFieldTypes(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                                     ucstringlist* outResult, const ucstringlist* fieldsWanted, bool skipTableCheck);
 // ROWID is a Number without asking the host.
-ucstring sqlFieldType(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
-                      const ucstring& inFieldName, ucstring* outResult, bool skipTableCheck, bool skipFieldChecks);
+[[nodiscard]] ucstring sqlFieldType(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                                    const ucstring& inFieldName, ucstring* outResult, bool skipTableCheck, bool skipFieldChecks);
 
 // ---- Fields added and removed (deferred and checked like the tables above)
 
 // inFieldType: one of the column types of sqlAddTable.
-ucstring sqlAddField(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
-                     const ucstring& inFieldName, const ucstring& inFieldType, bool skipTableCheck,
-                     bool safeToExecute);
-ucstring sqlRemoveField(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
-                        const ucstring& inFieldName, bool skipTableCheck, bool skipFieldChecks, bool safeToExecute);
+[[nodiscard]] ucstring sqlAddField(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                                   const ucstring& inFieldName, const ucstring& inFieldType, bool skipTableCheck,
+                                   bool safeToExecute);
+[[nodiscard]] ucstring sqlRemoveField(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                                      const ucstring& inFieldName, bool skipTableCheck, bool skipFieldChecks, bool safeToExecute);
 
 // ---- Layouts of the calculation's own file
 
 bool envLayoutExists(const fmx::ExprEnv& fmEnv, const ucstring& inLayoutName);
-ucstring envLayoutNames(const fmx::ExprEnv& fmEnv, ucstringlist* outResult);
+[[nodiscard]] ucstring envLayoutNames(const fmx::ExprEnv& fmEnv, ucstringlist* outResult);
 // Name=ID items.
-ucstring envLayoutIDs(const fmx::ExprEnv& fmEnv, ucstringlist* outResult);
+[[nodiscard]] ucstring envLayoutIDs(const fmx::ExprEnv& fmEnv, ucstringlist* outResult);
 // The first layout of that name in the host's order; 0 for none (check skipped).
-ucstring envLayoutID(const fmx::ExprEnv& fmEnv, const ucstring& inLayoutName, std::uint32_t* outResult,
-                     bool skipLayoutCheck);
-ucstring envLayoutFieldNames(const fmx::ExprEnv& fmEnv, const ucstring& inLayoutName, ucstringlist* outResult,
-                             bool skipLayoutCheck);
+[[nodiscard]] ucstring envLayoutID(const fmx::ExprEnv& fmEnv, const ucstring& inLayoutName, std::uint32_t* outResult,
+                                   bool skipLayoutCheck);
+[[nodiscard]] ucstring envLayoutFieldNames(const fmx::ExprEnv& fmEnv, const ucstring& inLayoutName, ucstringlist* outResult,
+                                           bool skipLayoutCheck);

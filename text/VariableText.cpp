@@ -22,10 +22,6 @@ constexpr unichar kEquals = unichar('=');
 constexpr unichar kOpenBrace = unichar('{');
 constexpr unichar kCloseBrace = unichar('}');
 
-ucstring T(const char* utf8) {
-    return ucstringFromUTF8CStr(utf8);
-}
-
 bool isQuote(unichar c) {
     return c == kDoubleQuote || c == kSingleQuote;
 }
@@ -46,7 +42,7 @@ bool holdsLineBreak(const ucstring& text) {
 const char kCRToken[] = "<CR>";
 
 bool holdsCRToken(const ucstring& text) {
-    return text.find(T(kCRToken)) != ucstring::npos;
+    return text.find(u8text(kCRToken)) != ucstring::npos;
 }
 
 // Texts that the plain quoted form does not give back: line breaks are written
@@ -59,12 +55,12 @@ void appendExact(const ucstring& text, ucstring* line) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unichar c = text[i];
         if (c == kCR) {
-            *line += T("\\r");
+            *line += u8text("\\r");
         } else if (c == kLF) {
-            *line += T("\\n");
+            *line += u8text("\\n");
         } else {
             if (c == kDoubleQuote || c == kBackslash || c == unichar('?') ||
-                (c == unichar('<') && text.compare(i, 4, T(kCRToken)) == 0))
+                (c == unichar('<') && text.compare(i, 4, u8text(kCRToken)) == 0))
                 *line += kBackslash;
             *line += c;
         }
@@ -75,7 +71,7 @@ void appendExact(const ucstring& text, ucstring* line) {
 // three quotes, escapes not yet resolved): a text, or a list when "<CR>"
 // separates items.
 void readExact(const ucstring& body, const ucstring& delimiters, ucstringlist* outItems, bool* outIsList) {
-    const ucstring token = T(kCRToken);
+    const ucstring token = u8text(kCRToken);
     outItems->assign(1, ucstring());
     *outIsList = false;
     for (std::size_t i = 0; i < body.size(); ++i) {
@@ -191,9 +187,9 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
 
     TokenBuffer token;
     if (!token.allocate())
-        return T("Could not allocate memory for buffer.");
+        return u8text("Could not allocate memory for buffer.");
 
-    ucstring delimiters = T("?");
+    ucstring delimiters = u8text("?");
     if (commaIsDelim)
         delimiters += unichar(',');
 
@@ -246,8 +242,8 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
         depth = 0;
         escaped = false;
     };
-    auto named = [&](const char* prefix) { return T(prefix) + name + unichar('.'); };
-    auto unnamed = [&](const char* prefix) { return T(prefix) + value + unichar('.'); };
+    auto named = [&](const char* prefix) { return u8text(prefix) + name + unichar('.'); };
+    auto unnamed = [&](const char* prefix) { return u8text(prefix) + value + unichar('.'); };
 
     for (;;) {
         if (!again) {
@@ -432,7 +428,7 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
                 if (exact) {
                     error = commitExact(name, value, delimiters, checkForDup);
                 } else {
-                    stringReplaceAllInPlace(&value, T(kCRToken), ucstring(1, kCR), false);
+                    stringReplaceAllInPlace(&value, u8text(kCRToken), ucstring(1, kCR), false);
                     if (name.empty())
                         error = addVariable(ucstring(), value, false);
                     else if (checkForDup)
@@ -495,9 +491,9 @@ ucstring MoxVariableArray::variableNameIsWritable(const ucstring& name) {
         return error;
     static const ucstring cutting = ucstring{kCR, kLF, kEquals, unichar('?')};
     if (name.find_first_of(cutting) != ucstring::npos)
-        return T("Invalid Variable Name: ") + name + T("; Variable Names cannot contain the following: <CR>,<LF>,=,?");
+        return u8text("Invalid Variable Name: ") + name + u8text("; Variable Names cannot contain the following: <CR>,<LF>,=,?");
     if (stringTrim(name) != name)
-        return T("Invalid Variable Name: ") + name + T("; Variable Names cannot begin or end with blanks");
+        return u8text("Invalid Variable Name: ") + name + u8text("; Variable Names cannot begin or end with blanks");
     return ucstring();
 }
 
@@ -517,7 +513,7 @@ void MoxVariableArray::copyVariablesToList(ucstringlist* outResult, bool quoteSt
         const bool isList = variable.type() == MoxVariableTypeList;
         if (isString || isList) {
             const ucstring text =
-                isList ? stringlistJoinWithString(variable.listValue(), T("<CR>")) : variable.stringValue();
+                isList ? stringlistJoinWithString(variable.listValue(), u8text("<CR>")) : variable.stringValue();
             bool exact = false;
             if (quoteStrings) {
                 if (isList) {
@@ -534,7 +530,7 @@ void MoxVariableArray::copyVariablesToList(ucstringlist* outResult, bool quoteSt
                     bool first = true;
                     for (const ucstring& item : variable.listValue()) {
                         if (!first)
-                            line += T(kCRToken);
+                            line += u8text(kCRToken);
                         first = false;
                         appendExact(item, &line);
                     }
@@ -580,12 +576,12 @@ ucstring MoxVariableArray::addVariable(const ucstring& newName, const ucstring& 
     const unichar first = value.front();
     if (isQuote(first)) {
         if (value.back() != first)
-            return T("Ending Quote Not Found or Not Matched for String Variable named ") + name + unichar('.');
+            return u8text("Ending Quote Not Found or Not Matched for String Variable named ") + name + unichar('.');
         return holdsLineBreak(value) ? addListVariable(name, value, true) : addStringVariable(name, value, true);
     }
     if (first == kOpenBrace) {
         if (value.back() != kCloseBrace)
-            return T("Closing Curly Bracket Not Found for Array Variable named ") + name + unichar('.');
+            return u8text("Closing Curly Bracket Not Found for Array Variable named ") + name + unichar('.');
         return addArrayVariable(name, value, true);
     }
     switch (numberKindOf(value)) {
@@ -604,7 +600,7 @@ ucstring MoxVariableArray::addVariable(const ucstring& newName, const ucstring& 
 ucstring MoxVariableArray::setVariable(const ucstring& newName, const ucstring& newValue) {
     const ucstring name = stringTrim(newName);
     if (name.empty())
-        return T("Variable Name was blank.");
+        return u8text("Variable Name was blank.");
     const ucstring value = stringTrim(newValue);
     if (value.empty()) {
         iterator found;
@@ -618,12 +614,12 @@ ucstring MoxVariableArray::setVariable(const ucstring& newName, const ucstring& 
     const unichar first = value.front();
     if (isQuote(first)) {
         if (value.back() != first)
-            return T("Ending Quote Not Found or Not Matched for String Variable named ") + name + unichar('.');
+            return u8text("Ending Quote Not Found or Not Matched for String Variable named ") + name + unichar('.');
         return holdsLineBreak(value) ? setListVariable(name, value) : setStringVariable(name, value);
     }
     if (first == kOpenBrace) {
         if (value.back() != kCloseBrace)
-            return T("Closing Curly Bracket Not Found for Array Variable named ") + name + unichar('.');
+            return u8text("Closing Curly Bracket Not Found for Array Variable named ") + name + unichar('.');
         return setArrayVariable(name, value);
     }
     switch (numberKindOf(value)) {
@@ -670,9 +666,9 @@ ucstring MoxVariableArray::addArrayVariable(const ucstring& newName, const ucstr
         if (!notBraced)
             return error;
         const ucstring name = stringTrim(newName);
-        ucstring message = T("Start and End Curly Brackets not found for Array Variable");
+        ucstring message = u8text("Start and End Curly Brackets not found for Array Variable");
         if (!name.empty())
-            message += T(" named ") + name;
+            message += u8text(" named ") + name;
         return message + unichar('.');
     }
     return addArrayVariable(newName, parsed, skipNameCheck);
@@ -686,7 +682,7 @@ ucstring MoxVariableArray::setArrayVariable(const ucstring& newName, const ucstr
     if (!parseArrayText(newValue, &parsed, &notBraced, &error)) {
         if (!notBraced)
             return error;
-        return T("Start and End Curly Brackets not found for Array Variable named ") + name + unichar('.');
+        return u8text("Start and End Curly Brackets not found for Array Variable named ") + name + unichar('.');
     }
     MoxVariable* target = variableToSet(name, &error);
     if (target == nullptr)

@@ -32,6 +32,12 @@ ucstring _ucstringFromUTF8String(const char* convert, std::size_t len, bool lazy
 ucstring ucstringFromUTF8String(const std::string& convert, bool lazy = false);
 // Up to the first NUL byte; a null pointer gives an empty text.
 ucstring ucstringFromUTF8CStr(const char* convert, bool lazy = false);
+// A fixed text of the code (a UTF-8 literal) by the strict decoder: the one
+// helper every layer uses for its literals.
+inline ucstring u8text(const char* utf8)
+{
+    return ucstringFromUTF8CStr(utf8);
+}
 
 // One byte per unit, keeping the low 8 bits; and one unit per byte.
 std::string ucstringToString(const ucstring& convert);

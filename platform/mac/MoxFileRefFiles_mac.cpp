@@ -16,8 +16,6 @@
 #include <memory>
 #include <string>
 
-using moxpath::U;
-
 namespace {
 
 using Kind = moxpath::ItemKind;
@@ -47,7 +45,7 @@ OSStatus resolvePath(const ucstring& posixPath, FSRef* outRef, Kind* outKind,
 
 ucstring macErrorPart(long code)
 {
-    return U("; MacError: ") + MoxFileRef::ucstringFromMacError(static_cast<int>(code));
+    return u8text("; MacError: ") + MoxFileRef::ucstringFromMacError(static_cast<int>(code));
 }
 
 // What an operation works on: the referenced item as isValid classifies it,
@@ -90,7 +88,7 @@ void classify(const MoxFileRef& ref, const ucstring* childName, Target* t, const
     MoxFileRef::addEndingPathDelimiter(&t->childPath, MoxFileRefPathStylePOSIX);
     t->childPath += t->child;
     if (log)
-        log->write(__LINE__, U("Checking ") + t->childPath);
+        log->write(__LINE__, u8text("Checking ") + t->childPath);
     t->childError = resolvePath(t->childPath, &t->childRef, &t->childItem);
 }
 
@@ -110,7 +108,7 @@ void splitParent(const ucstring& path, ucstring* parent, ucstring* name)
         *name = path;
         return;
     }
-    *parent = slash == 0 ? U("/") : path.substr(0, slash);
+    *parent = slash == 0 ? u8text("/") : path.substr(0, slash);
     *name = path.substr(slash + 1);
 }
 
@@ -121,13 +119,13 @@ bool createItem(bool folder, const ucstring& parentPath, const ucstring& name, u
     FSRef parent;
     Kind parentKind;
     if (resolvePath(parentPath, &parent, &parentKind) != noErr || parentKind != Kind::folder) {
-        *error = U("Could not make Parent Folder FSRef");
+        *error = u8text("Could not make Parent Folder FSRef");
         return false;
     }
     // The platform's name buffer holds 255 units; a longer name is refused
     // rather than cut, so that no other item is created in its place.
     if (name.size() > 255) {
-        *error = failure + U("; the name is longer than 255 characters.");
+        *error = failure + u8text("; the name is longer than 255 characters.");
         return false;
     }
     ucstring display = name;
@@ -175,7 +173,7 @@ bool MoxFileRef::isValid(bool* outIsDir, bool* outIsFile, bool /*skipNetCheck*/)
     const ucstring path = defined() ? pathAsString(MoxFileRefPathStylePOSIX, true) : ucstring();
     if (!path.empty()) {
         if (moxpath::debugModeOn())
-            moxpath::logLine(__FILE__, __LINE__, U("MoxFileRef::isValid: Checking Full Path: ") + path);
+            logLine(__FILE__, __LINE__, u8text("MoxFileRef::isValid: Checking Full Path: ") + path);
         FSRef ref;
         Kind kind;
         if (resolvePath(path, &ref, &kind) == noErr) {
@@ -193,9 +191,9 @@ bool MoxFileRef::isValid(bool* outIsDir, bool* outIsFile, bool /*skipNetCheck*/)
             }
         }
         if (moxpath::debugModeOn())
-            moxpath::logLine(__FILE__, __LINE__,
-                             U("MoxFileRef::isValid: Parent: ") + U(yesNo(result)) + U("; IsDir: ") +
-                                 U(yesNo(isDir)) + U("; IsFile: ") + U(yesNo(isFile)));
+            logLine(__FILE__, __LINE__,
+                             u8text("MoxFileRef::isValid: Parent: ") + u8text(yesNo(result)) + u8text("; IsDir: ") +
+                                 u8text(yesNo(isDir)) + u8text("; IsFile: ") + u8text(yesNo(isFile)));
     }
     if (outIsDir)
         *outIsDir = isDir;
@@ -216,7 +214,7 @@ bool existsAs(MoxFileRef& ref, const ucstring* childName, Kind wanted, const cha
     Target t;
     classify(ref, childName, &t, nullptr);
     if (logging && !t.childPath.empty())
-        moxpath::logLine(__FILE__, __LINE__, U(logName) + U("Checking ") + t.childPath);
+        logLine(__FILE__, __LINE__, u8text(logName) + u8text("Checking ") + t.childPath);
     bool ok = false;
     if (!t.valid) {
         error = moxpath::pathInvalidText();
@@ -235,7 +233,7 @@ bool existsAs(MoxFileRef& ref, const ucstring* childName, Kind wanted, const cha
         error = moxpath::wrongKindText(wanted, t.child);
     }
     if (logging)
-        moxpath::logLine(__FILE__, __LINE__, U(logName) + (error.empty() ? U(yesNo(ok)) : error));
+        logLine(__FILE__, __LINE__, u8text(logName) + (error.empty() ? u8text(yesNo(ok)) : error));
     return ok;
 }
 
@@ -291,7 +289,7 @@ bool MoxFileRef::createDir(const ucstring* addDirName)
     if (volumeRoot && !t.hasChild && t.item == Kind::missing) {
         // A volume's root is its mount point: a folder made in its place
         // would stand in for the volume and take its name.
-        mErrorString = U("Volume is not mounted: ") + items.back();
+        mErrorString = u8text("Volume is not mounted: ") + items.back();
     } else if (!t.valid) {
         // The missing chain is made from the outermost folder inwards: each
         // step is one item shorter and stops at the root prefix. Only paths
@@ -353,7 +351,7 @@ bool MoxFileRef::removeFile(const ucstring* addFileName)
             const ucstring& itemPath = t.hasChild ? t.childPath : t.path;
             if (resolvePath(itemPath, &itemRef, &again, kFSPathMakeRefDoNotFollowLeafSymlink) != noErr ||
                 again != Kind::file) {
-                mErrorString = U("Could not make File Ref");
+                mErrorString = u8text("Could not make File Ref");
             } else {
                 FSRefParam pb{};
                 pb.ref = &itemRef;
@@ -383,14 +381,14 @@ MoxDateTime MoxFileRef::modificationDate(const ucstring* addItem)
         const Kind kind = t.subject();
         const ucstring& name = t.subjectName();
         if (kind == Kind::missing) {
-            mErrorString = t.hasChild ? U("Item does not exist: ") + name : moxpath::fileOrDirectoryDoesNotExistText(name);
+            mErrorString = t.hasChild ? u8text("Item does not exist: ") + name : moxpath::fileOrDirectoryDoesNotExistText(name);
         } else {
             FSRef itemRef;
             Kind again = kind;
             if (t.hasChild)
                 itemRef = t.childRef;
             if (!t.hasChild && resolvePath(t.path, &itemRef, &again) != noErr) {
-                mErrorString = U("Could not make File Ref");
+                mErrorString = u8text("Could not make File Ref");
             } else {
                 MoxDateTime date = result;
                 OSErr err = noErr;
@@ -398,7 +396,7 @@ MoxDateTime MoxFileRef::modificationDate(const ucstring* addItem)
                 if (ok)
                     result = date;
                 else
-                    mErrorString = U("Could not get Modification Date: ") + name + macErrorPart(err);
+                    mErrorString = u8text("Could not get Modification Date: ") + name + macErrorPart(err);
             }
         }
     }
@@ -450,7 +448,7 @@ ucstring MoxFileRef::ucstringFromMacError(int inError)
     ucstring text = ucstringFromString(std::to_string(static_cast<long>(inError)));
     for (const Meaning& m : kMeanings) {
         if (m.code == inError) {
-            text += U(m.text);
+            text += u8text(m.text);
             break;
         }
     }

@@ -17,8 +17,6 @@
 #include <new>
 #include <string>
 
-using moxpath::U;
-
 namespace {
 
 struct SystemFolderPlace {
@@ -57,11 +55,11 @@ ucstring itemOfCatalogName(const HFSUniStr255& name)
     for (UInt16 i = 0; i < name.length; ++i) {
         const unichar c = name.unicode[i];
         if (c == '%')
-            item += U("%25");
+            item += u8text("%25");
         else if (c == '\\')
-            item += U("%5C");
+            item += u8text("%5C");
         else if (c == ':' || c == '/')
-            item += U("%2F");
+            item += u8text("%2F");
         else
             item.push_back(c);
     }
@@ -83,13 +81,13 @@ bool MoxFileRef::setToSystemFolder(MoxFileRefSystemFolder inFolder)
     if (error == noErr) {
         set(found);
         if (moxpath::debugModeOn())
-            moxpath::logLine(__FILE__, __LINE__,
-                             U("MoxFileRef::setToSystemFolder: ") + pathAsString(MoxFileRefPathStyleCanonical, true));
+            logLine(__FILE__, __LINE__,
+                             u8text("MoxFileRef::setToSystemFolder: ") + pathAsString(MoxFileRefPathStyleCanonical, true));
         return true;
     }
-    mErrorString = U("Error getting System Folder: ") + ucstringFromMacError(error);
+    mErrorString = u8text("Error getting System Folder: ") + ucstringFromMacError(error);
     if (moxpath::debugModeOn())
-        moxpath::logLine(__FILE__, __LINE__, U("MoxFileRef::setToSystemFolder: ") + mErrorString);
+        logLine(__FILE__, __LINE__, u8text("MoxFileRef::setToSystemFolder: ") + mErrorString);
     return false;
 }
 
@@ -99,7 +97,7 @@ bool MoxFileRefEx::listItems(ucstringlist* outList, MoxFileRefPathStyle inStyle)
         functionDebugScope(__FILE__, __LINE__, "MoxFileRefEx::listItems (ucstringlist result)");
     mErrorString.clear();
     if (outList == nullptr) {
-        mErrorString = U("Output Item Name List is NULL.");
+        mErrorString = u8text("Output Item Name List is NULL.");
         if (scope)
             scope->output(__LINE__, mErrorString);
         return false;
@@ -109,29 +107,29 @@ bool MoxFileRefEx::listItems(ucstringlist* outList, MoxFileRefPathStyle inStyle)
     bool result = false;
     bool isDir = false, isFile = false;
     if (!isValid(&isDir, &isFile, false)) {
-        mErrorString = U("Path is Invalid: ") + pathAsString(MoxFileRefPathStyleCanonical, true);
+        mErrorString = u8text("Path is Invalid: ") + pathAsString(MoxFileRefPathStyleCanonical, true);
     } else if (isFile) {
-        mErrorString = U("Folder is not a Folder (it's a File): ") + getLastItem(MoxFileRefPathStyleCanonical);
+        mErrorString = u8text("Folder is not a Folder (it's a File): ") + getLastItem(MoxFileRefPathStyleCanonical);
     } else if (!isDir) {
         mErrorString = moxpath::doesNotExistText(moxpath::ItemKind::folder, getLastItem(MoxFileRefPathStyleCanonical));
     } else {
         const ucstring path = pathAsString(MoxFileRefPathStylePOSIX, true);
         if (scope)
-            scope->output(__LINE__, U("Examining Path: ") + path);
+            scope->output(__LINE__, u8text("Examining Path: ") + path);
         const std::string utf8 = ucstringToUTF8String(path);
         FSRef folder;
         Boolean folderIsDir = false;
         OSStatus status = FSPathMakeRef(reinterpret_cast<const UInt8*>(utf8.c_str()), &folder, &folderIsDir);
         FSIterator iterator = nullptr;
         if (status != noErr || !folderIsDir) {
-            mErrorString = U("Could not make Folder Ref; MacError: ") + ucstringFromMacError(status);
+            mErrorString = u8text("Could not make Folder Ref; MacError: ") + ucstringFromMacError(status);
         } else if ((status = FSOpenIterator(&folder, kFSIterateFlat, &iterator)) != noErr) {
-            mErrorString = U("Could not create File System Iterator; MacError: ") + ucstringFromMacError(status);
+            mErrorString = u8text("Could not create File System Iterator; MacError: ") + ucstringFromMacError(status);
         } else {
             HFSUniStr255* names =
                 static_cast<HFSUniStr255*>(::operator new(kNameBufferBytes, std::nothrow));
             if (names == nullptr) {
-                mErrorString = U("Could not allocate memory for Item Name array.");
+                mErrorString = u8text("Could not allocate memory for Item Name array.");
             } else {
                 result = true;
                 OSErr answer = noErr;
@@ -141,7 +139,7 @@ bool MoxFileRefEx::listItems(ucstringlist* outList, MoxFileRefPathStyle inStyle)
                                                   nullptr, nullptr, names);
                     if (answer != noErr && answer != errFSNoMoreItems) {
                         mErrorString =
-                            U("There was an error iterating the files; MacError: ") + ucstringFromMacError(answer);
+                            u8text("There was an error iterating the files; MacError: ") + ucstringFromMacError(answer);
                         result = false;
                         break;
                     }
@@ -159,7 +157,7 @@ bool MoxFileRefEx::listItems(ucstringlist* outList, MoxFileRefPathStyle inStyle)
 
     if (scope) {
         if (mErrorString.empty())
-            scope->output(__LINE__, U("Found ") + ucstringFromString(std::to_string(outList->size())) + U(" Files."));
+            scope->output(__LINE__, u8text("Found ") + ucstringFromString(std::to_string(outList->size())) + u8text(" Files."));
         else
             scope->output(__LINE__, mErrorString);
     }

@@ -17,8 +17,6 @@
 
 #include <memory>
 
-using moxpath::U;
-
 namespace {
 
 ucstring fromHFSName(const HFSUniStr255& name)
@@ -97,7 +95,7 @@ ucstring findRootVolumeName()
 short buildVolumeNames(ucstringlist* outNames)
 {
     ucstringlist names;
-    names.push_back(MoxFileRef::rootVolumeName() + U("="));
+    names.push_back(MoxFileRef::rootVolumeName() + u8text("="));
     short count = 0;
     for (ItemCount index = 1;; ++index) {
         FSVolumeInfoParam pb{};
@@ -119,7 +117,7 @@ short buildVolumeNames(ucstringlist* outNames)
         ucstring mountPath;
         if (posixPathOfRef(&root, &mountPath) && !mountPath.empty() && mountPath.back() == '/')
             mountPath.pop_back();
-        names.push_back(fromHFSName(name) + U("=") + mountPath);
+        names.push_back(fromHFSName(name) + u8text("=") + mountPath);
         ++count;
     }
     if (outNames)
@@ -157,9 +155,9 @@ ucstring renderNativePath(const MoxFileRef& ref, MoxFileRefPathStyle style, bool
                 if (style == MoxFileRefPathStylePOSIX) {
                     // A volume no longer in the list renders where macOS would
                     // mount it, so the path stays absolute.
-                    result = entry != volumes.end() ? volumeEntryValue(*entry) : U("/Volumes/") + volume;
+                    result = entry != volumes.end() ? volumeEntryValue(*entry) : u8text("/Volumes/") + volume;
                 } else {
-                    result = U("/") + volume;
+                    result = u8text("/") + volume;
                 }
                 ++next;
             }
@@ -169,7 +167,7 @@ ucstring renderNativePath(const MoxFileRef& ref, MoxFileRefPathStyle style, bool
     if (result.empty())
         result.push_back('/');
     if (style == MoxFileRefPathStyleFileMaker && !ref.protocol().empty())
-        result = ref.protocol() + U(":") + result;
+        result = ref.protocol() + u8text(":") + result;
     MoxFileRef::decodeSlashes(&result, style);
     return result;
 }
@@ -202,7 +200,7 @@ void MoxFileRef::parseFSRef(const FSRef* inRef, ucstringlist* outList) const
         return;
     }
     if (scope)
-        scope->output(__LINE__, U("Passed in path is \"") + path + U("\""));
+        scope->output(__LINE__, u8text("Passed in path is \"") + path + u8text("\""));
 
     path = moxpath::posixItem(path);
 
@@ -218,7 +216,7 @@ void MoxFileRef::parseFSRef(const FSRef* inRef, ucstringlist* outList) const
         path.pop_back();
     ucstringlist items;
     if (path.empty()) {
-        items.push_back(U("Volumes"));
+        items.push_back(u8text("Volumes"));
         if (!volumes.empty())
             items.push_back(moxpath::volumeEntryItem(volumes.front()));
         *outList = std::move(items);
@@ -245,7 +243,7 @@ void MoxFileRef::parseFSRef(const FSRef* inRef, ucstringlist* outList) const
     } else {
         if (!volumes.empty())
             items.insert(items.begin(), moxpath::volumeEntryItem(volumes.front()));
-        items.insert(items.begin(), U("Volumes"));
+        items.insert(items.begin(), u8text("Volumes"));
     }
     *outList = std::move(items);
 }

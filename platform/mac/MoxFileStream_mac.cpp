@@ -9,19 +9,14 @@
 
 namespace {
 
-ucstring T(const char* utf8)
-{
-    return ucstringFromUTF8CStr(utf8, false);
-}
-
 ucstring withCode(const char* text, OSErr code)
 {
-    return T(text) + MoxFileRef::ucstringFromMacError(code);
+    return u8text(text) + MoxFileRef::ucstringFromMacError(code);
 }
 
 bool sameText(const ucstring& text, const char* ascii)
 {
-    return text == T(ascii);
+    return text == u8text(ascii);
 }
 
 }  // namespace
@@ -46,7 +41,7 @@ bool MoxFileStream::formIsOpen() const
 
 ucstring MoxFileStream::formNotOpenText()
 {
-    return T("File Fork is not open.");
+    return u8text("File Fork is not open.");
 }
 
 bool MoxFileStream::formOpen(const MoxFileRef& file, MoxFileStreamMode mode, const ucstring* forkName,
@@ -54,7 +49,7 @@ bool MoxFileStream::formOpen(const MoxFileRef& file, MoxFileStreamMode mode, con
 {
     FSRef ref;
     if (!file.pathAsFSRef(&ref, true)) {
-        *error = T("Could not get an FSRef.");
+        *error = u8text("Could not get an FSRef.");
         return false;
     }
 

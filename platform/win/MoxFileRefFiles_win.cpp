@@ -21,8 +21,6 @@
 #include <memory>
 #include <string>
 
-using moxpath::U;
-
 namespace {
 
 using Kind = moxpath::ItemKind;
@@ -32,7 +30,7 @@ using moxpath::yesNo;
 ucstring exceptionMessage(const std::exception& e)
 {
     ucstring message = ucstringFromUTF8CStr(e.what());
-    return message.empty() ? U("Unknown Exception.") : message;
+    return message.empty() ? u8text("Unknown Exception.") : message;
 }
 
 // The runtime's string of a path; false when it cannot be made.
@@ -95,7 +93,7 @@ void classify(const MoxFileRef& ref, const ucstring* childName, Target* t, const
     if (!t->valid || t->item != Kind::folder)
         return;
     if (log)
-        log->write(__LINE__, U("Checking ") + t->childPath);
+        log->write(__LINE__, u8text("Checking ") + t->childPath);
     clr::String sys;
     if (!systemString(t->childPath, &sys)) {
         t->converted = false;
@@ -121,7 +119,7 @@ bool earlyFailure(const Target& t, ucstring* error)
     if (childOfNonFolder(t, error))
         return true;
     if (!t.converted) {
-        *error = U("Could not convert to System::String");
+        *error = u8text("Could not convert to System::String");
         return true;
     }
     return false;
@@ -134,11 +132,11 @@ bool runtimeCall(const ucstring& failure, ucstring* error, Call call)
     try {
         if (call())
             return true;
-        *error = failure + U("; WinError: ") + U("Unknown Exception.");
+        *error = failure + u8text("; WinError: ") + u8text("Unknown Exception.");
     } catch (const std::exception& e) {
-        *error = failure + U("; WinError: ") + exceptionMessage(e);
+        *error = failure + u8text("; WinError: ") + exceptionMessage(e);
     } catch (...) {
-        *error = failure + U("; WinError: ") + U("Unknown Exception.");
+        *error = failure + u8text("; WinError: ") + u8text("Unknown Exception.");
     }
     return false;
 }
@@ -152,7 +150,7 @@ bool MoxFileRef::isValid(bool* outIsDir, bool* outIsFile, bool skipNetCheck) con
     clr::String sys;
     if (!path.empty() && systemString(path, &sys)) {
         if (moxpath::debugModeOn())
-            moxpath::logLine(__FILE__, __LINE__, U("MoxFileRef::isValid: Checking Full Path: ") + path);
+            logLine(__FILE__, __LINE__, u8text("MoxFileRef::isValid: Checking Full Path: ") + path);
         isFile = clr::File::Exists(sys);
         isDir = clr::Directory::Exists(sys);
         result = isFile || isDir;
@@ -171,8 +169,8 @@ bool MoxFileRef::isValid(bool* outIsDir, bool* outIsFile, bool skipNetCheck) con
                 if (isValid(outIsDir, outIsFile, true))
                     return true;
             } else if (moxpath::debugModeOn()) {
-                moxpath::logLine(__FILE__, __LINE__,
-                                 U("MoxFileRef::isValid: WMNetUseConnection returned an error: ") +
+                logLine(__FILE__, __LINE__,
+                                 u8text("MoxFileRef::isValid: WMNetUseConnection returned an error: ") +
                                      std::to_wstring(rc));
             }
         }
@@ -180,7 +178,7 @@ bool MoxFileRef::isValid(bool* outIsDir, bool* outIsFile, bool skipNetCheck) con
             const std::size_t slash = path.rfind(L'\\');
             if (slash == ucstring::npos) {
                 if (moxpath::debugModeOn())
-                    moxpath::logLine(__FILE__, __LINE__, "MoxFileRef::isValid: Could not find a Back Slash.");
+                    logLine(__FILE__, __LINE__, "MoxFileRef::isValid: Could not find a Back Slash.");
             } else if (slash > 0) {
                 const ucstring parent = path.substr(0, slash);
                 clr::String parentSys;
@@ -188,17 +186,17 @@ bool MoxFileRef::isValid(bool* outIsDir, bool* outIsFile, bool skipNetCheck) con
                     result = clr::Directory::Exists(parentSys);
                     if (!result && clr::File::Exists(parentSys) && moxpath::debugModeOn()) {
                         const std::size_t cut = parent.rfind(L'\\');
-                        moxpath::logLine(__FILE__, __LINE__,
-                                         U("MoxFileRef::isValid: Parent Folder is not a Folder (it's a File): ") +
+                        logLine(__FILE__, __LINE__,
+                                         u8text("MoxFileRef::isValid: Parent Folder is not a Folder (it's a File): ") +
                                              (cut == ucstring::npos ? parent : parent.substr(cut + 1)));
                     }
                 }
             }
         }
         if (moxpath::debugModeOn())
-            moxpath::logLine(__FILE__, __LINE__,
-                             U("MoxFileRef::isValid: Parent: ") + U(yesNo(result)) + U("; IsDir: ") +
-                                 U(yesNo(isDir)) + U("; IsFile: ") + U(yesNo(isFile)));
+            logLine(__FILE__, __LINE__,
+                             u8text("MoxFileRef::isValid: Parent: ") + u8text(yesNo(result)) + u8text("; IsDir: ") +
+                                 u8text(yesNo(isDir)) + u8text("; IsFile: ") + u8text(yesNo(isFile)));
     }
     if (outIsDir)
         *outIsDir = isDir;
@@ -217,7 +215,7 @@ bool existsAs(MoxFileRef& ref, const ucstring* childName, Kind wanted, const cha
     Target t;
     classify(ref, childName, &t, nullptr);
     if (logging && t.hasChild && t.valid && t.item == Kind::folder)
-        moxpath::logLine(__FILE__, __LINE__, U(logName) + U("Checking ") + t.childPath);
+        logLine(__FILE__, __LINE__, u8text(logName) + u8text("Checking ") + t.childPath);
     bool ok = false;
     if (earlyFailure(t, &error)) {
     } else {
@@ -229,7 +227,7 @@ bool existsAs(MoxFileRef& ref, const ucstring* childName, Kind wanted, const cha
             error = kind == Kind::missing ? moxpath::doesNotExistText(wanted, name) : moxpath::wrongKindText(wanted, name);
     }
     if (logging)
-        moxpath::logLine(__FILE__, __LINE__, U(logName) + (error.empty() ? U(yesNo(ok)) : error));
+        logLine(__FILE__, __LINE__, u8text(logName) + (error.empty() ? u8text(yesNo(ok)) : error));
     return ok;
 }
 
@@ -258,14 +256,14 @@ bool MoxFileRef::createFile(const ucstring* addFileName, bool ignoreAlreadyExist
         const ucstring& path = t.subjectPath();
         clr::String sys;
         if (kind == Kind::file) {
-            log.write(__LINE__, U("File Already Exists"));
+            log.write(__LINE__, u8text("File Already Exists"));
             ok = ignoreAlreadyExists;
             if (!ok)
                 mErrorString = moxpath::alreadyExistsText(Kind::file, name);
         } else if (kind == Kind::folder) {
             mErrorString = moxpath::otherKindExistsText(Kind::folder, name);
         } else if (!systemString(path, &sys)) {
-            mErrorString = U("Could not convert to System::String");
+            mErrorString = u8text("Could not convert to System::String");
         } else {
             // CreateNew: an item that appeared since the test is never emptied.
             ok = runtimeCall(moxpath::couldNotCreateText(Kind::file, name), &mErrorString, [&] {
@@ -292,7 +290,7 @@ bool MoxFileRef::createDir(const ucstring* addDirName)
     } else if (t.hasChild && t.item == Kind::file) {
         mErrorString = moxpath::parentNotAFolderText(t.lastItem);
     } else if (!t.converted) {
-        mErrorString = U("Could not convert to System::String");
+        mErrorString = u8text("Could not convert to System::String");
     } else {
         const bool inFolder = t.hasChild && t.item == Kind::folder;
         const Kind kind = inFolder ? t.childItem : t.hasChild ? Kind::missing : t.item;
@@ -304,7 +302,7 @@ bool MoxFileRef::createDir(const ucstring* addDirName)
         } else if (kind == Kind::folder) {
             mErrorString = moxpath::alreadyExistsText(Kind::folder, name);
         } else if (!systemString(path, &sys)) {
-            mErrorString = U("Could not convert to System::String");
+            mErrorString = u8text("Could not convert to System::String");
         } else {
             ok = runtimeCall(moxpath::couldNotCreateText(Kind::folder, name), &mErrorString, [&] {
                 clr::Directory::CreateDirectory(sys);
@@ -333,7 +331,7 @@ bool MoxFileRef::removeFile(const ucstring* addFileName)
         } else if (kind == Kind::folder) {
             mErrorString = moxpath::wrongKindText(Kind::file, name);
         } else if (!systemString(path, &sys)) {
-            mErrorString = U("Could not convert to System::String");
+            mErrorString = u8text("Could not convert to System::String");
         } else {
             ok = runtimeCall(moxpath::couldNotDeleteText(name), &mErrorString, [&] {
                 clr::File::Delete(sys);
@@ -362,11 +360,11 @@ MoxDateTime MoxFileRef::modificationDate(const ucstring* addItem)
             mErrorString = t.hasChild ? moxpath::fileOrDirectoryDoesNotExistText(name)
                                       : moxpath::doesNotExistText(Kind::file, name);
         } else if (!systemString(path, &sys)) {
-            mErrorString = U("Could not convert to System::String");
+            mErrorString = u8text("Could not convert to System::String");
         } else {
             const bool isFile = kind == Kind::file;
             clr::DateTime written;
-            ok = runtimeCall(U(isFile ? "Could not get File System Info for file: "
+            ok = runtimeCall(u8text(isFile ? "Could not get File System Info for file: "
                                       : "Could not get File System Info for directory: ") +
                                  name,
                              &mErrorString, [&] {

@@ -21,8 +21,6 @@
 #include <memory>
 #include <string>
 
-using moxpath::U;
-
 namespace {
 
 using clr::Environment;
@@ -31,7 +29,7 @@ using Folder = Environment::SpecialFolder;
 ucstring exceptionMessage(const std::exception& e)
 {
     ucstring message = ucstringFromUTF8CStr(e.what());
-    return message.empty() ? U("Unknown Exception.") : message;
+    return message.empty() ? u8text("Unknown Exception.") : message;
 }
 
 // The shell's path of a CSIDL folder; false when the shell has none.
@@ -58,11 +56,11 @@ void systemFolderPath(int kind, ucstring* outPath, ucstring* outReason)
             break;
         case MoxFileRefSystemFolderSharedDesktop:
             if (!shellFolderPath(CSIDL_COMMON_DESKTOPDIRECTORY, outPath))
-                *outReason = U("SHGetFolderPath didn't succeed.");
+                *outReason = u8text("SHGetFolderPath didn't succeed.");
             break;
         case MoxFileRefSystemFolderTrash:
             if (!shellFolderPath(CSIDL_BITBUCKET, outPath))
-                *outReason = U("SHGetFolderPath didn't succeed.");
+                *outReason = u8text("SHGetFolderPath didn't succeed.");
             break;
         case MoxFileRefSystemFolderStartupItems:
             *outPath = ucstringFromSystemString(Environment::GetFolderPath(Folder::Startup));
@@ -87,7 +85,7 @@ void systemFolderPath(int kind, ucstring* outPath, ucstring* outReason)
     } catch (const std::exception& e) {
         *outReason = exceptionMessage(e);
     } catch (...) {
-        *outReason = U("Unknown Exception.");
+        *outReason = u8text("Unknown Exception.");
     }
 }
 
@@ -99,9 +97,9 @@ bool MoxFileRef::setToSystemFolder(MoxFileRefSystemFolder inFolder)
     ucstring path, reason;
     systemFolderPath(static_cast<int>(inFolder), &path, &reason);
     if (!reason.empty()) {
-        mErrorString = U("Error getting System Folder; WinError: ") + reason;
+        mErrorString = u8text("Error getting System Folder; WinError: ") + reason;
         if (moxpath::debugModeOn())
-            moxpath::logLine(__FILE__, __LINE__, U("MoxFileRef::setToSystemFolder: ") + mErrorString);
+            logLine(__FILE__, __LINE__, u8text("MoxFileRef::setToSystemFolder: ") + mErrorString);
         return false;
     }
     // Parsed into a copy, so that a failed parse leaves this reference as it was.
@@ -110,15 +108,15 @@ bool MoxFileRef::setToSystemFolder(MoxFileRefSystemFolder inFolder)
     if (!parsed) {
         mErrorString = found.errorString();
         if (moxpath::debugModeOn())
-            moxpath::logLine(__FILE__, __LINE__, U("MoxFileRef::setToSystemFolder: ") + mErrorString);
+            logLine(__FILE__, __LINE__, u8text("MoxFileRef::setToSystemFolder: ") + mErrorString);
         return false;
     }
     mDefined = true;
     mPathList = found.pathList();
     mProtocol = found.protocol();
     if (moxpath::debugModeOn())
-        moxpath::logLine(__FILE__, __LINE__,
-                         U("MoxFileRef::setToSystemFolder: ") + pathAsString(MoxFileRefPathStyleCanonical, true));
+        logLine(__FILE__, __LINE__,
+                         u8text("MoxFileRef::setToSystemFolder: ") + pathAsString(MoxFileRefPathStyleCanonical, true));
     return true;
 }
 
@@ -128,7 +126,7 @@ bool MoxFileRefEx::listItems(ucstringlist* outList, MoxFileRefPathStyle inStyle)
         functionDebugScope(__FILE__, __LINE__, "MoxFileRefEx::listItems (ucstringlist result)");
     mErrorString.clear();
     if (outList == nullptr) {
-        mErrorString = U("Ouput Item Name List is NULL.");
+        mErrorString = u8text("Ouput Item Name List is NULL.");
         if (scope)
             scope->output(__LINE__, mErrorString);
         return false;
@@ -138,22 +136,22 @@ bool MoxFileRefEx::listItems(ucstringlist* outList, MoxFileRefPathStyle inStyle)
     bool result = false;
     bool isDir = false, isFile = false;
     if (!isValid(&isDir, &isFile, false)) {
-        mErrorString = U("Path is Invalid: ") + pathAsString(MoxFileRefPathStyleCanonical, true);
+        mErrorString = u8text("Path is Invalid: ") + pathAsString(MoxFileRefPathStyleCanonical, true);
     } else if (isFile) {
-        mErrorString = U("Folder is not a Folder (it's a File): ") + getLastItem(MoxFileRefPathStyleCanonical);
+        mErrorString = u8text("Folder is not a Folder (it's a File): ") + getLastItem(MoxFileRefPathStyleCanonical);
     } else if (!isDir) {
         mErrorString = moxpath::doesNotExistText(moxpath::ItemKind::folder, getLastItem(MoxFileRefPathStyleCanonical));
     } else {
         const ucstring path = pathAsString(MoxFileRefPathStyleWindows, true);
         if (scope)
-            scope->output(__LINE__, U("Examining Path: ") + path);
+            scope->output(__LINE__, u8text("Examining Path: ") + path);
         clr::String systemPath;
         bool converted = false;
         try {
             systemPath = ucstringCreateSystemString(path);
             converted = true;
         } catch (...) {
-            mErrorString = U("Could not convert to System::String");
+            mErrorString = u8text("Could not convert to System::String");
         }
         if (converted) {
             try {
@@ -161,7 +159,7 @@ bool MoxFileRefEx::listItems(ucstringlist* outList, MoxFileRefPathStyle inStyle)
                     clr::GetFileSystemInfos(clr::DirectoryInfo(systemPath));
                 for (const clr::FileSystemInfo& entry : entries) {
                     ucstring item = ucstringFromSystemString(entry.Name);
-                    stringReplaceAllInPlace(&item, U("%"), U("%25"), false);
+                    stringReplaceAllInPlace(&item, u8text("%"), u8text("%25"), false);
                     if (scope)
                         scope->output(__LINE__, item);
                     decodeSlashes(&item, inStyle);
@@ -169,16 +167,16 @@ bool MoxFileRefEx::listItems(ucstringlist* outList, MoxFileRefPathStyle inStyle)
                 }
                 result = true;
             } catch (const std::exception& e) {
-                mErrorString = U("Could not get Directory Info; WinError: ") + exceptionMessage(e);
+                mErrorString = u8text("Could not get Directory Info; WinError: ") + exceptionMessage(e);
             } catch (...) {
-                mErrorString = U("Could not get Directory Info; WinError: ") + U("Unknown Exception.");
+                mErrorString = u8text("Could not get Directory Info; WinError: ") + u8text("Unknown Exception.");
             }
         }
     }
 
     if (scope) {
         if (mErrorString.empty())
-            scope->output(__LINE__, U("Found ") + ucstringFromString(std::to_string(outList->size())) + U(" Files."));
+            scope->output(__LINE__, u8text("Found ") + ucstringFromString(std::to_string(outList->size())) + u8text(" Files."));
         else
             scope->output(__LINE__, mErrorString);
     }

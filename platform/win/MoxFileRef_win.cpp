@@ -14,20 +14,18 @@
 #include "text/StringUtils.h"
 #include "text/win/ucstring_win.h"
 
-using moxpath::U;
-
 namespace {
 
 void log(const char* message)
 {
     if (moxpath::debugModeOn())
-        moxpath::logLine(__FILE__, __LINE__, message);
+        logLine(__FILE__, __LINE__, message);
 }
 
 void log(const ucstring& message)
 {
     if (moxpath::debugModeOn())
-        moxpath::logLine(__FILE__, __LINE__, message);
+        logLine(__FILE__, __LINE__, message);
 }
 
 // Whether a drive of this kind and state goes into the list.
@@ -68,7 +66,7 @@ ucstring uniqueLabel(const ucstringlist& names, const ucstring& label)
     if (!nameTaken(names, label))
         return label;
     for (int number = 2;; ++number) {
-        ucstring candidate = label + U(" (") + ucstringFromString(stringFromInteger(number)) + U(")");
+        ucstring candidate = label + u8text(" (") + ucstringFromString(stringFromInteger(number)) + u8text(")");
         if (!nameTaken(names, candidate))
             return candidate;
     }
@@ -97,7 +95,7 @@ short buildVolumeNames(ucstringlist* outNames)
             continue;
         unichar letter = stringUpperCase(ucstring(1, driveName[0]))[0];
         ucstring letterText(1, letter);
-        log(U("MoxFileRef::volumeNames: Found Drive: ") + letterText);
+        log(u8text("MoxFileRef::volumeNames: Found Drive: ") + letterText);
         ucstring name;
         if (letter == 'A' || letter == 'B') {
             log("MoxFileRef::volumeNames: ...Drive is a Floppy Drive");
@@ -117,10 +115,10 @@ short buildVolumeNames(ucstringlist* outNames)
                 name = letterText;
             } else {
                 name = uniqueLabel(names, label);
-                log(U("MoxFileRef::volumeNames: ...Drive has the Name: ") + name);
+                log(u8text("MoxFileRef::volumeNames: ...Drive has the Name: ") + name);
             }
         }
-        ucstring entry = name + U("=") + letterText;
+        ucstring entry = name + u8text("=") + letterText;
         names.push_back(entry);
         ++count;
         if (letter == 'C') {
@@ -159,7 +157,7 @@ ucstring renderNativePath(const MoxFileRef& ref, MoxFileRefPathStyle style, bool
     std::size_t next = 0;
     std::size_t driveLength = 0;  // the "C:" in front of a Windows path
     if (!items.empty() && isNetworkItem(items.front())) {
-        result = windows ? U("\\\\") : U("//");
+        result = windows ? u8text("\\\\") : u8text("//");
         if (items.size() > 1)
             result += items[1];
         next = 2;
@@ -176,12 +174,12 @@ ucstring renderNativePath(const MoxFileRef& ref, MoxFileRefPathStyle style, bool
             auto entry = findVolumeByName(volumes, volume);
             ucstring letter = entry != volumes.end() ? volumeEntryValue(*entry) : ucstring();
             if (windows) {
-                result = (letter.empty() ? volume : letter) + U(":");
+                result = (letter.empty() ? volume : letter) + u8text(":");
                 driveLength = result.size();
             } else if (entry != volumes.end()) {
-                result = U("/") + (letter.empty() ? volume : letter) + U(":");
+                result = u8text("/") + (letter.empty() ? volume : letter) + u8text(":");
             } else {
-                result = U("/") + volume;
+                result = u8text("/") + volume;
             }
             ++next;
         }
@@ -191,9 +189,9 @@ ucstring renderNativePath(const MoxFileRef& ref, MoxFileRefPathStyle style, bool
     if (driveLength != 0 && result.size() == driveLength)
         result.push_back('\\');
     if (result.empty())
-        result = windows ? U("C:\\") : U("/");
+        result = windows ? u8text("C:\\") : u8text("/");
     if (!windows && !ref.protocol().empty())
-        result = ref.protocol() + U(":") + result;
+        result = ref.protocol() + u8text(":") + result;
     MoxFileRef::decodeSlashes(&result, style);
     return result;
 }

@@ -13,18 +13,13 @@
 
 namespace {
 
-ucstring T(const char* utf8)
-{
-    return ucstringFromUTF8CStr(utf8, false);
-}
-
 // The runtime's message of a failure, or "Unknown error" when it has none.
 ucstring failureText(const char* prefix, const std::exception* e)
 {
     ucstring message = e ? ucstringFromUTF8CStr(e->what()) : ucstring();
     if (message.empty())
-        message = T("Unknown error");
-    return T(prefix) + message;
+        message = u8text("Unknown error");
+    return u8text(prefix) + message;
 }
 
 // Runs one runtime call; a failure becomes the text and false.
@@ -69,7 +64,7 @@ bool MoxFileStream::formIsOpen() const
 
 ucstring MoxFileStream::formNotOpenText()
 {
-    return T("File Handle is Invalid.");
+    return u8text("File Handle is Invalid.");
 }
 
 bool MoxFileStream::formOpen(const MoxFileRef& file, MoxFileStreamMode mode, const ucstring* /*forkName*/,
@@ -83,7 +78,7 @@ bool MoxFileStream::formOpen(const MoxFileRef& file, MoxFileStreamMode mode, con
             throw std::invalid_argument("path");
         systemPath = ucstringCreateSystemString(path);
     } catch (...) {
-        *error = T("Could not convert path to System::String");
+        *error = u8text("Could not convert path to System::String");
         return false;
     }
     // Read mode lets others read at the same time; writing modes share nothing.

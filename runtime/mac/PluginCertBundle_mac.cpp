@@ -34,11 +34,6 @@ struct Held {
     }
 };
 
-ucstring text(const char* utf8)
-{
-    return ucstringFromUTF8CStr(utf8);
-}
-
 }  // namespace
 
 ucstring exportCURLCAFile(const MoxFileRef& path, std::string* outPathStr)
@@ -53,26 +48,26 @@ ucstring exportCURLCAFile(const MoxFileRef& path, std::string* outPathStr)
         Held bundleID;
         bundleID.object = makeString(std::string(kMoxReverseDomainPrefix) + "." + kMoxProductIdentifier);
         if (bundleID.object == nullptr)
-            return text("Could not create Bundle ID");
+            return u8text("Could not create Bundle ID");
         CFBundleRef bundle = CFBundleGetBundleWithIdentifier(static_cast<CFStringRef>(bundleID.object));
         if (bundle == nullptr)
-            return text("Could not get Bundle Ref");
+            return u8text("Could not get Bundle Ref");
         Held fileName;
         fileName.object = makeString(kCURLCAFileName);
         if (fileName.object == nullptr)
-            return text("Could not create File Name Ref");
+            return u8text("Could not create File Name Ref");
         Held url;
         url.object = CFBundleCopyResourceURL(bundle, static_cast<CFStringRef>(fileName.object), nullptr, nullptr);
         if (url.object == nullptr)
-            return text("Could not make URL for Resource");
+            return u8text("Could not make URL for Resource");
         Held posixPath;
         posixPath.object = CFURLCopyFileSystemPath(static_cast<CFURLRef>(url.object), kCFURLPOSIXPathStyle);
         if (posixPath.object == nullptr)
-            return text("Could not create Path to Resource");
+            return u8text("Could not create Path to Resource");
         resource.parsePath(stringOf(static_cast<CFStringRef>(posixPath.object)));
     }
     if (!resource.fileExists())
-        return text("Path doesn't exist");
+        return u8text("Path doesn't exist");
 
     std::vector<std::string> lines;
     error = stringlistLoadFromFile(&lines, resource);

@@ -218,7 +218,7 @@ TEST_F(EnvEvaluateTest, TheVariableFormKeepsTheAnswersType)
         EXPECT_TRUE(var.name().empty());
     }
     MoxVariable id;
-    envEvaluate(*env, U(u"Get(RecordID)"), &id, false);
+    EXPECT_EQ(utf8(envEvaluate(*env, U(u"Get(RecordID)"), &id, false)), "");
     EXPECT_EQ(id.integerValue(), 1234567);
 }
 
@@ -302,7 +302,7 @@ TEST_F(EnvEvaluateTest, HostFailuresPassThroughAndLeaveNothingBehind)
         ucstring text;
         bool badAlloc = false, other = false;
         try {
-            envEvaluate(*env, U(u"\"Ann\""), &text, false);
+            (void)envEvaluate(*env, U(u"\"Ann\""), &text, false);  // only whether it throws matters
         } catch (const std::bad_alloc&) {
             badAlloc = true;
         } catch (const std::exception&) {
@@ -359,9 +359,10 @@ TEST_F(EnvEvaluateTest, AnErrorIsLoggedByBothFormsAndSkipDebugWritesNothing)
         gLog.clear();
     }
     MoxVariable var;
-    envEvaluate(*env, U(u"NoSuchFunction(1)"), &text, true);
-    envEvaluate(*env, U(u"\"Ann\""), &var, true);
-    envEvaluate(*env, ucstring(), &text, true);
+    // Only the log matters here, not the answers.
+    (void)envEvaluate(*env, U(u"NoSuchFunction(1)"), &text, true);
+    (void)envEvaluate(*env, U(u"\"Ann\""), &var, true);
+    (void)envEvaluate(*env, ucstring(), &text, true);
     EXPECT_TRUE(logged().empty());
 }
 

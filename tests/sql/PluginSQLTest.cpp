@@ -67,17 +67,17 @@ TEST_F(SQLValuesTest, VariablesReachTheHostByType)
             EXPECT_EQ(data->GetAsNumber().AsFloat(), c.number);
     }
     fmx::DataAutoPtr exact;
-    sqlMoxVariableToData(big, *exact);
+    EXPECT_TRUE(sqlMoxVariableToData(big, *exact).empty());
     EXPECT_EQ(exact->GetAsNumber().AsLong64(), 4294967301LL);
 
     fmx::DataAutoPtr t;
-    sqlMoxVariableToData(time, *t);
+    EXPECT_TRUE(sqlMoxVariableToData(time, *t).empty());
     EXPECT_EQ(t->GetAsTime().GetHour(), 10);
     EXPECT_EQ(t->GetAsTime().GetMinute(), 30);
     EXPECT_EQ(t->GetAsTime().GetSec(), 15);
     EXPECT_EQ(t->GetAsTime().GetUSec(), 250000);
     fmx::DataAutoPtr s;
-    sqlMoxVariableToData(stamp, *s);
+    EXPECT_TRUE(sqlMoxVariableToData(stamp, *s).empty());
     EXPECT_EQ(s->GetAsTimeStamp().GetYear(), 2016);
     EXPECT_EQ(s->GetAsTimeStamp().GetMonth(), 3);
     EXPECT_EQ(s->GetAsTimeStamp().GetDay(), 7);
