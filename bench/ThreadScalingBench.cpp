@@ -1,5 +1,6 @@
 // Host threads in sessions of their own on a read-only mix of calls
-// (GetAsSQLDate, TOExists, GetTONames, Version), through the host's call path
+// (GetAsSQLDate, GetFieldNames, ExecuteSQL of one row, TOExists, GetTONames,
+// Version), through the host's call path
 // as the server makes them, and the same with a registered callback that
 // does nothing ("host threads no-op": the host's own share). Each repetition makes the same number of calls,
 // shared out among 1, 2, 4 or 8 threads; "ours" is 8 threads, so the printed
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -36,13 +38,17 @@ constexpr int kCallsPerRepetition = 4000;
 
 const char16_t* const kMix[] = {
     u"Bench_GetAsSQLDate ( Date ( 12 ; 31 ; 2024 ) )",
+    u"Bench_GetFieldNames ( \"T\" )",
+    u"Bench_ExecuteSQL ( \"SELECT F FROM T\" )",
     u"Bench_TOExists ( \"T\" )",
     u"Bench_GetTONames",
     u"Bench_Version",
 };
 
 // The host's own share: a registered callback that does nothing.
-const char16_t* const kNoOpMix[] = {u"Bench_NoOp", u"Bench_NoOp", u"Bench_NoOp", u"Bench_NoOp"};
+constexpr int kMixSize = static_cast<int>(std::size(kMix));
+const char16_t* const kNoOpMix[kMixSize] = {u"Bench_NoOp", u"Bench_NoOp", u"Bench_NoOp",
+                                            u"Bench_NoOp", u"Bench_NoOp", u"Bench_NoOp"};
 
 fmx::errcode noOpCallback(short, const fmx::ExprEnv&, const fmx::DataVect&, fmx::Data&)
 {
@@ -78,8 +84,8 @@ ucstring nativeText(const fs::path& path)
     return ucstringFromUTF8String(std::string(u8.begin(), u8.end()), false);
 }
 
-// A fresh installation with a fresh preferences file, one open file, a
-// session per thread and the four functions registered; undone at the end.
+// A fresh installation with a fresh preferences file, one open file of one
+// record, a session per thread and the six functions registered; undone at the end.
 class Server {
 public:
     Server()
@@ -98,7 +104,7 @@ public:
         host.unloadPlugin();
         host.closeAllFiles();
         std::u16string error;
-        host.addFileFromText("table \"T\"\n  field \"F\" text\n", u"Bench", u"/data/Bench.fmp12", error);
+        host.addFileFromText("table \"T\"\n  field \"F\" text\nrecord \"T\" values 'one'\n", u"Bench", u"/data/Bench.fmp12", error);
         for (int i = 0; i < kMostThreads; ++i)
             _sessions.push_back(host.createSession(u"Bench"));
         setMoxMultiThreaded(true);
@@ -110,7 +116,11 @@ public:
               registerFunction(2, u"Bench_TOExists", u"Bench_TOExists( TOName )", 1, 1, &TOExistsFunctionCallback) &&
               registerFunction(3, u"Bench_GetTONames", u"Bench_GetTONames", 0, -1, &GetTONamesFunctionCallback) &&
               registerFunction(4, u"Bench_Version", u"Bench_Version", 0, -1, &VersionFunctionCallback) &&
-              registerFunction(5, u"Bench_NoOp", u"Bench_NoOp", 0, -1, &noOpCallback);
+              registerFunction(5, u"Bench_NoOp", u"Bench_NoOp", 0, -1, &noOpCallback) &&
+              registerFunction(6, u"Bench_GetFieldNames", u"Bench_GetFieldNames( {TOName} )", 0, 1,
+                               &GetFieldNamesFunctionCallback) &&
+              registerFunction(7, u"Bench_ExecuteSQL", u"Bench_ExecuteSQL( SQL )", 1, 3,
+                               &ExecuteSQLFunctionCallback);
         // Every call of the mix answers without an error before anything is timed.
         for (std::uint64_t session : _sessions)
             for (const char16_t* calculation : kMix)
@@ -118,7 +128,7 @@ public:
     }
     ~Server()
     {
-        for (short id = 1; id <= 5; ++id)
+        for (short id = 1; id <= 7; ++id)
             unregisterFunction(id);
         pluginVariablesReset();
         pluginConfigShutdown();
@@ -158,7 +168,7 @@ void threads(benchmark::State& state, int count, bool noOp)
             running.emplace_back([&, t] {
                 const std::uint64_t session = server.session(t);
                 for (int i = t; i < kCallsPerRepetition; i += count)
-                    if (!Server::call(session, mix[i % 4]))
+                    if (!Server::call(session, mix[i % kMixSize]))
                         failed = true;
             });
         for (std::thread& thread : running)

@@ -219,22 +219,43 @@ bool findFolder(MoxFileRef* outFolder)
     return true;
 }
 
+// The thread's file in the remembered folder, when both are still there.
+bool rememberedFile(const ucstring& fileName, MoxFileRef* outFile)
+{
+    ucstring remembered;
+    {
+        std::lock_guard<std::mutex> guard(gStateMutex);
+        remembered = gRememberedFolder;
+    }
+    if (remembered.empty() || !outFile->parsePath(remembered))
+        return false;
+    outFile->addItem(fileName);
+    return outFile->fileExists();
+}
+
 // Steps 9 to 12: the line into the thread's file.
 void writeToFile(DebugVariables* vars, const MoxDateTime& now, const std::string& line, bool withSession)
 {
-    MoxFileRef folder;
-    if (!findFolder(&folder))
-        return;
-    if (!vars->fileName.empty() && !folder.fileExists(&vars->fileName))
-        vars->fileName.clear();
-    if (vars->fileName.empty())
-        vars->fileName = newFileName(folder, now, vars->threadIdentity.load());
+    // Every look at the disk costs a path resolution (dozens of system calls
+    // on a deep path), and a line is written after every one of them. The
+    // thread's file found in the remembered folder answers for the folder too.
+    MoxFileRef file;
+    bool created = false;
+    if (vars->fileName.empty() || !rememberedFile(vars->fileName, &file)) {
+        MoxFileRef folder;
+        if (!findFolder(&folder))
+            return;
+        if (!vars->fileName.empty() && !folder.fileExists(&vars->fileName))
+            vars->fileName.clear();
+        if (vars->fileName.empty())
+            vars->fileName = newFileName(folder, now, vars->threadIdentity.load());
 
-    MoxFileRef file = folder;
-    file.addItem(vars->fileName);
-    const bool created = !file.fileExists();
-    if (created && !file.createFile(nullptr, true))
-        return;
+        file = folder;
+        file.addItem(vars->fileName);
+        created = !file.fileExists();
+        if (created && !file.createFile(nullptr, true))
+            return;
+    }
 
     MoxFileStream stream(0);
     if (!stream.attachToFile(file, MoxFileStreamModeWrite, nullptr))

@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "EnvEvaluate.h"
 #include "FMErrorText.h"
@@ -474,6 +475,11 @@ ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
                 PluginParameter converter;
                 MoxVariable cell;
                 MoxVariableArray rowArray;
+                // Every row names its cells alike: the names are made once.
+                std::vector<ucstring> cellNames;
+                cellNames.reserve(columns);
+                for (fmx::uint32 c = 0; c < columns; ++c)
+                    cellNames.push_back(numberedName(c));
                 for (fmx::uint32 r = 0; r < rowCount; ++r) {
                     const fmx::DataVect& row = rows->At(r);
                     // A row shorter than the first is read as far as it goes.
@@ -481,7 +487,7 @@ ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
                     rowArray.clear();
                     for (fmx::uint32 c = 0; c < cells; ++c) {
                         converter.extract(row.At(c), &cell);
-                        cell.setName(numberedName(c));
+                        cell.setName(cellNames[c]);
                         rowArray.addVariable(cell, true);
                     }
                     outResult->addArrayVariable(numberedName(r), rowArray, true);
