@@ -38,30 +38,8 @@ void getFieldValueByFind(PluginFunctionCall& call)
     const bool skipTableCheck = readSkipCheck(call, 3, table.skipCheckDefault);
     const bool skipFieldChecks = readSkipCheck(call, 4, false);
     const bool caseSensitive = booleanParameter(call, 5).value_or(false);
-    if (envIsFM_11_0_Plus()) {
-        bool container = false;
-        const ucstring error = fieldIsContainer(call, table.fileName, table.toName, fieldName, skipTableCheck,
-                                                skipFieldChecks, &container);
-        if (!error.empty()) {
-            call.setError(StrCatSeed() + ucstringFromUTF8CStr("Could not get field type: ") + error);
-            return;
-        }
-        if (container) {
-            answerContainerField(call, table.fileName, table.toName, fieldName, criteria, skipTableCheck,
-                                 skipFieldChecks, caseSensitive);
-            return;
-        }
-    }
-    const ucstringlist fields{fieldName};
-    ucstringlist lines;
-    const ucstring error = sqlFindRecords(call.environment, table.fileName, table.toName, criteria, &lines, &fields,
-                                          nullptr, nullptr, unichar(','), unichar('\r'), skipTableCheck,
-                                          skipFieldChecks, caseSensitive, nullptr);
-    if (!error.empty()) {
-        call.setError(error);
-        return;
-    }
-    call.result.setListValue(lines);
+    answerFieldValue(call, table.fileName, table.toName, fieldName, criteria, skipTableCheck, skipFieldChecks,
+                     caseSensitive);
 }
 
 }  // namespace

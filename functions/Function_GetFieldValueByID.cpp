@@ -79,30 +79,8 @@ void getFieldValueByID(PluginFunctionCall& call)
     }
     MoxVariableArray criteria;
     criteria.addIntegerVariable(ucstringFromUTF8CStr("rowid"), record.recordID);
-    if (envIsFM_11_0_Plus()) {
-        bool container = false;
-        const ucstring error = fieldIsContainer(call, table.fileName, table.toName, fieldName, skipTableCheck,
-                                                skipFieldCheck, &container);
-        if (!error.empty()) {
-            call.setError(StrCatSeed() + ucstringFromUTF8CStr("Could not get field type: ") + error);
-            return;
-        }
-        if (container) {
-            answerContainerField(call, table.fileName, table.toName, fieldName, criteria, skipTableCheck,
-                                 skipFieldCheck, false);
-            return;
-        }
-    }
-    const ucstringlist fields{fieldName};
-    ucstringlist lines;
-    const ucstring error = sqlFindRecords(call.environment, table.fileName, table.toName, criteria, &lines, &fields,
-                                          nullptr, nullptr, unichar(','), unichar('\r'), skipTableCheck,
-                                          skipFieldCheck, false, nullptr);
-    if (!error.empty()) {
-        call.setError(error);
-        return;
-    }
-    call.result.setListValue(lines);
+    answerFieldValue(call, table.fileName, table.toName, fieldName, criteria, skipTableCheck, skipFieldCheck,
+                     false);
 }
 
 }  // namespace

@@ -108,3 +108,33 @@ ucstring updateContainerField(PluginFunctionCall& call, const ucstring& fileName
     RowVectWrapper answer;
     return sqlExecuteSQL(call.environment, fileName, statement, *parameters, &answer);
 }
+
+void answerFieldValue(PluginFunctionCall& call, const ucstring& fileName, const ucstring& toName,
+                      const ucstring& fieldName, const MoxVariableArray& criteria, bool skipTableCheck,
+                      bool skipFieldCheck, bool caseSensitive)
+{
+    if (envIsFM_11_0_Plus()) {
+        bool container = false;
+        const ucstring error = fieldIsContainer(call, fileName, toName, fieldName, skipTableCheck,
+                                                skipFieldCheck, &container);
+        if (!error.empty()) {
+            call.setError(StrCatSeed() + ucstringFromUTF8CStr("Could not get field type: ") + error);
+            return;
+        }
+        if (container) {
+            answerContainerField(call, fileName, toName, fieldName, criteria, skipTableCheck,
+                                 skipFieldCheck, caseSensitive);
+            return;
+        }
+    }
+    const ucstringlist fields{fieldName};
+    ucstringlist lines;
+    const ucstring error = sqlFindRecords(call.environment, fileName, toName, criteria, &lines, &fields,
+                                          nullptr, nullptr, unichar(','), unichar('\r'), skipTableCheck,
+                                          skipFieldCheck, caseSensitive, nullptr);
+    if (!error.empty()) {
+        call.setError(error);
+        return;
+    }
+    call.result.setListValue(lines);
+}

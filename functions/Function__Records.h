@@ -33,6 +33,13 @@ void answerContainerField(PluginFunctionCall& call, const ucstring& fileName, co
                           const ucstring& fieldName, const MoxVariableArray& criteria, bool skipTableCheck,
                           bool skipFieldCheck, bool caseSensitive);
 
+// The field of every record the criteria select: on a host from 11 on a
+// container field answers the first record's container itself, any other
+// field one text line per record. Sets the call's error on failure.
+void answerFieldValue(PluginFunctionCall& call, const ucstring& fileName, const ucstring& toName,
+                      const ucstring& fieldName, const MoxVariableArray& criteria, bool skipTableCheck,
+                      bool skipFieldCheck, bool caseSensitive);
+
 // update "<TO>" set "<F>"=? where rowid=<ID>, the argument at valueIndex bound
 // to the marker. Error text of the statement, empty on success.
 [[nodiscard]] ucstring updateContainerField(PluginFunctionCall& call, const ucstring& fileName,
