@@ -1,14 +1,13 @@
 // RemoveRecordByFind( {TOName} ; FindCriteria {; RemoveAllMatches {; SkipTONameCheck {; SkipFieldNameChecks {; SkipConfirmRemoval {; CaseSensitive }}}}} ):
 // deletes the first record found (the lowest record ID), or every one.
 #include "Function__Common.h"
+#include "Function__Records.h"
 #include "FunctionCallbacks.h"
 #include "SQLFind.h"
 #include "SQLRecords.h"
 #include "text/StrCat.h"
 
 namespace {
-
-const char kCriteriaText[] = "You must specify the criteria for the find ('FindCriteria' parameter).";
 
 void removeRecordByFind(PluginFunctionCall& call)
 {
@@ -18,21 +17,8 @@ void removeRecordByFind(PluginFunctionCall& call)
         return;
     }
     MoxVariableArray criteria;
-    bool present = false;
-    const ucstring parseError = readFieldValueLines(call, 1, "FindCriteria", &criteria, &present);
-    if (!present) {
-        call.setError(kCriteriaText);
+    if (!readChangeCriteria(call, 1, &criteria))
         return;
-    }
-    if (!parseError.empty()) {
-        call.setError(parseError);
-        return;
-    }
-    // Criteria without a field name would match every record.
-    if (!sqlCriteriaHaveTerm(criteria)) {
-        call.setError(kCriteriaText);
-        return;
-    }
     const bool removeAll = booleanParameter(call, 2).value_or(false);
     const bool skipTableCheck = readSkipCheck(call, 3, table.skipCheckDefault);
     const bool skipFieldChecks = readSkipCheck(call, 4, false);

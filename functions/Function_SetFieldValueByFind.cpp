@@ -15,7 +15,6 @@
 namespace {
 
 constexpr std::uint64_t kValueIndex = 2;
-const char kCriteriaText[] = "You must specify the criteria for the find ('FindCriteria' parameter).";
 
 // The record the container goes into: the lowest record ID found. Error text
 // (complete, after the prefix), empty on success.
@@ -71,21 +70,8 @@ void setFieldValueByFind(PluginFunctionCall& call)
         return;
     }
     MoxVariableArray criteria;
-    bool present = false;
-    const ucstring parseError = readFieldValueLines(call, 3, "FindCriteria", &criteria, &present);
-    if (!present) {
-        call.setError(kCriteriaText);
+    if (!readChangeCriteria(call, 3, &criteria))
         return;
-    }
-    if (!parseError.empty()) {
-        call.setError(parseError);
-        return;
-    }
-    // Criteria without a field name would pick an arbitrary record.
-    if (!sqlCriteriaHaveTerm(criteria)) {
-        call.setError(kCriteriaText);
-        return;
-    }
     const bool skipTableCheck = readSkipCheck(call, 4, table.skipCheckDefault);
     const bool skipFieldChecks = readSkipCheck(call, 5, false);
     const bool caseSensitive = booleanParameter(call, 6).value_or(false);

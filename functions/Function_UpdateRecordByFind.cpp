@@ -2,14 +2,13 @@
 // the fields named in FieldValues of the first record found (the lowest
 // record ID), or of every record found.
 #include "Function__Common.h"
+#include "Function__Records.h"
 #include "FunctionCallbacks.h"
 #include "SQLFind.h"
 #include "SQLRecords.h"
 #include "text/StrCat.h"
 
 namespace {
-
-const char kCriteriaText[] = "You must specify the criteria for the find ('FindCriteria' parameter).";
 
 void updateRecordByFind(PluginFunctionCall& call)
 {
@@ -19,25 +18,13 @@ void updateRecordByFind(PluginFunctionCall& call)
         return;
     }
     MoxVariableArray criteria;
-    bool present = false;
-    ucstring parseError = readFieldValueLines(call, 1, "FindCriteria", &criteria, &present);
-    if (!present) {
-        call.setError(kCriteriaText);
+    if (!readChangeCriteria(call, 1, &criteria))
         return;
-    }
-    if (!parseError.empty()) {
-        call.setError(parseError);
-        return;
-    }
-    // Criteria without a field name would match every record.
-    if (!sqlCriteriaHaveTerm(criteria)) {
-        call.setError(kCriteriaText);
-        return;
-    }
     // "<CR>" is the lines parser's, as for AddRecord: a return at the end of
     // a value stays.
     MoxVariableArray fields;
-    parseError = readFieldValueLines(call, 2, "FieldValues", &fields, &present);
+    bool present = false;
+    const ucstring parseError = readFieldValueLines(call, 2, "FieldValues", &fields, &present);
     if (!present) {
         call.setError("You must specify the field values to update the record with ('FieldValues' parameter).");
         return;

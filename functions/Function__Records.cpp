@@ -138,3 +138,23 @@ void answerFieldValue(PluginFunctionCall& call, const ucstring& fileName, const 
     }
     call.result.setListValue(lines);
 }
+
+bool readChangeCriteria(PluginFunctionCall& call, std::uint64_t index, MoxVariableArray* outCriteria)
+{
+    static const char kCriteriaText[] = "You must specify the criteria for the find ('FindCriteria' parameter).";
+    bool present = false;
+    const ucstring parseError = readFieldValueLines(call, index, "FindCriteria", outCriteria, &present);
+    if (!present) {
+        call.setError(kCriteriaText);
+        return false;
+    }
+    if (!parseError.empty()) {
+        call.setError(parseError);
+        return false;
+    }
+    if (!sqlCriteriaHaveTerm(*outCriteria)) {
+        call.setError(kCriteriaText);
+        return false;
+    }
+    return true;
+}

@@ -40,6 +40,11 @@ void answerFieldValue(PluginFunctionCall& call, const ucstring& fileName, const 
                       const ucstring& fieldName, const MoxVariableArray& criteria, bool skipTableCheck,
                       bool skipFieldCheck, bool caseSensitive);
 
+// The FindCriteria of a function that changes what it finds, at `index`:
+// false with the call's error set when they are missing, do not parse, or
+// name no field (such criteria would act on every record or an arbitrary one).
+bool readChangeCriteria(PluginFunctionCall& call, std::uint64_t index, MoxVariableArray* outCriteria);
+
 // update "<TO>" set "<F>"=? where rowid=<ID>, the argument at valueIndex bound
 // to the marker. Error text of the statement, empty on success.
 [[nodiscard]] ucstring updateContainerField(PluginFunctionCall& call, const ucstring& fileName,
