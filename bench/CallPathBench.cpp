@@ -43,8 +43,8 @@ bool registerFunction(short id, const std::u16string& name, fmx::ExtPluginType c
     fmx::TextAutoPtr hostName, prototype;
     assign(*hostName, name);
     assign(*prototype, name + u"()");
-    return fmx::ExprEnv::RegisterExternalFunction(*creator, id, *hostName, *prototype, 0, 0,
-                                                  fmx::kMayEvaluateOnServer, callback) == 0;
+    return fmx::ExprEnv::RegisterExternalFunction(*creator, id, *hostName, *prototype, 0, 0, fmx::kMayEvaluateOnServer,
+                                                  callback) == 0;
 }
 
 void unregisterFunction(short id)
@@ -71,8 +71,8 @@ public:
 
         if (state != PrefsState::Missing) {
             PluginPrefs writer;
-            writer.mutableSystemPrefs().addStringVariable(ucstringFromUTF8String("Color"), ucstringFromUTF8String("blue"),
-                                                          true);
+            writer.mutableSystemPrefs().addStringVariable(ucstringFromUTF8String("Color"),
+                                                          ucstringFromUTF8String("blue"), true);
             _ok = writer.save();
             if (state == PrefsState::Old)
                 for (const auto& entry : fs::recursive_directory_iterator(_root))

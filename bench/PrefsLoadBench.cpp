@@ -30,9 +30,9 @@ public:
 
         PluginPrefs writer;
         for (int i = 0; i < count; ++i)
-            writer.mutableSystemPrefs().addStringVariable(ucstringFromUTF8String("Setting " + std::to_string(i)),
-                                                          ucstringFromUTF8String("value of setting " + std::to_string(i)),
-                                                          true);
+            writer.mutableSystemPrefs().addStringVariable(
+                ucstringFromUTF8String("Setting " + std::to_string(i)),
+                ucstringFromUTF8String("value of setting " + std::to_string(i)), true);
         ucstring error;
         _ok = writer.save(&error);
         _error = ucstringToUTF8String(error);

@@ -81,8 +81,8 @@ fmx::errcode variablesCallback(short, const fmx::ExprEnv& env, const fmx::DataVe
 {
     fmx::DataVectAutoPtr parameters;
     MoxVariableArray rows;
-    const ucstring error = sqlExecuteSQL(env, ucstring(), ucstring(kQuery, kQuery + std::size(kQuery) - 1),
-                                         *parameters, &rows, false, false);
+    const ucstring error = sqlExecuteSQL(env, ucstring(), ucstring(kQuery, kQuery + std::size(kQuery) - 1), *parameters,
+                                         &rows, false, false);
     return error.empty() && rows.size() == kRows ? 0 : 1;
 }
 
@@ -145,8 +145,7 @@ public:
                 std::fprintf(stderr, "interface %d: the plug-in answers %zu units (%s...), the host %zu (%s...)\n",
                              int(version), oursText.size(), moxhost::hostUtf8(oursText.substr(0, 80)).c_str(),
                              theirText.size(), moxhost::hostUtf8(theirText.substr(0, 80)).c_str());
-            _ok = _ok && ours.error == 0 && theirs.error == 0 &&
-                  same && oursText.size() > std::size_t(kRows) * 20 &&
+            _ok = _ok && ours.error == 0 && theirs.error == 0 && same && oursText.size() > std::size_t(kRows) * 20 &&
                   call(u"Bench_HostRows") && call(u"Bench_Variables");
         }
     }
@@ -219,8 +218,9 @@ private:
         std::string script = "CREATE TABLE R (Name TEXT, Amount REAL, Born TEXT, Code TEXT, Quantity INTEGER);BEGIN;";
         char line[160];
         for (int i = 0; i < kRows; ++i) {
-            std::snprintf(line, sizeof line, "INSERT INTO R VALUES ('name %d', %d.25, '20%02d-%02d-%02d', 'C%05d', %d);",
-                          i, i, 10 + i % 20, 1 + i % 12, 1 + i % 28, i % 100000, i * 7);
+            std::snprintf(line, sizeof line,
+                          "INSERT INTO R VALUES ('name %d', %d.25, '20%02d-%02d-%02d', 'C%05d', %d);", i, i,
+                          10 + i % 20, 1 + i % 12, 1 + i % 28, i % 100000, i * 7);
             script += line;
         }
         script += "COMMIT;";
@@ -268,13 +268,19 @@ void sqliteOwn(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK_CAPTURE(calculation, text56, 56, kPluginCall)->Name("sql text 56/ours")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(calculation, text56, 56, kPluginCall)
+    ->Name("sql text 56/ours")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(calculation, text56host, 56, u"Bench_HostText")
     ->Name("sql text 56/host text")
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(sqliteOwn)->Name("sql text 56/sqlite")->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(calculation, text53, 53, kPluginCall)->Name("sql text 53/ours")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(calculation, text53, 53, kPluginCall)
+    ->Name("sql text 53/ours")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(calculation, text53host, 53, u"Bench_HostRows")
     ->Name("sql text 53/host rows")
     ->UseRealTime()

@@ -52,7 +52,12 @@ const ucstringlist& benchLines(std::size_t bytes)
         std::string line;
         switch (i % 5) {
         case 0: line = "Integer" + n + "=" + std::to_string(i * 7919); break;
-        case 1: line = "Text" + n + "=\"C:\\\\Data\\\\fich\xC3\xA9" "r " + n + ".txt\\? \\\"quoted\\\"\""; break;
+        case 1:
+            line = "Text" + n +
+                   "=\"C:\\\\Data\\\\fich\xC3\xA9"
+                   "r " +
+                   n + ".txt\\? \\\"quoted\\\"\"";
+            break;
         case 2: line = "List" + n + "=\"alpha<CR>beta<CR>gamma " + n + "\""; break;
         case 3: line = "Float" + n + "=" + n + ".125"; break;
         default: line = "Preference" + n + "=" + std::string(i % 50, 'v'); break;

@@ -36,19 +36,13 @@ ucstring makeText(TextKind kind)
         const unsigned pick = next();
         unsigned unit = 0;
         switch (kind) {
-        case TextKind::Ascii:
-            unit = ascii(pick);
-            break;
-        case TextKind::Latin1:
-            unit = pick % 4 == 0 ? latin[pick % 8] : ascii(pick);
-            break;
-        case TextKind::Cjk:
-            unit = pick % 16 == 0 ? ascii(pick) : 0x4E00 + pick % 0x5000;
-            break;
+        case TextKind::Ascii: unit = ascii(pick); break;
+        case TextKind::Latin1: unit = pick % 4 == 0 ? latin[pick % 8] : ascii(pick); break;
+        case TextKind::Cjk: unit = pick % 16 == 0 ? ascii(pick) : 0x4E00 + pick % 0x5000; break;
         case TextKind::Mixed:
             unit = pick % 4 == 0   ? ascii(pick)
                    : pick % 4 == 1 ? latin[pick % 8]
-                   : pick % 4 == 2 ? 0x3B1 + pick % 25  // Greek small letters
+                   : pick % 4 == 2 ? 0x3B1 + pick % 25        // Greek small letters
                                    : 0x4E00 + pick % 0x5000;  // CJK unified ideographs
             break;
         }
@@ -67,10 +61,9 @@ const ucstring& textFor(TextKind kind)
 
 const std::string& utf8For(TextKind kind)
 {
-    static const std::string texts[] = {ucstringToUTF8String(textFor(TextKind::Ascii)),
-                                        ucstringToUTF8String(textFor(TextKind::Latin1)),
-                                        ucstringToUTF8String(textFor(TextKind::Cjk)),
-                                        ucstringToUTF8String(textFor(TextKind::Mixed))};
+    static const std::string texts[] = {
+        ucstringToUTF8String(textFor(TextKind::Ascii)), ucstringToUTF8String(textFor(TextKind::Latin1)),
+        ucstringToUTF8String(textFor(TextKind::Cjk)), ucstringToUTF8String(textFor(TextKind::Mixed))};
     return texts[static_cast<int>(kind)];
 }
 

@@ -104,7 +104,8 @@ public:
         host.unloadPlugin();
         host.closeAllFiles();
         std::u16string error;
-        host.addFileFromText("table \"T\"\n  field \"F\" text\nrecord \"T\" values 'one'\n", u"Bench", u"/data/Bench.fmp12", error);
+        host.addFileFromText("table \"T\"\n  field \"F\" text\nrecord \"T\" values 'one'\n", u"Bench",
+                             u"/data/Bench.fmp12", error);
         for (int i = 0; i < kMostThreads; ++i)
             _sessions.push_back(host.createSession(u"Bench"));
         setMoxMultiThreaded(true);
@@ -119,8 +120,7 @@ public:
               registerFunction(5, u"Bench_NoOp", u"Bench_NoOp", 0, -1, &noOpCallback) &&
               registerFunction(6, u"Bench_GetFieldNames", u"Bench_GetFieldNames( {TOName} )", 0, 1,
                                &GetFieldNamesFunctionCallback) &&
-              registerFunction(7, u"Bench_ExecuteSQL", u"Bench_ExecuteSQL( SQL )", 1, 3,
-                               &ExecuteSQLFunctionCallback);
+              registerFunction(7, u"Bench_ExecuteSQL", u"Bench_ExecuteSQL( SQL )", 1, 3, &ExecuteSQLFunctionCallback);
         // Every call of the mix answers without an error before anything is timed.
         for (std::uint64_t session : _sessions)
             for (const char16_t* calculation : kMix)
@@ -190,22 +190,10 @@ const int kCores = [] {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(threads, t1, 1, false)
-    ->Name("host threads/1 thread")
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(threads, t2, 2, false)
-    ->Name("host threads/2 threads")
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(threads, t4, 4, false)
-    ->Name("host threads/4 threads")
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(threads, t8, 8, false)
-    ->Name("host threads/ours")
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(threads, t1, 1, false)->Name("host threads/1 thread")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(threads, t2, 2, false)->Name("host threads/2 threads")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(threads, t4, 4, false)->Name("host threads/4 threads")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(threads, t8, 8, false)->Name("host threads/ours")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(threads, t1n, 1, true)
     ->Name("host threads no-op/1 thread")
     ->UseRealTime()
@@ -218,7 +206,4 @@ BENCHMARK_CAPTURE(threads, t4n, 4, true)
     ->Name("host threads no-op/4 threads")
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(threads, t8n, 8, true)
-    ->Name("host threads no-op/ours")
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(threads, t8n, 8, true)->Name("host threads no-op/ours")->UseRealTime()->Unit(benchmark::kMillisecond);

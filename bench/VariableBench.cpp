@@ -11,7 +11,8 @@ namespace {
 
 // Lines of every kind the reader meets: numbers, quoted texts with escapes,
 // lists, braced arrays and several items on one line.
-ucstringlist preferenceLines(int count) {
+ucstringlist preferenceLines(int count)
+{
     ucstringlist lines;
     for (int i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
@@ -29,14 +30,16 @@ ucstringlist preferenceLines(int count) {
     return lines;
 }
 
-std::size_t unitCount(const ucstringlist& lines) {
+std::size_t unitCount(const ucstringlist& lines)
+{
     std::size_t units = 0;
     for (const ucstring& line : lines)
         units += line.size();
     return units;
 }
 
-void parseVariablesPrefs(benchmark::State& state) {
+void parseVariablesPrefs(benchmark::State& state)
+{
     const ucstringlist lines = preferenceLines(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         MoxVariableArray array;
@@ -49,7 +52,8 @@ void parseVariablesPrefs(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lines.size()));
 }
 
-void copyVariablesToListPrefs(benchmark::State& state) {
+void copyVariablesToListPrefs(benchmark::State& state)
+{
     MoxVariableArray array;
     array.parseVariables(preferenceLines(static_cast<int>(state.range(0))), true, false, true);
     for (auto _ : state) {

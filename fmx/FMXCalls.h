@@ -20,18 +20,24 @@ FMX_API fmx::int32 FM_Locale_GetType(const fmx::Locale* self, fmx::_fmxcpt& _x);
 FMX_API fmx::Text* FM_Text_Constructor1(fmx::_fmxcpt& _x);
 FMX_API void FM_Text_Delete(void* self, fmx::_fmxcpt& _x);
 FMX_API fmx::uint32 FM_Text_GetSize(const fmx::Text* self, fmx::_fmxcpt& _x);
-FMX_API void FM_Text_AssignUnicodeWithLength(fmx::Text* self, const fmx::unichar16* s, fmx::uint32 length, fmx::_fmxcpt& _x);
+FMX_API void FM_Text_AssignUnicodeWithLength(fmx::Text* self, const fmx::unichar16* s, fmx::uint32 length,
+                                             fmx::_fmxcpt& _x);
 FMX_API void FM_Text_AssignUnicode(fmx::Text* self, const fmx::unichar16* s, fmx::_fmxcpt& _x);
 // Bytes in an encoding of fmx::TextEncoding; invalid UTF-8 becomes U+FFFD.
-FMX_API void FM_Text_AssignWithLength(fmx::Text* self, const char* s, fmx::uint32 byteLength, fmx::int32 encoding, fmx::_fmxcpt& _x);
-FMX_API void FM_Text_SetText(fmx::Text* self, const fmx::Text& other, fmx::uint32 position, fmx::uint32 size, fmx::_fmxcpt& _x);
-FMX_API void FM_Text_AppendText(fmx::Text* self, const fmx::Text& other, fmx::uint32 position, fmx::uint32 size, fmx::_fmxcpt& _x);
+FMX_API void FM_Text_AssignWithLength(fmx::Text* self, const char* s, fmx::uint32 byteLength, fmx::int32 encoding,
+                                      fmx::_fmxcpt& _x);
+FMX_API void FM_Text_SetText(fmx::Text* self, const fmx::Text& other, fmx::uint32 position, fmx::uint32 size,
+                             fmx::_fmxcpt& _x);
+FMX_API void FM_Text_AppendText(fmx::Text* self, const fmx::Text& other, fmx::uint32 position, fmx::uint32 size,
+                                fmx::_fmxcpt& _x);
 // Copies at most `size` units from `position`; positions past the end copy nothing.
-FMX_API void FM_Text_GetUnicode(const fmx::Text* self, fmx::unichar16* s, fmx::uint32 position, fmx::uint32 size, fmx::_fmxcpt& _x);
+FMX_API void FM_Text_GetUnicode(const fmx::Text* self, fmx::unichar16* s, fmx::uint32 position, fmx::uint32 size,
+                                fmx::_fmxcpt& _x);
 // Writes at most bufferSize - 1 bytes of the encoded text (whole characters
 // only) and a terminating 0;
 // answers the number of bytes the whole text needs (without the 0).
-FMX_API fmx::uint32 FM_Text_GetBytes(const fmx::Text* self, char* buffer, fmx::uint32 bufferSize, fmx::int32 encoding, fmx::_fmxcpt& _x);
+FMX_API fmx::uint32 FM_Text_GetBytes(const fmx::Text* self, char* buffer, fmx::uint32 bufferSize, fmx::int32 encoding,
+                                     fmx::_fmxcpt& _x);
 FMX_API bool FM_Text_operatorEQ(const fmx::Text* self, const fmx::Text& other, fmx::_fmxcpt& _x);
 
 // ---- Fixed-point number (decimal, with a precision in fraction digits)
@@ -56,8 +62,10 @@ FMX_API fmx::DateTime* FM_DateTime_Constructor1(fmx::_fmxcpt& _x);
 FMX_API fmx::DateTime* FM_DateTime_Constructor2(const fmx::DateTime& copy, fmx::_fmxcpt& _x);
 FMX_API void FM_DateTime_Delete(void* self, fmx::_fmxcpt& _x);
 // Out-of-range parts carry over (month 13 is January of the next year).
-FMX_API void FM_DateTime_SetNormalizedDate(fmx::DateTime* self, fmx::int16 month, fmx::int16 day, fmx::int16 year, fmx::_fmxcpt& _x);
-FMX_API void FM_DateTime_SetNormalizedTime(fmx::DateTime* self, fmx::int32 hour, fmx::int16 minute, fmx::int16 second, fmx::int32 microsecond, fmx::_fmxcpt& _x);
+FMX_API void FM_DateTime_SetNormalizedDate(fmx::DateTime* self, fmx::int16 month, fmx::int16 day, fmx::int16 year,
+                                           fmx::_fmxcpt& _x);
+FMX_API void FM_DateTime_SetNormalizedTime(fmx::DateTime* self, fmx::int32 hour, fmx::int16 minute, fmx::int16 second,
+                                           fmx::int32 microsecond, fmx::_fmxcpt& _x);
 FMX_API fmx::int16 FM_DateTime_GetYear(const fmx::DateTime* self, fmx::_fmxcpt& _x);
 FMX_API fmx::int16 FM_DateTime_GetMonth(const fmx::DateTime* self, fmx::_fmxcpt& _x);
 FMX_API fmx::int16 FM_DateTime_GetDay(const fmx::DateTime* self, fmx::_fmxcpt& _x);
@@ -80,16 +88,21 @@ FMX_API bool FM_QuadChar_operatorEQ(const fmx::QuadChar* self, const fmx::QuadCh
 FMX_API fmx::BinaryData* FM_BinaryData_Constructor1(fmx::_fmxcpt& _x);
 FMX_API fmx::BinaryData* FM_BinaryData_Constructor2(const fmx::BinaryData& copy, fmx::_fmxcpt& _x);
 // A container named `name` holding one stream of the given type.
-FMX_API fmx::BinaryData* FM_BinaryData_Constructor3(const fmx::Text& name, const fmx::QuadChar& streamType, fmx::uint32 amount, const void* buffer, fmx::_fmxcpt& _x);
+FMX_API fmx::BinaryData* FM_BinaryData_Constructor3(const fmx::Text& name, const fmx::QuadChar& streamType,
+                                                    fmx::uint32 amount, const void* buffer, fmx::_fmxcpt& _x);
 FMX_API void FM_BinaryData_Delete(void* self, fmx::_fmxcpt& _x);
 FMX_API void FM_BinaryData_Assign(fmx::BinaryData* self, const fmx::BinaryData& other, fmx::_fmxcpt& _x);
 FMX_API fmx::int32 FM_BinaryData_GetCount(const fmx::BinaryData* self, fmx::_fmxcpt& _x);
 // -1 when no stream has that type.
-FMX_API fmx::int32 FM_BinaryData_GetIndex(const fmx::BinaryData* self, const fmx::QuadChar& streamType, fmx::_fmxcpt& _x);
-FMX_API void FM_BinaryData_GetType(const fmx::BinaryData* self, fmx::int32 index, fmx::QuadChar& streamType, fmx::_fmxcpt& _x);
+FMX_API fmx::int32 FM_BinaryData_GetIndex(const fmx::BinaryData* self, const fmx::QuadChar& streamType,
+                                          fmx::_fmxcpt& _x);
+FMX_API void FM_BinaryData_GetType(const fmx::BinaryData* self, fmx::int32 index, fmx::QuadChar& streamType,
+                                   fmx::_fmxcpt& _x);
 FMX_API fmx::uint32 FM_BinaryData_GetSize(const fmx::BinaryData* self, fmx::int32 index, fmx::_fmxcpt& _x);
-FMX_API fmx::errcode FM_BinaryData_GetData(const fmx::BinaryData* self, fmx::int32 index, fmx::uint32 offset, fmx::uint32 amount, void* buffer, fmx::_fmxcpt& _x);
-FMX_API fmx::errcode FM_BinaryData_Add(fmx::BinaryData* self, const fmx::QuadChar& streamType, fmx::uint32 amount, const void* buffer, fmx::_fmxcpt& _x);
+FMX_API fmx::errcode FM_BinaryData_GetData(const fmx::BinaryData* self, fmx::int32 index, fmx::uint32 offset,
+                                           fmx::uint32 amount, void* buffer, fmx::_fmxcpt& _x);
+FMX_API fmx::errcode FM_BinaryData_Add(fmx::BinaryData* self, const fmx::QuadChar& streamType, fmx::uint32 amount,
+                                       const void* buffer, fmx::_fmxcpt& _x);
 FMX_API bool FM_BinaryData_Remove(fmx::BinaryData* self, const fmx::QuadChar& streamType, fmx::_fmxcpt& _x);
 FMX_API void FM_BinaryData_RemoveAll(fmx::BinaryData* self, fmx::_fmxcpt& _x);
 FMX_API void FM_BinaryData_GetFileName(const fmx::BinaryData* self, fmx::Text& name, fmx::_fmxcpt& _x);
@@ -116,13 +129,19 @@ FMX_API const fmx::DateTime* FM_Data_GetAsTime(const fmx::Data* self, fmx::_fmxc
 FMX_API const fmx::DateTime* FM_Data_GetAsTimeStamp(const fmx::Data* self, fmx::_fmxcpt& _x);
 FMX_API bool FM_Data_GetAsBoolean(const fmx::Data* self, fmx::_fmxcpt& _x);
 FMX_API const fmx::BinaryData* FM_Data_GetBinaryData(const fmx::Data* self, fmx::_fmxcpt& _x);
-FMX_API fmx::errcode FM_Data_SetAsText(fmx::Data* self, const fmx::Text& text, const fmx::Locale& locale, fmx::int32 nativeType, fmx::_fmxcpt& _x);
-FMX_API fmx::errcode FM_Data_SetAsNumber(fmx::Data* self, const fmx::FixPt& number, fmx::int32 nativeType, fmx::_fmxcpt& _x);
-FMX_API fmx::errcode FM_Data_SetAsDate(fmx::Data* self, const fmx::DateTime& date, fmx::int32 nativeType, fmx::_fmxcpt& _x);
-FMX_API fmx::errcode FM_Data_SetAsTime(fmx::Data* self, const fmx::DateTime& time, fmx::int32 nativeType, fmx::_fmxcpt& _x);
-FMX_API fmx::errcode FM_Data_SetAsTimeStamp(fmx::Data* self, const fmx::DateTime& timestamp, fmx::int32 nativeType, fmx::_fmxcpt& _x);
+FMX_API fmx::errcode FM_Data_SetAsText(fmx::Data* self, const fmx::Text& text, const fmx::Locale& locale,
+                                       fmx::int32 nativeType, fmx::_fmxcpt& _x);
+FMX_API fmx::errcode FM_Data_SetAsNumber(fmx::Data* self, const fmx::FixPt& number, fmx::int32 nativeType,
+                                         fmx::_fmxcpt& _x);
+FMX_API fmx::errcode FM_Data_SetAsDate(fmx::Data* self, const fmx::DateTime& date, fmx::int32 nativeType,
+                                       fmx::_fmxcpt& _x);
+FMX_API fmx::errcode FM_Data_SetAsTime(fmx::Data* self, const fmx::DateTime& time, fmx::int32 nativeType,
+                                       fmx::_fmxcpt& _x);
+FMX_API fmx::errcode FM_Data_SetAsTimeStamp(fmx::Data* self, const fmx::DateTime& timestamp, fmx::int32 nativeType,
+                                            fmx::_fmxcpt& _x);
 FMX_API fmx::errcode FM_Data_SetAsBoolean(fmx::Data* self, bool value, fmx::int32 nativeType, fmx::_fmxcpt& _x);
-FMX_API fmx::errcode FM_Data_SetBinaryData(fmx::Data* self, const fmx::BinaryData& data, bool forceBinaryNativeType, fmx::_fmxcpt& _x);
+FMX_API fmx::errcode FM_Data_SetBinaryData(fmx::Data* self, const fmx::BinaryData& data, bool forceBinaryNativeType,
+                                           fmx::_fmxcpt& _x);
 
 // ---- Vectors of values and row sets
 FMX_API fmx::DataVect* FM_DataVect_Constructor1(fmx::_fmxcpt& _x);
@@ -139,9 +158,11 @@ FMX_API const fmx::Text* FM_DataVect_AtAsText(const fmx::DataVect* self, fmx::ui
 FMX_API const fmx::FixPt* FM_DataVect_AtAsNumber(const fmx::DataVect* self, fmx::uint32 position, fmx::_fmxcpt& _x);
 FMX_API const fmx::DateTime* FM_DataVect_AtAsDate(const fmx::DataVect* self, fmx::uint32 position, fmx::_fmxcpt& _x);
 FMX_API const fmx::DateTime* FM_DataVect_AtAsTime(const fmx::DataVect* self, fmx::uint32 position, fmx::_fmxcpt& _x);
-FMX_API const fmx::DateTime* FM_DataVect_AtAsTimeStamp(const fmx::DataVect* self, fmx::uint32 position, fmx::_fmxcpt& _x);
+FMX_API const fmx::DateTime* FM_DataVect_AtAsTimeStamp(const fmx::DataVect* self, fmx::uint32 position,
+                                                       fmx::_fmxcpt& _x);
 FMX_API bool FM_DataVect_AtAsBoolean(const fmx::DataVect* self, fmx::uint32 position, fmx::_fmxcpt& _x);
-FMX_API const fmx::BinaryData* FM_DataVect_AtAsBinaryData(const fmx::DataVect* self, fmx::uint32 position, fmx::_fmxcpt& _x);
+FMX_API const fmx::BinaryData* FM_DataVect_AtAsBinaryData(const fmx::DataVect* self, fmx::uint32 position,
+                                                          fmx::_fmxcpt& _x);
 
 FMX_API fmx::RowVect* FM_RowVect_Constructor1(fmx::_fmxcpt& _x);
 FMX_API void FM_RowVect_Delete(void* self, fmx::_fmxcpt& _x);
@@ -154,35 +175,47 @@ FMX_API const fmx::DataVect* FM_RowVect_At(const fmx::RowVect* self, fmx::uint32
 // current-environment call-back fills it.
 FMX_API fmx::ExprEnv* FM_ExprEnv_Constructor1(fmx::_fmxcpt& _x);
 FMX_API void FM_ExprEnv_Delete(void* self, fmx::_fmxcpt& _x);
-FMX_API fmx::errcode FM_ExprEnv_Evaluate(const fmx::ExprEnv* self, const fmx::Text& expression, fmx::Data& result, fmx::_fmxcpt& _x);
+FMX_API fmx::errcode FM_ExprEnv_Evaluate(const fmx::ExprEnv* self, const fmx::Text& expression, fmx::Data& result,
+                                         fmx::_fmxcpt& _x);
 // An empty file name means the environment's own file. The row set is emptied
 // first; on a refused statement the host's text is cell 0 of row 0.
-FMX_API fmx::errcode FM_ExprEnv_ExecuteFileSQL(const fmx::ExprEnv* self, const fmx::Text& expression, const fmx::Text& fileName,
-                                               const fmx::DataVect& parameters, fmx::RowVect& result, fmx::_fmxcpt& _x);
+FMX_API fmx::errcode FM_ExprEnv_ExecuteFileSQL(const fmx::ExprEnv* self, const fmx::Text& expression,
+                                               const fmx::Text& fileName, const fmx::DataVect& parameters,
+                                               fmx::RowVect& result, fmx::_fmxcpt& _x);
 // The cells as text, joined by the two separators; on a refused statement
 // the result is the host's text.
-FMX_API fmx::errcode FM_ExprEnv_ExecuteFileSQLTextResult(const fmx::ExprEnv* self, const fmx::Text& expression, const fmx::Text& fileName,
-                                                         const fmx::DataVect& parameters, fmx::Data& result,
-                                                         fmx::uint16 columnSeparator, fmx::uint16 rowSeparator, fmx::_fmxcpt& _x);
-FMX_API fmx::errcode FM_ExprEnv_RegisterExternalFunction(const fmx::QuadChar& pluginId, fmx::int16 functionId, const fmx::Text& functionName,
-                                                         const fmx::Text& functionPrototype, fmx::int16 minArgs, fmx::int16 maxArgs,
-                                                         fmx::uint32 typeFlags, fmx::ExtPluginType funcPtr, fmx::_fmxcpt& _x);
-FMX_API fmx::errcode FM_ExprEnv_UnRegisterExternalFunction(const fmx::QuadChar& pluginId, fmx::int16 functionId, fmx::_fmxcpt& _x);
+FMX_API fmx::errcode FM_ExprEnv_ExecuteFileSQLTextResult(const fmx::ExprEnv* self, const fmx::Text& expression,
+                                                         const fmx::Text& fileName, const fmx::DataVect& parameters,
+                                                         fmx::Data& result, fmx::uint16 columnSeparator,
+                                                         fmx::uint16 rowSeparator, fmx::_fmxcpt& _x);
+FMX_API fmx::errcode FM_ExprEnv_RegisterExternalFunction(const fmx::QuadChar& pluginId, fmx::int16 functionId,
+                                                         const fmx::Text& functionName,
+                                                         const fmx::Text& functionPrototype, fmx::int16 minArgs,
+                                                         fmx::int16 maxArgs, fmx::uint32 typeFlags,
+                                                         fmx::ExtPluginType funcPtr, fmx::_fmxcpt& _x);
+FMX_API fmx::errcode FM_ExprEnv_UnRegisterExternalFunction(const fmx::QuadChar& pluginId, fmx::int16 functionId,
+                                                           fmx::_fmxcpt& _x);
 
 // ---- The nine newer functions. Unbound in a plug-in's Windows forwarders,
 // Constructor4, the two font calls, SessionID and FileID answer 0 and the
 // other four 1223.
-FMX_NEWER_API fmx::BinaryData* FM_BinaryData_Constructor4(const fmx::Text& name, fmx::uint32 amount, const void* buffer, fmx::_fmxcpt& _x);
-FMX_NEWER_API fmx::errcode FM_BinaryData_AddBegin(fmx::BinaryData* self, const fmx::QuadChar& streamType, fmx::uint32* context, fmx::_fmxcpt& _x);
-FMX_NEWER_API fmx::errcode FM_BinaryData_AddAppend(fmx::BinaryData* self, fmx::uint32 context, fmx::uint32 amount, const void* buffer, fmx::_fmxcpt& _x);
+FMX_NEWER_API fmx::BinaryData* FM_BinaryData_Constructor4(const fmx::Text& name, fmx::uint32 amount, const void* buffer,
+                                                          fmx::_fmxcpt& _x);
+FMX_NEWER_API fmx::errcode FM_BinaryData_AddBegin(fmx::BinaryData* self, const fmx::QuadChar& streamType,
+                                                  fmx::uint32* context, fmx::_fmxcpt& _x);
+FMX_NEWER_API fmx::errcode FM_BinaryData_AddAppend(fmx::BinaryData* self, fmx::uint32 context, fmx::uint32 amount,
+                                                   const void* buffer, fmx::_fmxcpt& _x);
 FMX_NEWER_API fmx::errcode FM_BinaryData_AddFinish(fmx::BinaryData* self, fmx::uint32 context, fmx::_fmxcpt& _x);
-FMX_NEWER_API fmx::uint16 FM_Data_GetPostscriptFontID(const fmx::Data* self, const fmx::Text& fontName, fmx::_fmxcpt& _x);
-FMX_NEWER_API bool FM_Data_GetPostscriptFontInfo(const fmx::Data* self, fmx::uint16 fontId, fmx::Text& fontName, fmx::_fmxcpt& _x);
-FMX_NEWER_API fmx::errcode FM_ExprEnv_RegisterExternalFunctionEx(const fmx::QuadChar& pluginId, fmx::int16 functionId, const fmx::Text& functionName,
-                                                                 const fmx::Text& functionPrototype, const fmx::Text& functionDescription,
-                                                                 fmx::int16 minArgs, fmx::int16 maxArgs, fmx::uint32 typeFlags,
-                                                                 fmx::ExtPluginType funcPtr, fmx::_fmxcpt& _x);
+FMX_NEWER_API fmx::uint16 FM_Data_GetPostscriptFontID(const fmx::Data* self, const fmx::Text& fontName,
+                                                      fmx::_fmxcpt& _x);
+FMX_NEWER_API bool FM_Data_GetPostscriptFontInfo(const fmx::Data* self, fmx::uint16 fontId, fmx::Text& fontName,
+                                                 fmx::_fmxcpt& _x);
+FMX_NEWER_API fmx::errcode
+FM_ExprEnv_RegisterExternalFunctionEx(const fmx::QuadChar& pluginId, fmx::int16 functionId,
+                                      const fmx::Text& functionName, const fmx::Text& functionPrototype,
+                                      const fmx::Text& functionDescription, fmx::int16 minArgs, fmx::int16 maxArgs,
+                                      fmx::uint32 typeFlags, fmx::ExtPluginType funcPtr, fmx::_fmxcpt& _x);
 FMX_NEWER_API fmx::ptrtype FM_ExprEnv_SessionID(const fmx::ExprEnv* self, fmx::_fmxcpt& _x);
 FMX_NEWER_API fmx::ptrtype FM_ExprEnv_FileID(const fmx::ExprEnv* self, fmx::_fmxcpt& _x);
 
-} // extern "C"
+}  // extern "C"

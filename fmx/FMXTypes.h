@@ -16,26 +16,26 @@
 //  - MOX_FMX_WEAK_IMPORTS makes every import weak (the macOS form links weakly
 //    so that it loads into hosts that lack the newest functions).
 #if defined(_WIN32)
-#  if defined(MOX_FMX_BUILDING_HOST)
-#    define FMX_API __declspec(dllexport)
-#    define FMX_NEWER_API __declspec(dllexport)
-#  else
-#    define FMX_API __declspec(dllimport)
-#    if defined(MOX_FMX_PLUGIN_EXPORTS_NEWER)
-#      define FMX_NEWER_API __declspec(dllexport)
-#    else
-#      define FMX_NEWER_API __declspec(dllimport)
-#    endif
-#  endif
-#  define FMX_PLUGIN_EXPORT __declspec(dllexport)
+#if defined(MOX_FMX_BUILDING_HOST)
+#define FMX_API __declspec(dllexport)
+#define FMX_NEWER_API __declspec(dllexport)
 #else
-#  if defined(MOX_FMX_WEAK_IMPORTS) && !defined(MOX_FMX_BUILDING_HOST)
-#    define FMX_API __attribute__((weak, visibility("default")))
-#  else
-#    define FMX_API __attribute__((visibility("default")))
-#  endif
-#  define FMX_NEWER_API FMX_API
-#  define FMX_PLUGIN_EXPORT __attribute__((visibility("default")))
+#define FMX_API __declspec(dllimport)
+#if defined(MOX_FMX_PLUGIN_EXPORTS_NEWER)
+#define FMX_NEWER_API __declspec(dllexport)
+#else
+#define FMX_NEWER_API __declspec(dllimport)
+#endif
+#endif
+#define FMX_PLUGIN_EXPORT __declspec(dllexport)
+#else
+#if defined(MOX_FMX_WEAK_IMPORTS) && !defined(MOX_FMX_BUILDING_HOST)
+#define FMX_API __attribute__((weak, visibility("default")))
+#else
+#define FMX_API __attribute__((visibility("default")))
+#endif
+#define FMX_NEWER_API FMX_API
+#define FMX_PLUGIN_EXPORT __attribute__((visibility("default")))
 #endif
 
 namespace fmx {
@@ -47,10 +47,10 @@ using uint32 = std::uint32_t;
 using int64 = std::int64_t;
 using uint64 = std::uint64_t;
 using uchar = unsigned char;
-using unichar16 = unsigned short;   // one UTF-16 code unit
-using errcode = std::int16_t;       // the host's error number, 0 = no error
-using ptrtype = std::uintptr_t;     // pointer-sized unsigned
-using fmxptrtype = std::intptr_t;   // pointer-sized signed
+using unichar16 = unsigned short;  // one UTF-16 code unit
+using errcode = std::int16_t;      // the host's error number, 0 = no error
+using ptrtype = std::uintptr_t;    // pointer-sized unsigned
+using fmxptrtype = std::intptr_t;  // pointer-sized signed
 
 // The error record of one host call: set to version 1 and code 0 before the
 // call, read right after it.
@@ -61,9 +61,12 @@ struct _fmxcpt {
 
     // Code 1 becomes std::bad_alloc, code 2 a general std::exception; any
     // other code raises nothing.
-    void Check() const {
-        if (code == kBadAlloc) throw std::bad_alloc();
-        if (code == kUnknown) throw std::exception();
+    void Check() const
+    {
+        if (code == kBadAlloc)
+            throw std::bad_alloc();
+        if (code == kUnknown)
+            throw std::exception();
     }
 };
 
@@ -82,19 +85,14 @@ enum DataType : int32 {
 // Locale kinds a locale is made from.
 enum LocaleType : int32 {
     kLocaleInvalid = 0,
-    kLocaleSystem = 1     // the host's system locale
+    kLocaleSystem = 1  // the host's system locale
 };
 
 // Byte encodings the text calls accept besides UTF-16.
-enum TextEncoding : int32 {
-    kEncodingUTF8 = 1
-};
+enum TextEncoding : int32 { kEncodingUTF8 = 1 };
 
 // Flag bits of a registered calculation function.
-enum FunctionFlags : uint32 {
-    kMayEvaluateOnServer = 0x0001,
-    kDisplayInAllDialogs = 0xFF00
-};
+enum FunctionFlags : uint32 { kMayEvaluateOnServer = 0x0001, kDisplayInAllDialogs = 0xFF00 };
 
 // Opaque host objects. Their layout is the host's; the classes in
 // FMXClasses.h only add inline calls of the C functions.
@@ -111,7 +109,7 @@ class ExprEnv;
 
 // The callback of a registered calculation function. It answers a host error
 // number (0 = the result is set).
-using ExtPluginType = errcode (*)(int16 functionId, const ExprEnv& environment,
-                                  const DataVect& parameters, Data& result);
+using ExtPluginType = errcode (*)(int16 functionId, const ExprEnv& environment, const DataVect& parameters,
+                                  Data& result);
 
-} // namespace fmx
+}  // namespace fmx

@@ -5,8 +5,8 @@
 
 #include "fmx/fmx.h"
 
-#define MOX_FUNCTION_CALLBACK(Name)                                                                 \
-    fmx::errcode Name##FunctionCallback(short functionID, const fmx::ExprEnv& environment,          \
+#define MOX_FUNCTION_CALLBACK(Name)                                                        \
+    fmx::errcode Name##FunctionCallback(short functionID, const fmx::ExprEnv& environment, \
                                         const fmx::DataVect& inParams, fmx::Data& outResult)
 
 MOX_FUNCTION_CALLBACK(AddField);

@@ -34,21 +34,20 @@ void addField(PluginFunctionCall& call)
         return;
     }
     const bool skipTONameCheck = readSkipCheck(call, 4, table.skipCheckDefault);
-    const ucstring error = sqlAddField(call.environment, table.fileName, table.toName, fieldName, sqlType,
-                                       skipTONameCheck, false);
+    const ucstring error =
+        sqlAddField(call.environment, table.fileName, table.toName, fieldName, sqlType, skipTONameCheck, false);
     if (!error.empty()) {
         call.setError(error);
         return;
     }
     call.result.setStringValue(StrCatSeed() + ucstringFromUTF8CStr("A field named \"") + fieldName +
-                               ucstringFromUTF8CStr("\" was added to \"") + table.toName +
-                               ucstringFromUTF8CStr("\"."));
+                               ucstringFromUTF8CStr("\" was added to \"") + table.toName + ucstringFromUTF8CStr("\"."));
 }
 
 }  // namespace
 
-fmx::errcode AddFieldFunctionCallback(short functionID, const fmx::ExprEnv& environment,
-                                      const fmx::DataVect& inParams, fmx::Data& outResult)
+fmx::errcode AddFieldFunctionCallback(short functionID, const fmx::ExprEnv& environment, const fmx::DataVect& inParams,
+                                      fmx::Data& outResult)
 {
     return functionCallbackFrame("AddField", __LINE__, environment, inParams, outResult, addField);
 }

@@ -14,7 +14,8 @@ void addRecord(PluginFunctionCall& call)
 {
     TableOccurrenceArgument table;
     if (!readTableOccurrence(call, 0, false, &table)) {
-        call.setError("You must specify the name of the table occurrence to receive the new record ('TOName' parameter).");
+        call.setError(
+            "You must specify the name of the table occurrence to receive the new record ('TOName' parameter).");
         return;
     }
     MoxVariableArray fields;
@@ -36,8 +37,8 @@ void addRecord(PluginFunctionCall& call)
     }
     const bool skipTableCheck = readSkipCheck(call, 2, table.skipCheckDefault);
     const bool skipFieldChecks = readSkipCheck(call, 3, false);
-    const ucstring error = sqlAddRecord(call.environment, table.fileName, table.toName, fields, skipTableCheck,
-                                        skipFieldChecks, nullptr);
+    const ucstring error =
+        sqlAddRecord(call.environment, table.fileName, table.toName, fields, skipTableCheck, skipFieldChecks, nullptr);
     if (!error.empty()) {
         call.setError(error);
         return;
@@ -48,8 +49,8 @@ void addRecord(PluginFunctionCall& call)
 
 }  // namespace
 
-fmx::errcode AddRecordFunctionCallback(short functionID, const fmx::ExprEnv& environment,
-                                       const fmx::DataVect& inParams, fmx::Data& outResult)
+fmx::errcode AddRecordFunctionCallback(short functionID, const fmx::ExprEnv& environment, const fmx::DataVect& inParams,
+                                       fmx::Data& outResult)
 {
     return functionCallbackFrame("AddRecord", __LINE__, environment, inParams, outResult, addRecord);
 }

@@ -56,8 +56,8 @@ void addTable(PluginFunctionCall& call)
 
 }  // namespace
 
-fmx::errcode AddTableFunctionCallback(short functionID, const fmx::ExprEnv& environment,
-                                      const fmx::DataVect& inParams, fmx::Data& outResult)
+fmx::errcode AddTableFunctionCallback(short functionID, const fmx::ExprEnv& environment, const fmx::DataVect& inParams,
+                                      fmx::Data& outResult)
 {
     return functionCallbackFrame("AddTable", __LINE__, environment, inParams, outResult, addTable);
 }

@@ -20,8 +20,8 @@ void executeSQL(PluginFunctionCall& call)
     fmx::DataVectAutoPtr noValues;
     ucstringlist lines;
     // Not safe to run now: a schema change waits for the host's idle time.
-    const ucstring error = sqlExecuteSQL(call.environment, ucstring(), sql, *noValues, &lines, field.passed,
-                                         record.passed, false, false);
+    const ucstring error =
+        sqlExecuteSQL(call.environment, ucstring(), sql, *noValues, &lines, field.passed, record.passed, false, false);
     if (!error.empty()) {
         call.setError(error);
         return;

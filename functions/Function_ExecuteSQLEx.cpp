@@ -38,9 +38,8 @@ void executeSQLEx(PluginFunctionCall& call)
         values->PushBack(call.inParams.At(i));
 
     if (useRecordData) {
-        const ucstring error = keepRecordData(call, [&](RowVectWrapper& rows) {
-            return sqlExecuteSQL(call.environment, fileName, sql, *values, &rows);
-        });
+        const ucstring error = keepRecordData(
+            call, [&](RowVectWrapper& rows) { return sqlExecuteSQL(call.environment, fileName, sql, *values, &rows); });
         if (!error.empty()) {
             call.setError(error);
             return;
@@ -50,8 +49,8 @@ void executeSQLEx(PluginFunctionCall& call)
     }
 
     ucstringlist lines;
-    const ucstring error = sqlExecuteSQL(call.environment, fileName, sql, *values, &lines, field.passed,
-                                         record.passed, false, false);
+    const ucstring error =
+        sqlExecuteSQL(call.environment, fileName, sql, *values, &lines, field.passed, record.passed, false, false);
     if (!error.empty()) {
         call.setError(error);
         return;

@@ -56,8 +56,8 @@ void findRecords(PluginFunctionCall& call)
         error = keepRecordData(call, [&](RowVectWrapper& rows) -> ucstring {
             ucstring sql;
             const ucstring buildError =
-                sqlBuildSelectStatment(call.environment, table.fileName, table.toName, criteria, &sql, &fields,
-                                       nullptr, &sortFields, skipTableCheck, skipFieldChecks, false, caseSensitive);
+                sqlBuildSelectStatment(call.environment, table.fileName, table.toName, criteria, &sql, &fields, nullptr,
+                                       &sortFields, skipTableCheck, skipFieldChecks, false, caseSensitive);
             if (!buildError.empty())
                 return StrCatSeed() + ucstringFromUTF8CStr("Could not build SQL statement: ") + buildError;
             return sqlExecuteSQL(call.environment, table.fileName, sql, *noValues, &rows);

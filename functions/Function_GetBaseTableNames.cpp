@@ -40,6 +40,5 @@ void getBaseTableNames(PluginFunctionCall& call)
 fmx::errcode GetBaseTableNamesFunctionCallback(short functionID, const fmx::ExprEnv& environment,
                                                const fmx::DataVect& inParams, fmx::Data& outResult)
 {
-    return functionCallbackFrame("GetBaseTableNames", __LINE__, environment, inParams, outResult,
-                                 getBaseTableNames);
+    return functionCallbackFrame("GetBaseTableNames", __LINE__, environment, inParams, outResult, getBaseTableNames);
 }

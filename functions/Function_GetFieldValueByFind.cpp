@@ -1,6 +1,6 @@
-// GetFieldValueByFind( {TOName} ; FieldName ; FindCriteria {; SkipTONameCheck {; SkipFieldNameChecks {; CaseSensitive }}} ):
-// the field of every record found, one line each; a container field (host
-// 11 on) as the first record's container itself.
+// GetFieldValueByFind( {TOName} ; FieldName ; FindCriteria {; SkipTONameCheck {; SkipFieldNameChecks {; CaseSensitive
+// }}} ): the field of every record found, one line each; a container field (host 11 on) as the first record's container
+// itself.
 #include "Function__Common.h"
 #include "Function__Records.h"
 #include "FunctionCallbacks.h"
@@ -15,7 +15,8 @@ void getFieldValueByFind(PluginFunctionCall& call)
 {
     TableOccurrenceArgument table;
     if (!readTableOccurrence(call, 0, false, &table)) {
-        call.setError("You must specify the name of the table occurrence that contains the field to get ('TOName' parameter).");
+        call.setError(
+            "You must specify the name of the table occurrence that contains the field to get ('TOName' parameter).");
         return;
     }
     // Trimmed as the type lookup trims it, so that both name one field.

@@ -1,6 +1,6 @@
-// GetFieldValueByID( {TOName} ; FieldName {; FMRecID {; SkipTONameCheck {; SkipFieldNameCheck {; SkipFMRecIDCheck }}}} ):
-// the field of one record, the current layout's table occurrence and record
-// by default; a container field (host 11 on) as the container itself.
+// GetFieldValueByID( {TOName} ; FieldName {; FMRecID {; SkipTONameCheck {; SkipFieldNameCheck {; SkipFMRecIDCheck }}}}
+// ): the field of one record, the current layout's table occurrence and record by default; a container field (host 11
+// on) as the container itself.
 #include "Function__Common.h"
 #include "Function__Records.h"
 #include "FunctionCallbacks.h"
@@ -23,8 +23,8 @@ ucstring decimal(std::int64_t value)
 // Error text, empty when the record is there.
 ucstring checkRecord(const PluginFunctionCall& call, const TableOccurrenceArgument& table, std::int32_t recID)
 {
-    const ucstring statement = StrCatSeed() + ucstringFromUTF8CStr("select rowid from ") +
-                               sqlQuotedName(table.toName) + ucstringFromUTF8CStr(" where rowid=") + decimal(recID);
+    const ucstring statement = StrCatSeed() + ucstringFromUTF8CStr("select rowid from ") + sqlQuotedName(table.toName) +
+                               ucstringFromUTF8CStr(" where rowid=") + decimal(recID);
     fmx::DataVectAutoPtr noParameters;
     ucstring answer;
     const ucstring error = sqlExecuteSQL(call.environment, table.fileName, statement, *noParameters, &answer,
@@ -42,7 +42,8 @@ void getFieldValueByID(PluginFunctionCall& call)
 {
     TableOccurrenceArgument table;
     if (!readTableOccurrence(call, 0, true, &table)) {
-        call.setError("You must specify the name of the table occurrence that contains the field to get ('TOName' parameter).");
+        call.setError(
+            "You must specify the name of the table occurrence that contains the field to get ('TOName' parameter).");
         return;
     }
     // Trimmed as the type lookup trims it, so that both name one field.
@@ -53,7 +54,8 @@ void getFieldValueByID(PluginFunctionCall& call)
     }
     RecordIDArgument record;
     if (!readRecordID(call, 2, table, &record)) {
-        call.setError("You must specify the FileMaker Internal Record ID of the record that contains the field to get ('FMRecID' parameter).");
+        call.setError(
+            "You must specify the FileMaker Internal Record ID of the record that contains the field to get ('FMRecID' parameter).");
         return;
     }
     const bool skipTableCheck = readSkipCheck(call, 3, table.skipCheckDefault);
@@ -79,8 +81,7 @@ void getFieldValueByID(PluginFunctionCall& call)
     }
     MoxVariableArray criteria;
     criteria.addIntegerVariable(ucstringFromUTF8CStr("rowid"), record.recordID);
-    answerFieldValue(call, table.fileName, table.toName, fieldName, criteria, skipTableCheck, skipFieldCheck,
-                     false);
+    answerFieldValue(call, table.fileName, table.toName, fieldName, criteria, skipTableCheck, skipFieldCheck, false);
 }
 
 }  // namespace
@@ -88,6 +89,5 @@ void getFieldValueByID(PluginFunctionCall& call)
 fmx::errcode GetFieldValueByIDFunctionCallback(short functionID, const fmx::ExprEnv& environment,
                                                const fmx::DataVect& inParams, fmx::Data& outResult)
 {
-    return functionCallbackFrame("GetFieldValueByID", __LINE__, environment, inParams, outResult,
-                                 getFieldValueByID);
+    return functionCallbackFrame("GetFieldValueByID", __LINE__, environment, inParams, outResult, getFieldValueByID);
 }

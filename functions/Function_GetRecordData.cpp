@@ -30,23 +30,12 @@ bool writeValue(const fmx::DataVect& row, fmx::uint32 column, fmx::Data& outResu
         return true;
     }
     case fmx::kDTNumber:
-    case fmx::kDTBoolean:
-        outResult.SetAsNumber(row.AtAsNumber(column));
-        return true;
-    case fmx::kDTDate:
-        outResult.SetAsDate(row.AtAsDate(column));
-        return true;
-    case fmx::kDTTime:
-        outResult.SetAsTime(row.AtAsTime(column));
-        return true;
-    case fmx::kDTTimeStamp:
-        outResult.SetAsTimeStamp(row.AtAsTimeStamp(column));
-        return true;
-    case fmx::kDTBinary:
-        outResult.SetBinaryData(row.AtAsBinaryData(column), true);
-        return true;
-    default:
-        return false;
+    case fmx::kDTBoolean: outResult.SetAsNumber(row.AtAsNumber(column)); return true;
+    case fmx::kDTDate: outResult.SetAsDate(row.AtAsDate(column)); return true;
+    case fmx::kDTTime: outResult.SetAsTime(row.AtAsTime(column)); return true;
+    case fmx::kDTTimeStamp: outResult.SetAsTimeStamp(row.AtAsTimeStamp(column)); return true;
+    case fmx::kDTBinary: outResult.SetBinaryData(row.AtAsBinaryData(column), true); return true;
+    default: return false;
     }
 }
 

@@ -32,8 +32,8 @@ void getTOIDs(PluginFunctionCall& call)
 
 }  // namespace
 
-fmx::errcode GetTOIDsFunctionCallback(short functionID, const fmx::ExprEnv& environment,
-                                      const fmx::DataVect& inParams, fmx::Data& outResult)
+fmx::errcode GetTOIDsFunctionCallback(short functionID, const fmx::ExprEnv& environment, const fmx::DataVect& inParams,
+                                      fmx::Data& outResult)
 {
     return functionCallbackFrame("GetTOIDs", __LINE__, environment, inParams, outResult, getTOIDs);
 }

@@ -1,5 +1,5 @@
-// RemoveRecordByFind( {TOName} ; FindCriteria {; RemoveAllMatches {; SkipTONameCheck {; SkipFieldNameChecks {; SkipConfirmRemoval {; CaseSensitive }}}}} ):
-// deletes the first record found (the lowest record ID), or every one.
+// RemoveRecordByFind( {TOName} ; FindCriteria {; RemoveAllMatches {; SkipTONameCheck {; SkipFieldNameChecks {;
+// SkipConfirmRemoval {; CaseSensitive }}}}} ): deletes the first record found (the lowest record ID), or every one.
 #include "Function__Common.h"
 #include "Function__Records.h"
 #include "FunctionCallbacks.h"
@@ -13,7 +13,8 @@ void removeRecordByFind(PluginFunctionCall& call)
 {
     TableOccurrenceArgument table;
     if (!readTableOccurrence(call, 0, false, &table)) {
-        call.setError("You must specify the name of the table occurrence to remove the record from ('TOName' parameter).");
+        call.setError(
+            "You must specify the name of the table occurrence to remove the record from ('TOName' parameter).");
         return;
     }
     MoxVariableArray criteria;
@@ -30,10 +31,10 @@ void removeRecordByFind(PluginFunctionCall& call)
         call.setError(error);
         return;
     }
-    call.result.setStringValue(StrCatSeed() +
-                               ucstringFromUTF8CStr(removeAll ? "One or more records were removed from \""
-                                                              : "A record was removed from \"") +
-                               table.toName + ucstringFromUTF8CStr("\"."));
+    call.result.setStringValue(
+        StrCatSeed() +
+        ucstringFromUTF8CStr(removeAll ? "One or more records were removed from \"" : "A record was removed from \"") +
+        table.toName + ucstringFromUTF8CStr("\"."));
 }
 
 }  // namespace
@@ -41,6 +42,5 @@ void removeRecordByFind(PluginFunctionCall& call)
 fmx::errcode RemoveRecordByFindFunctionCallback(short functionID, const fmx::ExprEnv& environment,
                                                 const fmx::DataVect& inParams, fmx::Data& outResult)
 {
-    return functionCallbackFrame("RemoveRecordByFind", __LINE__, environment, inParams, outResult,
-                                 removeRecordByFind);
+    return functionCallbackFrame("RemoveRecordByFind", __LINE__, environment, inParams, outResult, removeRecordByFind);
 }

@@ -12,22 +12,24 @@ void removeRecordByID(PluginFunctionCall& call)
 {
     TableOccurrenceArgument table;
     if (!readTableOccurrence(call, 0, false, &table)) {
-        call.setError("You must specify the name of the table occurrence to remove the record from ('TOName' parameter).");
+        call.setError(
+            "You must specify the name of the table occurrence to remove the record from ('TOName' parameter).");
         return;
     }
     // Read whole: an ID beyond 32 bits names no record, never the one its
     // low bits happen to name.
     const std::optional<std::int64_t> recID = integerParameter(call, 1);
     if (!recID || !sqlRecordIDIsValid(*recID)) {
-        call.setError("You must specify the FileMaker Internal Record ID of the record to remove ('FMRecID' parameter).");
+        call.setError(
+            "You must specify the FileMaker Internal Record ID of the record to remove ('FMRecID' parameter).");
         return;
     }
     const bool skipTableCheck = readSkipCheck(call, 2, table.skipCheckDefault);
     const bool skipRecordCheck = readSkipCheck(call, 3, false);
     const bool skipConfirm = readSkipCheck(call, 4, false);
-    const ucstring error = sqlRemoveRecordByID(call.environment, table.fileName, table.toName,
-                                               static_cast<std::uint32_t>(*recID), skipTableCheck, skipRecordCheck,
-                                               skipConfirm);
+    const ucstring error =
+        sqlRemoveRecordByID(call.environment, table.fileName, table.toName, static_cast<std::uint32_t>(*recID),
+                            skipTableCheck, skipRecordCheck, skipConfirm);
     if (!error.empty()) {
         call.setError(error);
         return;

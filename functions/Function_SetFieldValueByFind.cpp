@@ -1,6 +1,6 @@
-// SetFieldValueByFind( {TOName} ; FieldName ; FieldValue ; FindCriteria {; SkipTONameCheck {; SkipFieldNameChecks {; CaseSensitive }}} ):
-// one field of the first record found (the lowest record ID); a container
-// value (host 11 on) bound as the host's own value.
+// SetFieldValueByFind( {TOName} ; FieldName ; FieldValue ; FindCriteria {; SkipTONameCheck {; SkipFieldNameChecks {;
+// CaseSensitive }}} ): one field of the first record found (the lowest record ID); a container value (host 11 on) bound
+// as the host's own value.
 #include <vector>
 
 #include "Function__Common.h"
@@ -24,9 +24,9 @@ ucstring firstRecordFound(const PluginFunctionCall& call, const TableOccurrenceA
 {
     const ucstringlist rowidOnly{ucstringFromUTF8CStr("rowid")};
     ucstring statement;
-    ucstring error = sqlBuildSelectStatment(call.environment, table.fileName, table.toName, criteria, &statement,
-                                            &rowidOnly, nullptr, nullptr, skipTableCheck, skipFieldChecks, false,
-                                            caseSensitive, nullptr);
+    ucstring error =
+        sqlBuildSelectStatment(call.environment, table.fileName, table.toName, criteria, &statement, &rowidOnly,
+                               nullptr, nullptr, skipTableCheck, skipFieldChecks, false, caseSensitive, nullptr);
     if (!error.empty())
         return StrCatSeed() + ucstringFromUTF8CStr("Could not build SQL statement: ") + error;
     fmx::DataVectAutoPtr noParameters;
@@ -59,7 +59,8 @@ void setFieldValueByFind(PluginFunctionCall& call)
 {
     TableOccurrenceArgument table;
     if (!readTableOccurrence(call, 0, false, &table)) {
-        call.setError("You must specify the name of the table occurrence that contains the field to set ('TOName' parameter).");
+        call.setError(
+            "You must specify the name of the table occurrence that contains the field to set ('TOName' parameter).");
         return;
     }
     // Trimmed, and not held to the rule of variable names: the statement

@@ -1,6 +1,6 @@
-// SetFieldValueByID( {TOName} ; FieldName ; FieldValue {; FMRecID {; SkipTONameCheck {; SkipFieldNameCheck {; SkipFMRecIDCheck }}}} ):
-// one field of one record, the current layout's table occurrence and record
-// by default; a container value (host 11 on) bound as the host's own value.
+// SetFieldValueByID( {TOName} ; FieldName ; FieldValue {; FMRecID {; SkipTONameCheck {; SkipFieldNameCheck {;
+// SkipFMRecIDCheck }}}} ): one field of one record, the current layout's table occurrence and record by default; a
+// container value (host 11 on) bound as the host's own value.
 #include "Function__Common.h"
 #include "Function__Records.h"
 #include "FunctionCallbacks.h"
@@ -16,7 +16,8 @@ void setFieldValueByID(PluginFunctionCall& call)
 {
     TableOccurrenceArgument table;
     if (!readTableOccurrence(call, 0, true, &table)) {
-        call.setError("You must specify the name of the table occurrence that contains the field to set ('TOName' parameter).");
+        call.setError(
+            "You must specify the name of the table occurrence that contains the field to set ('TOName' parameter).");
         return;
     }
     // Trimmed, and not held to the rule of variable names: the statement
@@ -28,7 +29,8 @@ void setFieldValueByID(PluginFunctionCall& call)
     }
     RecordIDArgument record;
     if (!readRecordID(call, 3, table, &record)) {
-        call.setError("You must specify the FileMaker Internal Record ID of the record that contains the field to update ('FMRecID' parameter).");
+        call.setError(
+            "You must specify the FileMaker Internal Record ID of the record that contains the field to update ('FMRecID' parameter).");
         return;
     }
     const bool skipTableCheck = readSkipCheck(call, 4, table.skipCheckDefault);
@@ -38,8 +40,8 @@ void setFieldValueByID(PluginFunctionCall& call)
 
     if (hostValueIsContainer(call, kValueIndex)) {
         bool container = false;
-        ucstring error = fieldIsContainer(call, table.fileName, table.toName, fieldName, skipTableCheck,
-                                          skipFieldCheck, &container);
+        ucstring error =
+            fieldIsContainer(call, table.fileName, table.toName, fieldName, skipTableCheck, skipFieldCheck, &container);
         if (!error.empty()) {
             call.setError(StrCatSeed() + ucstringFromUTF8CStr("Could not get field type: ") + error);
             return;
@@ -81,6 +83,5 @@ void setFieldValueByID(PluginFunctionCall& call)
 fmx::errcode SetFieldValueByIDFunctionCallback(short functionID, const fmx::ExprEnv& environment,
                                                const fmx::DataVect& inParams, fmx::Data& outResult)
 {
-    return functionCallbackFrame("SetFieldValueByID", __LINE__, environment, inParams, outResult,
-                                 setFieldValueByID);
+    return functionCallbackFrame("SetFieldValueByID", __LINE__, environment, inParams, outResult, setFieldValueByID);
 }

@@ -19,8 +19,8 @@ void toExists(PluginFunctionCall& call)
 
 }  // namespace
 
-fmx::errcode TOExistsFunctionCallback(short functionID, const fmx::ExprEnv& environment,
-                                      const fmx::DataVect& inParams, fmx::Data& outResult)
+fmx::errcode TOExistsFunctionCallback(short functionID, const fmx::ExprEnv& environment, const fmx::DataVect& inParams,
+                                      fmx::Data& outResult)
 {
     return functionCallbackFrame("TOExists", __LINE__, environment, inParams, outResult, toExists);
 }

@@ -1,5 +1,5 @@
-// UpdateRecordByFind( {TOName} ; FindCriteria ; FieldValues {; UpdateAllMatches {; SkipTONameCheck {; SkipFieldNameChecks {; CaseSensitive }}}} ):
-// the fields named in FieldValues of the first record found (the lowest
+// UpdateRecordByFind( {TOName} ; FindCriteria ; FieldValues {; UpdateAllMatches {; SkipTONameCheck {;
+// SkipFieldNameChecks {; CaseSensitive }}}} ): the fields named in FieldValues of the first record found (the lowest
 // record ID), or of every record found.
 #include "Function__Common.h"
 #include "Function__Records.h"
@@ -14,7 +14,8 @@ void updateRecordByFind(PluginFunctionCall& call)
 {
     TableOccurrenceArgument table;
     if (!readTableOccurrence(call, 0, false, &table)) {
-        call.setError("You must specify the name of the table occurrence that contains the record to update ('TOName' parameter).");
+        call.setError(
+            "You must specify the name of the table occurrence that contains the record to update ('TOName' parameter).");
         return;
     }
     MoxVariableArray criteria;
@@ -43,10 +44,10 @@ void updateRecordByFind(PluginFunctionCall& call)
         call.setError(error);
         return;
     }
-    call.result.setStringValue(StrCatSeed() +
-                               ucstringFromUTF8CStr(updateAll ? "One or more records were updated in \""
-                                                              : "A record was updated in \"") +
-                               table.toName + ucstringFromUTF8CStr("\"."));
+    call.result.setStringValue(
+        StrCatSeed() +
+        ucstringFromUTF8CStr(updateAll ? "One or more records were updated in \"" : "A record was updated in \"") +
+        table.toName + ucstringFromUTF8CStr("\"."));
 }
 
 }  // namespace
@@ -54,6 +55,5 @@ void updateRecordByFind(PluginFunctionCall& call)
 fmx::errcode UpdateRecordByFindFunctionCallback(short functionID, const fmx::ExprEnv& environment,
                                                 const fmx::DataVect& inParams, fmx::Data& outResult)
 {
-    return functionCallbackFrame("UpdateRecordByFind", __LINE__, environment, inParams, outResult,
-                                 updateRecordByFind);
+    return functionCallbackFrame("UpdateRecordByFind", __LINE__, environment, inParams, outResult, updateRecordByFind);
 }

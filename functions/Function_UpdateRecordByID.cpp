@@ -1,5 +1,5 @@
-// UpdateRecordByID( {TOName} ; FMRecID ; FieldValues {; SkipTONameCheck {; SkipFMRecIDCheck {; SkipFieldNameChecks }}} ):
-// the fields named in FieldValues of the record with that record ID.
+// UpdateRecordByID( {TOName} ; FMRecID ; FieldValues {; SkipTONameCheck {; SkipFMRecIDCheck {; SkipFieldNameChecks }}}
+// ): the fields named in FieldValues of the record with that record ID.
 #include "Function__Common.h"
 #include "FunctionCallbacks.h"
 #include "SQLRecords.h"
@@ -12,14 +12,16 @@ void updateRecordByID(PluginFunctionCall& call)
 {
     TableOccurrenceArgument table;
     if (!readTableOccurrence(call, 0, false, &table)) {
-        call.setError("You must specify the name of the table occurrence that contains the record to update ('TOName' parameter).");
+        call.setError(
+            "You must specify the name of the table occurrence that contains the record to update ('TOName' parameter).");
         return;
     }
     // Read whole: an ID beyond 32 bits names no record, never the one its
     // low bits happen to name.
     const std::optional<std::int64_t> recID = integerParameter(call, 1);
     if (!recID || !sqlRecordIDIsValid(*recID)) {
-        call.setError("You must specify the FileMaker Internal Record ID of the record to update ('FMRecID' parameter).");
+        call.setError(
+            "You must specify the FileMaker Internal Record ID of the record to update ('FMRecID' parameter).");
         return;
     }
     MoxVariableArray fields;
@@ -37,8 +39,8 @@ void updateRecordByID(PluginFunctionCall& call)
     const bool skipRecordCheck = readSkipCheck(call, 4, false);
     const bool skipFieldChecks = readSkipCheck(call, 5, false);
     const ucstring error =
-        sqlUpdateRecordByID(call.environment, table.fileName, table.toName, static_cast<std::uint32_t>(*recID),
-                            fields, skipTableCheck, skipRecordCheck, skipFieldChecks, false);
+        sqlUpdateRecordByID(call.environment, table.fileName, table.toName, static_cast<std::uint32_t>(*recID), fields,
+                            skipTableCheck, skipRecordCheck, skipFieldChecks, false);
     if (!error.empty()) {
         call.setError(error);
         return;

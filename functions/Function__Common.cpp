@@ -122,8 +122,7 @@ void parseTOName(ucstring* ioTOName, ucstring* outDBName)
                     StrCatSeed() + u8text("parseTOName: DBName: ") + *outDBName + u8text("; TOName: ") + *ioTOName, 0);
 }
 
-bool readTableOccurrence(PluginFunctionCall& call, std::uint64_t index, bool askLayout,
-                         TableOccurrenceArgument* out)
+bool readTableOccurrence(PluginFunctionCall& call, std::uint64_t index, bool askLayout, TableOccurrenceArgument* out)
 {
     *out = TableOccurrenceArgument();
     out->toName = textParameter(call, index).value_or(ucstring());
@@ -186,7 +185,8 @@ ucstring readFieldValueLines(const PluginFunctionCall& call, std::uint64_t index
     const ucstring error = outItems->parseVariables(lines, true, false, true);
     if (error.empty())
         return ucstring();
-    return StrCatSeed() + u8text("There was an error parsing the ") + u8text(parameterName) + u8text(" parameter: ") + error;
+    return StrCatSeed() + u8text("There was an error parsing the ") + u8text(parameterName) + u8text(" parameter: ") +
+           error;
 }
 
 bool sqlTypeOfFieldTypeWord(const ucstring& upperCasedWord, bool asGlobal, ucstring* outSQLType)
@@ -196,7 +196,7 @@ bool sqlTypeOfFieldTypeWord(const ucstring& upperCasedWord, bool asGlobal, ucstr
         const char* sqlType;
     };
     static constexpr TypeWord kWords[] = {
-        {"TEXT", "varchar"}, {"NUMBER", "numeric"},     {"DATE", "date"},
+        {"TEXT", "varchar"}, {"NUMBER", "numeric"},      {"DATE", "date"},
         {"TIME", "time"},    {"TIMESTAMP", "timestamp"}, {"CONTAINER", "longvarbinary"},
     };
     for (const TypeWord& word : kWords) {
@@ -295,8 +295,8 @@ bool dateInRange(const fmx::DateTime& value)
     const int year = value.GetYear();
     const int month = value.GetMonth();
     const int day = value.GetDay();
-    return year >= MoxDateTime::kFirstYear && year <= MoxDateTime::kLastYear && month >= 1 && month <= 12 &&
-           day >= 1 && day <= MoxDateTime::daysInMonthOfYear(static_cast<unsigned>(month), static_cast<unsigned>(year));
+    return year >= MoxDateTime::kFirstYear && year <= MoxDateTime::kLastYear && month >= 1 && month <= 12 && day >= 1 &&
+           day <= MoxDateTime::daysInMonthOfYear(static_cast<unsigned>(month), static_cast<unsigned>(year));
 }
 
 bool timeOfDayInRange(const fmx::DateTime& value)

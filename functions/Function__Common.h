@@ -60,8 +60,7 @@ struct TableOccurrenceArgument {
 // is asked whether or not a name is given (the record default compares with
 // it). Then parseTOName. False when no name is left: the caller fails with
 // its own TOName text.
-bool readTableOccurrence(PluginFunctionCall& call, std::uint64_t index, bool askLayout,
-                         TableOccurrenceArgument* out);
+bool readTableOccurrence(PluginFunctionCall& call, std::uint64_t index, bool askLayout, TableOccurrenceArgument* out);
 
 // A Skip...Check flag: the argument when given, else the default.
 bool readSkipCheck(const PluginFunctionCall& call, std::uint64_t index, bool defaultValue);
@@ -89,8 +88,7 @@ bool readRecordID(PluginFunctionCall& call, std::uint64_t index, const TableOccu
 // comes back complete: "There was an error parsing the <name> parameter: ..."
 // to go behind the function's prefix.
 [[nodiscard]] ucstring readFieldValueLines(const PluginFunctionCall& call, std::uint64_t index,
-                                           const char* parameterName, MoxVariableArray* outItems,
-                                           bool* outPresent);
+                                           const char* parameterName, MoxVariableArray* outItems, bool* outPresent);
 
 // ---- Field type words (AddField, AddTable)
 

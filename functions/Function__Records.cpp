@@ -73,9 +73,8 @@ void answerContainerField(PluginFunctionCall& call, const ucstring& fileName, co
 {
     const ucstringlist fields{fieldName};
     ucstring statement;
-    ucstring error = sqlBuildSelectStatment(call.environment, fileName, toName, criteria, &statement, &fields,
-                                            nullptr, nullptr, skipTableCheck, skipFieldCheck, false, caseSensitive,
-                                            nullptr);
+    ucstring error = sqlBuildSelectStatment(call.environment, fileName, toName, criteria, &statement, &fields, nullptr,
+                                            nullptr, skipTableCheck, skipFieldCheck, false, caseSensitive, nullptr);
     if (!error.empty()) {
         call.setError(StrCatSeed() + ucstringFromUTF8CStr("Could not build SQL statement: ") + error);
         return;
@@ -101,8 +100,7 @@ ucstring updateContainerField(PluginFunctionCall& call, const ucstring& fileName
 {
     const ucstring statement = StrCatSeed() + ucstringFromUTF8CStr("update ") + sqlQuotedName(toName) +
                                ucstringFromUTF8CStr(" set ") + sqlQuotedName(fieldName) +
-                               ucstringFromUTF8CStr("=? where rowid=") +
-                               ucstringFromString(stringFromInteger(recID));
+                               ucstringFromUTF8CStr("=? where rowid=") + ucstringFromString(stringFromInteger(recID));
     fmx::DataVectAutoPtr parameters;
     parameters->PushBack(call.inParams.At(static_cast<fmx::uint32>(valueIndex)));
     RowVectWrapper answer;
@@ -115,23 +113,23 @@ void answerFieldValue(PluginFunctionCall& call, const ucstring& fileName, const 
 {
     if (envIsFM_11_0_Plus()) {
         bool container = false;
-        const ucstring error = fieldIsContainer(call, fileName, toName, fieldName, skipTableCheck,
-                                                skipFieldCheck, &container);
+        const ucstring error =
+            fieldIsContainer(call, fileName, toName, fieldName, skipTableCheck, skipFieldCheck, &container);
         if (!error.empty()) {
             call.setError(StrCatSeed() + ucstringFromUTF8CStr("Could not get field type: ") + error);
             return;
         }
         if (container) {
-            answerContainerField(call, fileName, toName, fieldName, criteria, skipTableCheck,
-                                 skipFieldCheck, caseSensitive);
+            answerContainerField(call, fileName, toName, fieldName, criteria, skipTableCheck, skipFieldCheck,
+                                 caseSensitive);
             return;
         }
     }
     const ucstringlist fields{fieldName};
     ucstringlist lines;
-    const ucstring error = sqlFindRecords(call.environment, fileName, toName, criteria, &lines, &fields,
-                                          nullptr, nullptr, unichar(','), unichar('\r'), skipTableCheck,
-                                          skipFieldCheck, caseSensitive, nullptr);
+    const ucstring error =
+        sqlFindRecords(call.environment, fileName, toName, criteria, &lines, &fields, nullptr, nullptr, unichar(','),
+                       unichar('\r'), skipTableCheck, skipFieldCheck, caseSensitive, nullptr);
     if (!error.empty()) {
         call.setError(error);
         return;

@@ -47,9 +47,8 @@ bool readChangeCriteria(PluginFunctionCall& call, std::uint64_t index, MoxVariab
 
 // update "<TO>" set "<F>"=? where rowid=<ID>, the argument at valueIndex bound
 // to the marker. Error text of the statement, empty on success.
-[[nodiscard]] ucstring updateContainerField(PluginFunctionCall& call, const ucstring& fileName,
-                                            const ucstring& toName, const ucstring& fieldName,
-                                            std::uint32_t recID, std::uint64_t valueIndex);
+[[nodiscard]] ucstring updateContainerField(PluginFunctionCall& call, const ucstring& fileName, const ucstring& toName,
+                                            const ucstring& fieldName, std::uint32_t recID, std::uint64_t valueIndex);
 
 inline constexpr char kFieldUpdatedText[] = "Field updated.";
 inline constexpr char kNotAContainerFieldText[] = "Cannot set a non-container field with a container.";

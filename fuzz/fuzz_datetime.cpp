@@ -29,7 +29,8 @@ void requireReal(const MoxDateTime& value, const std::string& input)
     MoxDateTime again;
     again.setDateTimeString(value.dateTimeString(true));
     if (again != value)
-        fail("its own text reads back as another value", value.dateTimeString(true) + " -> " + again.dateTimeString(true));
+        fail("its own text reads back as another value",
+             value.dateTimeString(true) + " -> " + again.dateTimeString(true));
 }
 
 }  // namespace

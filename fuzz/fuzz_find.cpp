@@ -33,9 +33,9 @@ using fuzzsupport::pieces;
 
 namespace {
 
-const char16_t* const kFieldTypes[] = {u"Name=Text",           u"City=Text",   u"Age=Number",   u"Due=Date",
-                                       u"At=Time",             u"When=Timestamp", u"Pic=Container",
-                                       u"Sum=Calculation (Number)", u"a\"b=Text",   u"Select=Text"};
+const char16_t* const kFieldTypes[] = {u"Name=Text", u"City=Text",      u"Age=Number",    u"Due=Date",
+                                       u"At=Time",   u"When=Timestamp", u"Pic=Container", u"Sum=Calculation (Number)",
+                                       u"a\"b=Text", u"Select=Text"};
 
 ucstring u(std::u16string_view text)
 {
@@ -70,10 +70,9 @@ bool knownError(const ucstring& error, const ucstring& table)
 // The words the builder writes itself, as the tokenizer gives them.
 bool builderWord(const std::u16string& word)
 {
-    static const std::set<std::u16string> words = {u"SELECT", u"FROM",  u"WHERE",   u"AND",  u"OR",      u"UPPER",
-                                                   u"LIKE",   u"IN",    u"CAST",    u"AS",   u"NUMERIC", u"DATE",
-                                                   u"TIME",   u"TIMESTAMP", u"ORDER", u"BY", u"ASC",     u"DESC",
-                                                   u"ROWID"};
+    static const std::set<std::u16string> words = {
+        u"SELECT",  u"FROM", u"WHERE", u"AND",       u"OR",    u"UPPER", u"LIKE", u"IN",   u"CAST", u"AS",
+        u"NUMERIC", u"DATE", u"TIME",  u"TIMESTAMP", u"ORDER", u"BY",    u"ASC",  u"DESC", u"ROWID"};
     return words.count(word) != 0;
 }
 
@@ -168,10 +167,8 @@ void checkStatement(const ucstring& statement, const ucstring& table, const MoxV
                 --depth;
             }
             break;
-        case SqlTokenKind::Parameter:
-            fail("a parameter in the statement", utf8(statement));
-        default:
-            break;
+        case SqlTokenKind::Parameter: fail("a parameter in the statement", utf8(statement));
+        default: break;
         }
     }
     if (depth != 0)

@@ -43,8 +43,8 @@ public:
     }
     std::optional<CalcFunctionInfo> findFunction(std::u16string_view name) override
     {
-        for (CalcFunctionInfo fn : {CalcFunctionInfo{u"P_Echo", 1, 2}, CalcFunctionInfo{u"P_Any", 0, -1},
-                                    CalcFunctionInfo{u"P_Fail", 0, 0}})
+        for (CalcFunctionInfo fn :
+             {CalcFunctionInfo{u"P_Echo", 1, 2}, CalcFunctionInfo{u"P_Any", 0, -1}, CalcFunctionInfo{u"P_Fail", 0, 0}})
             if (calcNamesEqual(fn.name, name))
                 return fn;
         return std::nullopt;
@@ -61,7 +61,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

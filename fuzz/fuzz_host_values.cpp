@@ -56,19 +56,15 @@ bool same(const MoxVariable& a, const MoxVariable& b)
     if (a.type() != b.type())
         return false;
     switch (a.type()) {
-    case MoxVariableTypeString:
-        return a.stringValue() == b.stringValue();
-    case MoxVariableTypeInteger:
-        return a.integerValue() == b.integerValue();
+    case MoxVariableTypeString: return a.stringValue() == b.stringValue();
+    case MoxVariableTypeInteger: return a.integerValue() == b.integerValue();
     case MoxVariableTypeFloat:
         // A double goes through the host's fixed point, which may make it whole.
         return true;
     case MoxVariableTypeDate:
     case MoxVariableTypeTime:
-    case MoxVariableTypeTimestamp:
-        return a.timestampValue() == b.timestampValue();
-    default:
-        return true;
+    case MoxVariableTypeTimestamp: return a.timestampValue() == b.timestampValue();
+    default: return true;
     }
 }
 
@@ -141,13 +137,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         PluginParameter parameter;
         MoxVariable first;
         parameter.extract(*value, &first);
-        if (kind == 0 && (first.type() != MoxVariableTypeString ||
-                          first.stringValue() != ucstring(units.begin(), units.end())))
+        if (kind == 0 &&
+            (first.type() != MoxVariableTypeString || first.stringValue() != ucstring(units.begin(), units.end())))
             fail("a host text did not arrive whole", shown(first));
-        if (kind == 2 && (first.type() != MoxVariableTypeInteger ||
-                          first.integerValue() != numberOf<std::int64_t>(rest, restSize)))
+        if (kind == 2 &&
+            (first.type() != MoxVariableTypeInteger || first.integerValue() != numberOf<std::int64_t>(rest, restSize)))
             fail("a whole number did not arrive exactly", shown(first));
-        if (first.type() == MoxVariableTypeNone || (first.type() == MoxVariableTypeString && first.stringValue().empty()))
+        if (first.type() == MoxVariableTypeNone ||
+            (first.type() == MoxVariableTypeString && first.stringValue().empty()))
             return 0;
 
         fmx::DataVectAutoPtr noParameters;

@@ -98,8 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fail("a lookup changed the file", gPath);
 
     static const char kNew[] = "fuzz-new";
-    const OSStatus added =
-        SecKeychainAddGenericPassword(keychain, 8, kNew, 4, "acct", 6, "s\0cret", nullptr);
+    const OSStatus added = SecKeychainAddGenericPassword(keychain, 8, kNew, 4, "acct", 6, "s\0cret", nullptr);
     if (added != errSecSuccess) {
         if (added != errSecDuplicateItem && added != errSecDecode)
             fail("unexpected status of an addition", std::to_string(added));

@@ -19,8 +19,12 @@
 
 namespace {
 
-const char* const kMacVolumes[] = {"Boot=", "Boot=", "Data=/Volumes/Data", "My Disk=/Volumes/MyDisk",
-                                   "Caf\xC3\xA9=/Volumes/Cafe", "Slash/Name=/Volumes/Slash:Name"};
+const char* const kMacVolumes[] = {"Boot=",
+                                   "Boot=",
+                                   "Data=/Volumes/Data",
+                                   "My Disk=/Volumes/MyDisk",
+                                   "Caf\xC3\xA9=/Volumes/Cafe",
+                                   "Slash/Name=/Volumes/Slash:Name"};
 const char* const kWinVolumes[] = {"OS=C", "A=A", "OS=C", "Data=D", "data (2)=E", "F=F"};
 const char* const kWinVolumesWithoutC[] = {"", "Data=D", "Backup=E"};
 
@@ -40,15 +44,9 @@ short fuzzVolumes(ucstringlist* out)
     ucstringlist list;
     switch (gVolumeChoice) {
     case 0:
-    case 3:
-        list = listOf(kMacVolumes, sizeof kMacVolumes / sizeof *kMacVolumes);
-        break;
-    case 1:
-        list = listOf(kWinVolumes, sizeof kWinVolumes / sizeof *kWinVolumes);
-        break;
-    default:
-        list = listOf(kWinVolumesWithoutC, sizeof kWinVolumesWithoutC / sizeof *kWinVolumesWithoutC);
-        break;
+    case 3: list = listOf(kMacVolumes, sizeof kMacVolumes / sizeof *kMacVolumes); break;
+    case 1: list = listOf(kWinVolumes, sizeof kWinVolumes / sizeof *kWinVolumes); break;
+    default: list = listOf(kWinVolumesWithoutC, sizeof kWinVolumesWithoutC / sizeof *kWinVolumesWithoutC); break;
     }
     short count = static_cast<short>(list.size() - 1);
     if (out)

@@ -80,14 +80,10 @@ bool kept(const MoxVariable& v)
 {
     switch (v.type()) {
     case MoxVariableTypeString:
-    case MoxVariableTypeInteger:
-        return true;
-    case MoxVariableTypeFloat:
-        return std::isfinite(v.floatValue()) && std::trunc(v.floatValue()) != v.floatValue();
-    case MoxVariableTypeList:
-        return v.listValue().size() >= 2;
-    default:
-        return false;
+    case MoxVariableTypeInteger: return true;
+    case MoxVariableTypeFloat: return std::isfinite(v.floatValue()) && std::trunc(v.floatValue()) != v.floatValue();
+    case MoxVariableTypeList: return v.listValue().size() >= 2;
+    default: return false;
     }
 }
 

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fail("the system table does not answer", shown(sqlError));
     const auto occurrences = file->tableOccurrences();
     if (rows.size() != occurrences.size())
-        fail("the system table and the model differ", std::to_string(rows.size()) + " rows, " +
-                                                          std::to_string(occurrences.size()) + " occurrences");
+        fail("the system table and the model differ",
+             std::to_string(rows.size()) + " rows, " + std::to_string(occurrences.size()) + " occurrences");
     return 0;
 }

@@ -37,43 +37,39 @@ namespace {
 using fuzzsupport::fail;
 using fuzzsupport::pieces;
 
-void requireKnown(const ucstring& result) {
+void requireKnown(const ucstring& result)
+{
     if (!fuzzsupport::isReaderAnswer(result))
         fail("unexpected reader answer", ucstringToUTF8String(result));
 }
 
 // The values a written preference gives back as they were.
-bool kept(const MoxVariable& v) {
+bool kept(const MoxVariable& v)
+{
     switch (v.type()) {
     case MoxVariableTypeString:
-    case MoxVariableTypeInteger:
-        return true;
-    case MoxVariableTypeFloat:
-        return std::isfinite(v.floatValue()) && std::trunc(v.floatValue()) != v.floatValue();
-    case MoxVariableTypeList:
-        return v.listValue().size() >= 2;
-    default:
-        return false;
+    case MoxVariableTypeInteger: return true;
+    case MoxVariableTypeFloat: return std::isfinite(v.floatValue()) && std::trunc(v.floatValue()) != v.floatValue();
+    case MoxVariableTypeList: return v.listValue().size() >= 2;
+    default: return false;
     }
 }
 
-bool sameValue(const MoxVariable& a, const MoxVariable& b) {
+bool sameValue(const MoxVariable& a, const MoxVariable& b)
+{
     if (a.type() != b.type())
         return false;
     switch (a.type()) {
-    case MoxVariableTypeString:
-        return a.stringValue() == b.stringValue();
-    case MoxVariableTypeInteger:
-        return a.integerValue() == b.integerValue();
-    case MoxVariableTypeFloat:
-        return a.floatValue() == b.floatValue();
-    default:
-        return a.listValue() == b.listValue();
+    case MoxVariableTypeString: return a.stringValue() == b.stringValue();
+    case MoxVariableTypeInteger: return a.integerValue() == b.integerValue();
+    case MoxVariableTypeFloat: return a.floatValue() == b.floatValue();
+    default: return a.listValue() == b.listValue();
     }
 }
 
 // The lines as a file gives them back: one text, split at CR, LF and CR LF.
-ucstringlist throughFile(const ucstringlist& lines) {
+ucstringlist throughFile(const ucstringlist& lines)
+{
     ucstring text;
     for (std::size_t i = 0; i < lines.size(); ++i)
         text += (i == 0 ? ucstring() : ucstring(1, unichar('\r'))) + lines[i];
@@ -82,7 +78,8 @@ ucstringlist throughFile(const ucstringlist& lines) {
     return back;
 }
 
-void requireRoundTrip(const MoxVariableArray& array, const ucstringlist& names, bool trimNames) {
+void requireRoundTrip(const MoxVariableArray& array, const ucstringlist& names, bool trimNames)
+{
     // Names of our own unless a candidate is writable and not taken yet, so
     // that a refused name never hides a value on trial.
     MoxVariableArray source;
@@ -118,13 +115,14 @@ void requireRoundTrip(const MoxVariableArray& array, const ucstringlist& names, 
     auto back = reread.begin();
     for (const MoxVariable& v : source) {
         if (back->name() != v.name() || !sameValue(*back, v))
-            fail("a written value came back changed", ucstringToUTF8String(v.variableAsString()) + " -> " +
-                                                           ucstringToUTF8String(back->variableAsString()));
+            fail("a written value came back changed",
+                 ucstringToUTF8String(v.variableAsString()) + " -> " + ucstringToUTF8String(back->variableAsString()));
         ++back;
     }
 }
 
-void namesAndValues(const std::string& rest) {
+void namesAndValues(const std::string& rest)
+{
     const std::vector<std::string> fields = pieces(rest, '\x1F');
     MoxVariableArray values;
     ucstringlist names;
@@ -151,7 +149,8 @@ void namesAndValues(const std::string& rest) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (size == 0)
         return 0;
     const uint8_t flags = data[0];

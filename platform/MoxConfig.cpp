@@ -49,20 +49,19 @@ void createMoxConfigLock()
 ucstring moxConfigLockAnswer(const MoxLockResult& result)
 {
     switch (result.outcome) {
-    case MoxLockOutcome::Acquired:
-        return ucstring();
+    case MoxLockOutcome::Acquired: return ucstring();
     case MoxLockOutcome::Abandoned:
         // The wait gave us the lock; what the previous owner left half-done is
         // the store's business, not a reason to refuse it for good.
         if (debugMode())
-            debugOutput(__FILE__, __LINE__, std::string("Mox Config Lock was abandoned by its previous owner; taken over."), 0);
+            debugOutput(__FILE__, __LINE__,
+                        std::string("Mox Config Lock was abandoned by its previous owner; taken over."), 0);
         return ucstring();
-    case MoxLockOutcome::TimedOut:
-        return u8text("Timed out trying to get Mox Config Lock.");
-    case MoxLockOutcome::Failed:
-        break;
+    case MoxLockOutcome::TimedOut: return u8text("Timed out trying to get Mox Config Lock.");
+    case MoxLockOutcome::Failed: break;
     }
-    return u8text("Couldn't get Mox Config Lock; Unknown Error: ") + ucstringFromUTF8String(stringFromInteger(result.code));
+    return u8text("Couldn't get Mox Config Lock; Unknown Error: ") +
+           ucstringFromUTF8String(stringFromInteger(result.code));
 }
 
 ucstring lockMoxConfigLock(int milliseconds)
@@ -95,7 +94,8 @@ ucstring getMutableMoxConfigVar(const ucstring& name, MoxVariableArray::iterator
 void moxConfigInit()
 {
     if (!moxMultiThreaded() && debugMode())
-        debugOutput(__FILE__, __LINE__, std::string("moxConfigInit called, but moxMultiThreaded is false; this is an error!"), 0);
+        debugOutput(__FILE__, __LINE__,
+                    std::string("moxConfigInit called, but moxMultiThreaded is false; this is an error!"), 0);
 
     createMoxConfigLock();
 

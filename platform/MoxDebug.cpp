@@ -33,14 +33,16 @@ void logRefusedHostDelete(const char* deleteCall, fmx::int32 code) noexcept
         return;
     try {
         debugOutput("Plugin_Main", __LINE__,
-                    std::string("Could not release a host object: ") + deleteCall + " reported error " + std::to_string(code),
+                    std::string("Could not release a host object: ") + deleteCall + " reported error " +
+                        std::to_string(code),
                     0);
     } catch (...) {
     }
 }
 
 // Installed as soon as the log exists, before any host object is made.
-[[maybe_unused]] const fmx::HostDeleteFailureReport gPreviousDeleteReport = fmx::setHostDeleteFailureReport(&logRefusedHostDelete);
+[[maybe_unused]] const fmx::HostDeleteFailureReport gPreviousDeleteReport =
+    fmx::setHostDeleteFailureReport(&logRefusedHostDelete);
 
 }  // namespace
 
@@ -107,8 +109,7 @@ void debugOutput(const std::string& fileName, unsigned int lineNumber, const ucs
     }
 }
 
-FunctionDebug::FunctionDebug(const std::string& fileName, unsigned int lineNumber,
-                             const std::string& functionName)
+FunctionDebug::FunctionDebug(const std::string& fileName, unsigned int lineNumber, const std::string& functionName)
     : _fileName(fileName), _functionName(functionName)
 {
     try {

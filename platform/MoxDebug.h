@@ -11,10 +11,7 @@
 
 #include "ucstring.h"
 
-enum DebugModeType : int {
-    DebugModeTypeOff = 0,
-    DebugModeTypeOn = 1
-};
+enum DebugModeType : int { DebugModeTypeOff = 0, DebugModeTypeOn = 1 };
 
 DebugModeType debugMode();
 bool extraDebugInfo();  // time stamps with milliseconds
@@ -28,8 +25,8 @@ void storeUseSystemLog(bool newValue);
 
 // Writes one line for the calling thread. The indent change is -1, 0 or +1 by
 // the time it arrives here.
-using DebugLineWriter = void (*)(const std::string& fileName, unsigned int lineNumber,
-                                 const std::string& message, std::int8_t indentChange);
+using DebugLineWriter = void (*)(const std::string& fileName, unsigned int lineNumber, const std::string& message,
+                                 std::int8_t indentChange);
 // Installs the writer (null: lines go nowhere) and answers the previous one.
 DebugLineWriter setDebugLineWriter(DebugLineWriter writer);
 

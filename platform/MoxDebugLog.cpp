@@ -378,9 +378,9 @@ void setUseSystemLog(bool newValue) noexcept
 {
     storeUseSystemLog(newValue);
     try {
-        debugOutput(kOwnSource, 0,
-                    std::string(newValue ? "Now also logging to the System Log." : "No longer logging to the System Log."),
-                    0);
+        debugOutput(
+            kOwnSource, 0,
+            std::string(newValue ? "Now also logging to the System Log." : "No longer logging to the System Log."), 0);
     } catch (...) {
         // The text itself could not be made; the setting is stored.
     }

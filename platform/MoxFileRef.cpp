@@ -61,9 +61,7 @@ void rewriteEscaped(ucstring* ioText, Mode mode, std::size_t growth)
     out.reserve(in.size() + 2 * growth + 4);
     for (unichar c : in) {
         switch (c) {
-        case '%':
-            appendASCII(out, "%25");
-            break;
+        case '%': appendASCII(out, "%25"); break;
         case '\\':
             if (mode == Mode::windows)
                 out.push_back('/');
@@ -88,11 +86,8 @@ void rewriteEscaped(ucstring* ioText, Mode mode, std::size_t growth)
             else
                 out.push_back(c);
             break;
-        case kEscapeMarker:
-            out.push_back('%');
-            break;
-        default:
-            out.push_back(c);
+        case kEscapeMarker: out.push_back('%'); break;
+        default: out.push_back(c);
         }
     }
     // Only an escape typed by the user can be in lower case here.
@@ -117,14 +112,38 @@ MoxFileRef::MoxFileRef(const ucstring& inPath) : mDefined(false)
 MoxFileRef::~MoxFileRef() = default;
 MoxFileRefEx::~MoxFileRefEx() = default;
 
-void MoxFileRef::setDefined(bool inDefined) { mDefined = inDefined; }
-bool MoxFileRef::defined() const { return mDefined; }
-ucstringlist& MoxFileRef::mutablePathList() { return mPathList; }
-const ucstringlist& MoxFileRef::pathList() const { return mPathList; }
-ucstring& MoxFileRef::mutableErrorString() { return mErrorString; }
-const ucstring& MoxFileRef::errorString() const { return mErrorString; }
-ucstring& MoxFileRef::mutableProtocol() { return mProtocol; }
-const ucstring& MoxFileRef::protocol() const { return mProtocol; }
+void MoxFileRef::setDefined(bool inDefined)
+{
+    mDefined = inDefined;
+}
+bool MoxFileRef::defined() const
+{
+    return mDefined;
+}
+ucstringlist& MoxFileRef::mutablePathList()
+{
+    return mPathList;
+}
+const ucstringlist& MoxFileRef::pathList() const
+{
+    return mPathList;
+}
+ucstring& MoxFileRef::mutableErrorString()
+{
+    return mErrorString;
+}
+const ucstring& MoxFileRef::errorString() const
+{
+    return mErrorString;
+}
+ucstring& MoxFileRef::mutableProtocol()
+{
+    return mProtocol;
+}
+const ucstring& MoxFileRef::protocol() const
+{
+    return mProtocol;
+}
 
 void MoxFileRef::clear()
 {
@@ -205,14 +224,10 @@ moxpath::PathNotation moxpath::normalizeDelimiters(ucstring* ioPath)
     }
     rewriteEscaped(ioPath, mode, growth);
     switch (mode) {
-    case Mode::posix:
-        return driveLetter ? PathNotation::driveLetter : PathNotation::posix;
-    case Mode::windows:
-        return PathNotation::windows;
-    case Mode::colon:
-        return PathNotation::colon;
-    default:
-        return PathNotation::none;
+    case Mode::posix: return driveLetter ? PathNotation::driveLetter : PathNotation::posix;
+    case Mode::windows: return PathNotation::windows;
+    case Mode::colon: return PathNotation::colon;
+    default: return PathNotation::none;
     }
 }
 
@@ -271,11 +286,8 @@ void MoxFileRef::decodeSlashes(ucstring* ioText, MoxFileRefPathStyle inStyle)
         stringReplaceAllInPlace(ioText, u8text("%2F"), u8text("-"), false);
         stringReplaceAllInPlace(ioText, u8text("%25"), u8text("%"), false);
         break;
-    case MoxFileRefPathStyleFileMaker:
-        stringReplaceAllInPlace(ioText, u8text("%5C"), u8text("\\"), false);
-        break;
-    default:
-        break;
+    case MoxFileRefPathStyleFileMaker: stringReplaceAllInPlace(ioText, u8text("%5C"), u8text("\\"), false); break;
+    default: break;
     }
 }
 
@@ -287,14 +299,9 @@ void MoxFileRef::addEndingPathDelimiter(ucstring* ioPath, MoxFileRefPathStyle in
     switch (inStyle) {
     case MoxFileRefPathStyleCanonical:
     case MoxFileRefPathStylePOSIX:
-    case MoxFileRefPathStyleFileMaker:
-        delimiter = '/';
-        break;
-    case MoxFileRefPathStyleWindows:
-        delimiter = '\\';
-        break;
-    default:
-        return;
+    case MoxFileRefPathStyleFileMaker: delimiter = '/'; break;
+    case MoxFileRefPathStyleWindows: delimiter = '\\'; break;
+    default: return;
     }
     if (ioPath->empty() || ioPath->back() != delimiter)
         ioPath->push_back(delimiter);

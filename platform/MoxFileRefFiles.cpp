@@ -27,7 +27,8 @@ bool childOfNonFolder(bool hasChild, ItemKind item, const ucstring& lastItem, uc
 {
     if (!hasChild || item == ItemKind::folder)
         return false;
-    *error = item == ItemKind::missing ? u8text("Parent Folder does not exist: ") + lastItem : parentNotAFolderText(lastItem);
+    *error = item == ItemKind::missing ? u8text("Parent Folder does not exist: ") + lastItem
+                                       : parentNotAFolderText(lastItem);
     return true;
 }
 
@@ -49,7 +50,7 @@ ucstring fileOrDirectoryDoesNotExistText(const ucstring& name)
 ucstring wrongKindText(ItemKind kind, const ucstring& name)
 {
     return u8text(kind == ItemKind::folder ? "Folder is not a Folder (it's a File): "
-                                      : "File is not a File (it's a Folder): ") +
+                                           : "File is not a File (it's a Folder): ") +
            name;
 }
 
@@ -61,7 +62,7 @@ ucstring alreadyExistsText(ItemKind kind, const ucstring& name)
 ucstring otherKindExistsText(ItemKind kind, const ucstring& name)
 {
     return u8text(kind == ItemKind::folder ? "A Folder with that name already exists: "
-                                      : "A File with that name already exists: ") +
+                                           : "A File with that name already exists: ") +
            name;
 }
 
@@ -94,7 +95,7 @@ bool MoxFileRef::selectFileName(const ucstring& inFileName)
         mPathList.push_back(escaped);
     if (moxpath::debugModeOn())
         logLine(__FILE__, __LINE__,
-                         u8text("MoxFileRef::selectFileName: ") + u8text(found ? "FileName Existed" : "FileName did not Exist"));
+                u8text("MoxFileRef::selectFileName: ") + u8text(found ? "FileName Existed" : "FileName did not Exist"));
     setDefined(found);
     return found;
 }

@@ -39,9 +39,18 @@ bool equalsASCIINoCase(const ucstring& text, const char* ascii)
     return startsWithASCIINoCase(text, ascii) && text.size() == std::char_traits<char>::length(ascii);
 }
 
-bool isVolumesItem(const ucstring& item) { return equalsASCIINoCase(item, "Volumes"); }
-bool isNetworkItem(const ucstring& item) { return equalsASCIINoCase(item, "Network"); }
-bool isHomeItem(const ucstring& item) { return item.size() == 1 && item[0] == '~'; }
+bool isVolumesItem(const ucstring& item)
+{
+    return equalsASCIINoCase(item, "Volumes");
+}
+bool isNetworkItem(const ucstring& item)
+{
+    return equalsASCIINoCase(item, "Network");
+}
+bool isHomeItem(const ucstring& item)
+{
+    return item.size() == 1 && item[0] == '~';
+}
 
 std::size_t minimumItemsBelowRoot(const ucstringlist& items)
 {
@@ -182,9 +191,8 @@ ucstringlist expandHomeItems(const ucstringlist& homeItems, const ucstringlist& 
     // The root part is the home folder's own; a list without one (no home
     // folder found) has none to keep.
     const std::size_t homeRoot = prefixedRootLength(homeItems);
-    return resolveParentItems(combined, [homeRoot](const ucstringlist& soFar) {
-        return soFar.size() >= homeRoot ? homeRoot : 0;
-    });
+    return resolveParentItems(
+        combined, [homeRoot](const ucstringlist& soFar) { return soFar.size() >= homeRoot ? homeRoot : 0; });
 }
 
 void appendItems(ucstring* ioText, const ucstringlist& items, std::size_t first, bool includeLastItem,
@@ -251,8 +259,8 @@ ucstring relativePathBase(const std::unique_ptr<FunctionDebug>& scope)
     return ucstring();
 }
 
-const char* const kProtocols[] = {"file:",    "image:",    "movie:",    "filemac:", "imagemac:",
-                                  "moviemac:", "filewin:", "imagewin:", "moviewin:"};
+const char* const kProtocols[] = {
+    "file:", "image:", "movie:", "filemac:", "imagemac:", "moviemac:", "filewin:", "imagewin:", "moviewin:"};
 
 ucstring quoted(const char* lead, const ucstring& text)
 {
@@ -415,9 +423,8 @@ bool itemsOfPath(const ucstring& text, const ucstringlist& volumes, bool byMount
     }
     const VolumeMatcher matcher(volumes, byMountPath);
     // A volume's root is the root part: ".." never leaves the volume.
-    items = moxpath::resolveParentItems(moxpath::splitPathItems(rest), [&matcher](const ucstringlist& soFar) {
-        return matcher.match(soFar).length;
-    });
+    items = moxpath::resolveParentItems(moxpath::splitPathItems(rest),
+                                        [&matcher](const ucstringlist& soFar) { return matcher.match(soFar).length; });
     if (items.empty())
         return true;  // the root
     const VolumeMatcher::Match found = matcher.match(items);
@@ -539,9 +546,7 @@ ucstring MoxFileRef::pathAsString(MoxFileRefPathStyle inStyle, bool includeLastI
         return moxpath::canonicalPath(mPathList, includeLastItem);
     case MoxFileRefPathStylePOSIX:
     case MoxFileRefPathStyleWindows:
-    case MoxFileRefPathStyleFileMaker:
-        return moxpath::renderNativePath(*this, inStyle, includeLastItem);
-    default:
-        return ucstring();
+    case MoxFileRefPathStyleFileMaker: return moxpath::renderNativePath(*this, inStyle, includeLastItem);
+    default: return ucstring();
     }
 }

@@ -418,15 +418,9 @@ bool MoxFileStream::reposition(std::int64_t newPosition, MoxStreamDirection dire
     const std::int64_t limit = size();
     std::int64_t target = position();
     switch (direction) {
-    case MoxStreamDirectionFromStart:
-        target = newPosition;
-        break;
-    case MoxStreamDirectionFromEnd:
-        target = limit - std::min(magnitude(newPosition), limit);
-        break;
-    case MoxStreamDirectionFromCurrent:
-        target = saturatedSum(position(), newPosition);
-        break;
+    case MoxStreamDirectionFromStart: target = newPosition; break;
+    case MoxStreamDirectionFromEnd: target = limit - std::min(magnitude(newPosition), limit); break;
+    case MoxStreamDirectionFromCurrent: target = saturatedSum(position(), newPosition); break;
     }
     target = std::clamp<std::int64_t>(target, 0, limit);
 
@@ -732,9 +726,7 @@ bool MoxFileStream::resize(std::int64_t newSize, MoxStreamDirection direction)
         return true;
     std::int64_t length = 0;
     switch (direction) {
-    case MoxStreamDirectionFromStart:
-        length = newSize <= 0 ? 0 : newSize;
-        break;
+    case MoxStreamDirectionFromStart: length = newSize <= 0 ? 0 : newSize; break;
     case MoxStreamDirectionFromEnd: {
         const std::int64_t back = magnitude(newSize);
         length = back >= size() ? 0 : size() - back;
@@ -745,8 +737,7 @@ bool MoxFileStream::resize(std::int64_t newSize, MoxStreamDirection direction)
         length = sum > 0 ? sum : 0;
         break;
     }
-    default:
-        return true;
+    default: return true;
     }
     // Bytes still collected would otherwise be written after the change, past
     // the new end or over the emptied file.

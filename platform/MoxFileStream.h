@@ -11,11 +11,7 @@
 #include "MoxFileRef.h"
 #include "MoxStream.h"
 
-enum MoxFileStreamMode : int {
-    MoxFileStreamModeRead = 0,
-    MoxFileStreamModeWrite = 1,
-    MoxFileStreamModeReadWrite = 2
-};
+enum MoxFileStreamMode : int { MoxFileStreamModeRead = 0, MoxFileStreamModeWrite = 1, MoxFileStreamModeReadWrite = 2 };
 
 #include "MoxFileStream_form.h"
 

@@ -241,9 +241,7 @@ bool MoxStream::reposition(std::int64_t newPosition, MoxStreamDirection directio
         setPosition(back >= limit ? 0 : limit - back);
         break;
     }
-    case MoxStreamDirectionFromCurrent:
-        setPosition(clampedSum(position(), newPosition, limit));
-        break;
+    case MoxStreamDirectionFromCurrent: setPosition(clampedSum(position(), newPosition, limit)); break;
     }
     return true;
 }
@@ -445,18 +443,13 @@ std::string endingBytes(StringLineEndingType lineEndingType, bool utf16)
         ending.push_back(unit);
     };
     switch (lineEndingType) {
-    case StringLineEndingTypeCR:
-        put('\r');
-        break;
-    case StringLineEndingTypeLF:
-        put('\n');
-        break;
+    case StringLineEndingTypeCR: put('\r'); break;
+    case StringLineEndingTypeLF: put('\n'); break;
     case StringLineEndingTypeCRLF:
         put('\r');
         put('\n');
         break;
-    default:
-        break;
+    default: break;
     }
     return ending;
 }

@@ -143,9 +143,8 @@ ucstring stringlistLoadFromStream(std::vector<std::string>* outResult, MoxStream
     } catch (...) {
         return u8text("Error Reading From Stream.");
     }
-    return readLines(outResult, inputStream, [inputStream](std::string* line) {
-        inputStream->readLine(line, StringLineEndingTypeAny, true);
-    });
+    return readLines(outResult, inputStream,
+                     [inputStream](std::string* line) { inputStream->readLine(line, StringLineEndingTypeAny, true); });
 }
 
 ucstring stringlistLoadFromStream(ucstringlist* outResult, MoxStream* inputStream, bool skipByteOrderMarkCheck,
@@ -241,9 +240,8 @@ ucstring stringlistSaveToFile(const std::vector<std::string>& working, const Mox
                               StringLineEndingType lineEndingType)
 {
     try {
-        return saveFile(fileRef, [&](MoxFileStream* stream) {
-            return stringlistSaveToStream(working, stream, lineEndingType);
-        });
+        return saveFile(fileRef,
+                        [&](MoxFileStream* stream) { return stringlistSaveToStream(working, stream, lineEndingType); });
     } catch (...) {
         return u8text("Error Saving to File Stream for ") + pathText(fileRef);
     }

@@ -20,8 +20,8 @@
 // Without skipByteOrderMarkCheck, a mark (EF BB BF, FE FF, FF FE) or UTF-16
 // recognised from its zero bytes decides the encoding; otherwise, and when
 // nothing is recognised, inCharSet and inLittleEndian do.
-[[nodiscard]] ucstring stringlistLoadFromStream(ucstringlist* outResult, MoxStream* inputStream, bool skipByteOrderMarkCheck,
-                                  bool inLittleEndian, short inCharSet);
+[[nodiscard]] ucstring stringlistLoadFromStream(ucstringlist* outResult, MoxStream* inputStream,
+                                                bool skipByteOrderMarkCheck, bool inLittleEndian, short inCharSet);
 [[nodiscard]] ucstring stringlistLoadFromFile(std::vector<std::string>* outResult, const MoxFileRef& fileRef);
 // charSet is the encoding to fall back on when the file shows none.
 [[nodiscard]] ucstring stringlistLoadFromFile(ucstringlist* outResult, const MoxFileRef& fileRef, short charSet);
@@ -29,10 +29,12 @@
 // The savers write at the stream's position, or replace the file's contents.
 // An empty list writes nothing at all (no mark either).
 [[nodiscard]] ucstring stringlistSaveToStream(const std::vector<std::string>& working, MoxStream* outputStream,
-                                StringLineEndingType lineEndingType);
+                                              StringLineEndingType lineEndingType);
 [[nodiscard]] ucstring stringlistSaveToStream(const ucstringlist& working, MoxStream* outputStream,
-                                StringLineEndingType lineEndingType, short charSet, bool includeByteOrderMark);
+                                              StringLineEndingType lineEndingType, short charSet,
+                                              bool includeByteOrderMark);
 [[nodiscard]] ucstring stringlistSaveToFile(const std::vector<std::string>& working, const MoxFileRef& fileRef,
-                              StringLineEndingType lineEndingType);
+                                            StringLineEndingType lineEndingType);
 [[nodiscard]] ucstring stringlistSaveToFile(const ucstringlist& working, const MoxFileRef& fileRef,
-                              StringLineEndingType lineEndingType, short charSet, bool includeByteOrderMark);
+                                            StringLineEndingType lineEndingType, short charSet,
+                                            bool includeByteOrderMark);

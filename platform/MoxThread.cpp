@@ -61,9 +61,7 @@ void MoxThread::clear()
     setState(MoxThreadStateIdle);
 }
 
-void MoxThread::threadMain()
-{
-}
+void MoxThread::threadMain() {}
 
 int MoxThread::startThread()
 {

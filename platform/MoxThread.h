@@ -16,9 +16,9 @@
 #include "MoxThread_form.h"
 
 enum MoxThreadCommand : std::int32_t {
-    MoxThreadCommandNone = 0,      // no command pending
-    MoxThreadCommandRun = 1,       // perform the current action
-    MoxThreadCommandShutdown = 2   // leave the worker loop
+    MoxThreadCommandNone = 0,     // no command pending
+    MoxThreadCommandRun = 1,      // perform the current action
+    MoxThreadCommandShutdown = 2  // leave the worker loop
 };
 
 enum MoxThreadState : std::int32_t {

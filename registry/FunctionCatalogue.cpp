@@ -5,9 +5,16 @@
 
 namespace {
 
-constexpr CatalogueText one(const char* text) { return CatalogueText{text, text}; }
-constexpr CatalogueText pair(const char* host11, const char* older) { return CatalogueText{host11, older}; }
+constexpr CatalogueText one(const char* text)
+{
+    return CatalogueText{text, text};
+}
+constexpr CatalogueText pair(const char* host11, const char* older)
+{
+    return CatalogueText{host11, older};
+}
 
+// clang-format off
 constexpr CatalogueEntry kCatalogue[] = {
     {"AddField", 10, 1, -1, CatalogueFlags::All, AddFieldFunctionCallback,
      one("AddField( {TOName} ; FieldName {; FieldType {; AsGlobal {; SkipTONameCheck }}} )"),
@@ -389,6 +396,7 @@ constexpr CatalogueEntry kCatalogue[] = {
      "Version Auto Update vau MoxSorvane Mox Sorvane|",
      one("")},
 };
+// clang-format on
 
 }  // namespace
 

@@ -12,8 +12,8 @@
 
 // How the flag word of a row is chosen.
 enum class CatalogueFlags {
-    All,        // 0xFF01 on every host
-    HostGated   // 0xFF01 on host 11 and later, 0x0001 on older hosts
+    All,       // 0xFF01 on every host
+    HostGated  // 0xFF01 on host 11 and later, 0x0001 on older hosts
 };
 
 // A text that may differ between host 11 and later and older hosts; a row
@@ -26,16 +26,16 @@ struct CatalogueText {
 };
 
 struct CatalogueEntry {
-    const char* name;            // the bare name; registered as MoxSorvane_<name>
+    const char* name;  // the bare name; registered as MoxSorvane_<name>
     std::int16_t functionId;
     std::int16_t minArgs;
-    std::int16_t maxArgs;        // -1: any number from minArgs on
+    std::int16_t maxArgs;  // -1: any number from minArgs on
     CatalogueFlags flags;
     fmx::ExtPluginType callback;
-    CatalogueText prototype;     // begins with the bare name (GetTONames: after four blanks)
+    CatalogueText prototype;  // begins with the bare name (GetTONames: after four blanks)
     const char* description;
-    const char* searchWords;     // ends in "|"; goes in front of the description
-    CatalogueText help;          // empty text: no help
+    const char* searchWords;  // ends in "|"; goes in front of the description
+    CatalogueText help;       // empty text: no help
 };
 
 // The flag words handed to the host.

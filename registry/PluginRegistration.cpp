@@ -137,13 +137,12 @@ std::int16_t registerCatalogue()
         // A host 15 library without the call that takes a description still
         // gets every function, without its description.
         if (envIsFM_15_0_Plus() && registerExternalFunctionExAvailable()) {
-            registrationError = fmx::ExprEnv::RegisterExternalFunctionEx(*creator, entry.functionId, *name, *prototype,
-                                                                         *description, entry.minArgs, entry.maxArgs,
-                                                                         flags, entry.callback);
+            registrationError =
+                fmx::ExprEnv::RegisterExternalFunctionEx(*creator, entry.functionId, *name, *prototype, *description,
+                                                         entry.minArgs, entry.maxArgs, flags, entry.callback);
         } else {
-            registrationError = fmx::ExprEnv::RegisterExternalFunction(*creator, entry.functionId, *name, *prototype,
-                                                                       entry.minArgs, entry.maxArgs, flags,
-                                                                       entry.callback);
+            registrationError = fmx::ExprEnv::RegisterExternalFunction(
+                *creator, entry.functionId, *name, *prototype, entry.minArgs, entry.maxArgs, flags, entry.callback);
         }
     }
     return registrationError;

@@ -19,7 +19,8 @@ const char kSourceFile[] = "Plugin_Scripts";
 
 void assignText(fmx::Text& text, const ucstring& value)
 {
-    text.AssignUnicodeWithLength(reinterpret_cast<const fmx::unichar16*>(value.data()), static_cast<fmx::uint32>(value.size()));
+    text.AssignUnicodeWithLength(reinterpret_cast<const fmx::unichar16*>(value.data()),
+                                 static_cast<fmx::uint32>(value.size()));
 }
 
 }  // namespace
@@ -32,7 +33,10 @@ FMPScript::FMPScript()
 {
 }
 
-FMPScript::FMPScript(const FMPScript& copy) : FMPScript() { *this = copy; }
+FMPScript::FMPScript(const FMPScript& copy) : FMPScript()
+{
+    *this = copy;
+}
 
 FMPScript& FMPScript::operator=(const FMPScript& copy)
 {
@@ -59,46 +63,148 @@ FMPScript& FMPScript::operator=(const FMPScript& copy)
 
 FMPScript::~FMPScript() = default;
 
-std::string& FMPScript::mutableScriptID() { return _scriptID; }
-const std::string& FMPScript::scriptID() const { return _scriptID; }
-void FMPScript::setEventType(std::uint32_t newValue) { _eventType = newValue; }
-std::uint32_t FMPScript::eventType() const { return _eventType; }
-void FMPScript::setTryCount(std::uint16_t newValue) { _tryCount = newValue; }
-std::uint16_t FMPScript::tryCount() const { return _tryCount; }
-ucstring& FMPScript::mutableUserName() { return _userName; }
-const ucstring& FMPScript::userName() const { return _userName; }
-ucstring& FMPScript::mutableDbName() { return _dbName; }
-const ucstring& FMPScript::dbName() const { return _dbName; }
-ucstring& FMPScript::mutableScriptName() { return _scriptName; }
-const ucstring& FMPScript::scriptName() const { return _scriptName; }
-ucstring& FMPScript::mutableScriptParameter() { return _scriptParameter; }
-const ucstring& FMPScript::scriptParameter() const { return _scriptParameter; }
-MoxDateTime& FMPScript::mutableDateTime() { return _dateTime; }
-const MoxDateTime& FMPScript::dateTime() const { return _dateTime; }
-void FMPScript::setInterval(std::uint32_t newValue) { _interval = newValue; }
-std::uint32_t FMPScript::interval() const { return _interval; }
-void FMPScript::setRepeating(bool newValue) { _repeating = newValue; }
-bool FMPScript::repeating() const { return _repeating; }
-void FMPScript::setSpareFlag(bool newValue) { _spareFlag = newValue; }
-bool FMPScript::spareFlag() const { return _spareFlag; }
-void FMPScript::setIdleFired(bool newValue) { _idleFired = newValue; }
-bool FMPScript::idleFired() const { return _idleFired; }
-void FMPScript::setPriority(ScriptPriority newValue) { _priority = newValue; }
-ScriptPriority FMPScript::priority() const { return _priority; }
-void FMPScript::setScriptControl(std::uint8_t newValue) { _scriptControl = newValue; }
-std::uint8_t FMPScript::scriptControl() const { return _scriptControl; }
-void FMPScript::setInProgress(bool newValue) { _inProgress = newValue; }
-bool FMPScript::inProgress() const { return _inProgress; }
+std::string& FMPScript::mutableScriptID()
+{
+    return _scriptID;
+}
+const std::string& FMPScript::scriptID() const
+{
+    return _scriptID;
+}
+void FMPScript::setEventType(std::uint32_t newValue)
+{
+    _eventType = newValue;
+}
+std::uint32_t FMPScript::eventType() const
+{
+    return _eventType;
+}
+void FMPScript::setTryCount(std::uint16_t newValue)
+{
+    _tryCount = newValue;
+}
+std::uint16_t FMPScript::tryCount() const
+{
+    return _tryCount;
+}
+ucstring& FMPScript::mutableUserName()
+{
+    return _userName;
+}
+const ucstring& FMPScript::userName() const
+{
+    return _userName;
+}
+ucstring& FMPScript::mutableDbName()
+{
+    return _dbName;
+}
+const ucstring& FMPScript::dbName() const
+{
+    return _dbName;
+}
+ucstring& FMPScript::mutableScriptName()
+{
+    return _scriptName;
+}
+const ucstring& FMPScript::scriptName() const
+{
+    return _scriptName;
+}
+ucstring& FMPScript::mutableScriptParameter()
+{
+    return _scriptParameter;
+}
+const ucstring& FMPScript::scriptParameter() const
+{
+    return _scriptParameter;
+}
+MoxDateTime& FMPScript::mutableDateTime()
+{
+    return _dateTime;
+}
+const MoxDateTime& FMPScript::dateTime() const
+{
+    return _dateTime;
+}
+void FMPScript::setInterval(std::uint32_t newValue)
+{
+    _interval = newValue;
+}
+std::uint32_t FMPScript::interval() const
+{
+    return _interval;
+}
+void FMPScript::setRepeating(bool newValue)
+{
+    _repeating = newValue;
+}
+bool FMPScript::repeating() const
+{
+    return _repeating;
+}
+void FMPScript::setSpareFlag(bool newValue)
+{
+    _spareFlag = newValue;
+}
+bool FMPScript::spareFlag() const
+{
+    return _spareFlag;
+}
+void FMPScript::setIdleFired(bool newValue)
+{
+    _idleFired = newValue;
+}
+bool FMPScript::idleFired() const
+{
+    return _idleFired;
+}
+void FMPScript::setPriority(ScriptPriority newValue)
+{
+    _priority = newValue;
+}
+ScriptPriority FMPScript::priority() const
+{
+    return _priority;
+}
+void FMPScript::setScriptControl(std::uint8_t newValue)
+{
+    _scriptControl = newValue;
+}
+std::uint8_t FMPScript::scriptControl() const
+{
+    return _scriptControl;
+}
+void FMPScript::setInProgress(bool newValue)
+{
+    _inProgress = newValue;
+}
+bool FMPScript::inProgress() const
+{
+    return _inProgress;
+}
 
 // ---- FMPScriptList
 
 FMPScriptList::FMPScriptList() = default;
 FMPScriptList::~FMPScriptList() = default;
 
-FMPScriptQueue& FMPScriptList::mutableImmediateQueue() { return _immediateQueue; }
-const FMPScriptQueue& FMPScriptList::immediateQueue() const { return _immediateQueue; }
-FMPScriptQueue& FMPScriptList::mutableTimedQueue() { return _timedQueue; }
-const FMPScriptQueue& FMPScriptList::timedQueue() const { return _timedQueue; }
+FMPScriptQueue& FMPScriptList::mutableImmediateQueue()
+{
+    return _immediateQueue;
+}
+const FMPScriptQueue& FMPScriptList::immediateQueue() const
+{
+    return _immediateQueue;
+}
+FMPScriptQueue& FMPScriptList::mutableTimedQueue()
+{
+    return _timedQueue;
+}
+const FMPScriptQueue& FMPScriptList::timedQueue() const
+{
+    return _timedQueue;
+}
 
 bool FMPScriptList::getNextEvent(FMPScriptPosition* outResult, ScriptPriority scriptPriority, std::uint32_t idleTime)
 {
@@ -163,8 +269,7 @@ bool FMPScriptList::getNextEventAt(FMPScriptPosition* outResult, ScriptPriority 
                 qualifies = true;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         if (qualifies) {
             *outResult = FMPScriptPosition{&_timedQueue, i};
@@ -223,7 +328,9 @@ bool callFMPScript(const ucstring& dbName, const ucstring& scriptName, const ucs
     if (result != 0) {
         if (debugMode() != DebugModeTypeOff)
             debugOutput(kSourceFile, __LINE__,
-                        ucstringFromUTF8CStr("callFMPScript: FMX_StartScript returned an error: ") + ucstringFromFMError(result), 0);
+                        ucstringFromUTF8CStr("callFMPScript: FMX_StartScript returned an error: ") +
+                            ucstringFromFMError(result),
+                        0);
         return false;
     }
     return true;
@@ -251,12 +358,14 @@ bool lookUpScriptVars(ScriptVars* out)
     out->list = static_cast<FMPScriptList*>(scripts->pointerValue());
     error = getMutablePluginConfigVar(ucstringFromUTF8CStr("FMPScriptLastUserName"), &out->lastUserName);
     if (!error.empty()) {
-        logLine(kSourceFile, __LINE__, u8text("processFMPScripts: Could not get FMPScriptLastUserName Config Var: ") + error);
+        logLine(kSourceFile, __LINE__,
+                u8text("processFMPScripts: Could not get FMPScriptLastUserName Config Var: ") + error);
         return false;
     }
     error = getMutablePluginConfigVar(ucstringFromUTF8CStr("FMPScriptLastUserData"), &out->lastUserData);
     if (!error.empty()) {
-        logLine(kSourceFile, __LINE__, u8text("processFMPScripts: Could not get FMPScriptLastUserData Config Var: ") + error);
+        logLine(kSourceFile, __LINE__,
+                u8text("processFMPScripts: Could not get FMPScriptLastUserData Config Var: ") + error);
         return false;
     }
     if (out->list == nullptr) {
@@ -378,7 +487,8 @@ void processFMPScripts(bool enabled, ScriptPriority scriptPriority, std::uint32_
 
         PluginConfigLockHold again(pluginConfigLockWait());
         if (!again.held()) {
-            logLine(kSourceFile, __LINE__, u8text("processFMPScripts: Could not get Plugin Config Lock: ") + again.error());
+            logLine(kSourceFile, __LINE__,
+                    u8text("processFMPScripts: Could not get Plugin Config Lock: ") + again.error());
             strand(scriptID);
         } else if (!lookUpScriptVars(&vars)) {
             strand(scriptID);

@@ -14,9 +14,7 @@
 
 // Compared as a signed number: an event runs only for a requested priority
 // that is not above its own.
-enum ScriptPriority : std::int32_t {
-    ScriptPriorityNormal = 0
-};
+enum ScriptPriority : std::int32_t { ScriptPriorityNormal = 0 };
 
 enum FMPScriptEventType : std::uint32_t {
     FMPScriptEventImmediate = 0,
@@ -49,7 +47,7 @@ public:
     virtual const ucstring& scriptParameter() const;
     virtual MoxDateTime& mutableDateTime();
     virtual const MoxDateTime& dateTime() const;
-    virtual void setInterval(std::uint32_t newValue);   // seconds
+    virtual void setInterval(std::uint32_t newValue);  // seconds
     virtual std::uint32_t interval() const;
     virtual void setRepeating(bool newValue);
     virtual bool repeating() const;

@@ -123,7 +123,9 @@ namespace {
 // start-up does.
 const bool gDebugLogHostLent = [] {
     setMoxDebugLogHost({
-        [] { return MoxDebugLogHostConstants{constFMAPIVersion(), constFMProduct(), constFMVersionStr()}; },
+        [] {
+            return MoxDebugLogHostConstants{constFMAPIVersion(), constFMProduct(), constFMVersionStr()};
+        },
         &envIsFM_15_0_Plus,
         [](std::uint64_t* outSessionID) {
             FMX_ExternCallStruct* call = gFMX_ExternCallPtr.load();

@@ -128,14 +128,13 @@ void functionEnd(const MoxVariable& inResult, fmx::Data& outResult, const fmx::D
         fmx::DateTimeAutoPtr value;
         value->SetNormalizedDate(static_cast<fmx::int16>(parts.month), static_cast<fmx::int16>(parts.day),
                                  static_cast<fmx::int16>(parts.year));
-        value->SetNormalizedTime(parts.hour, static_cast<fmx::int16>(parts.minute), static_cast<fmx::int16>(parts.second),
+        value->SetNormalizedTime(parts.hour, static_cast<fmx::int16>(parts.minute),
+                                 static_cast<fmx::int16>(parts.second),
                                  static_cast<fmx::int32>(parts.millisecond) * 1000);
         outResult.SetAsTimeStamp(*value);
         break;
     }
-    default:
-        writeNoResult(outResult, **locale);
-        break;
+    default: writeNoResult(outResult, **locale); break;
     }
 }
 
@@ -164,9 +163,8 @@ fmx::errcode run(const char* functionName, unsigned int line, const fmx::ExprEnv
     return run("", functionName, line, environment, inParams, outResult, body, context);
 }
 
-fmx::errcode run(const char* sourceFolder, const char* functionName, unsigned int line,
-                 const fmx::ExprEnv& environment, const fmx::DataVect& inParams, fmx::Data& outResult, Body body,
-                 void* context) noexcept
+fmx::errcode run(const char* sourceFolder, const char* functionName, unsigned int line, const fmx::ExprEnv& environment,
+                 const fmx::DataVect& inParams, fmx::Data& outResult, Body body, void* context) noexcept
 {
     // Held to the very end, the debug scope's last line included: shutdown
     // tears nothing down while the call may still use its session entry, the
@@ -186,9 +184,8 @@ fmx::errcode run(const char* sourceFolder, const char* functionName, unsigned in
 
     try {
         PluginFunctionCall call(functionName, environment, inParams, outResult, scope.get());
-        const ucstring beginError = use.entered()
-                                        ? functionBegin(&call.pluginVars, environment, inParams, &call.params)
-                                        : pluginVarsCacheError(pluginConfigVariablesNullText());
+        const ucstring beginError = use.entered() ? functionBegin(&call.pluginVars, environment, inParams, &call.params)
+                                                  : pluginVarsCacheError(pluginConfigVariablesNullText());
         if (!beginError.empty())
             call.setError(beginError);
         else

@@ -24,8 +24,8 @@ inline constexpr char kPluginUnhandledExceptionText[] = "ERROR: Plug-in Function
 // The first half of the frame. Error text, empty on success. The lock is
 // released on every way out, an exception from a host call included (which
 // then travels on to the caller).
-[[nodiscard]] ucstring functionBegin(PluginVariables** outPluginVars, const fmx::ExprEnv& fmEnv, const fmx::DataVect& inParams,
-                       MoxVariableArray* outParams);
+[[nodiscard]] ucstring functionBegin(PluginVariables** outPluginVars, const fmx::ExprEnv& fmEnv,
+                                     const fmx::DataVect& inParams, MoxVariableArray* outParams);
 // Writes the result by its type into the host value, host text in the first
 // argument's locale (the system locale when there is none). Whole numbers are
 // written exactly, whatever their size.
@@ -76,9 +76,8 @@ using Body = void (*)(void* context, PluginFunctionCall& call);
 // ("functions/" for the calculation functions of that folder).
 fmx::errcode run(const char* functionName, unsigned int line, const fmx::ExprEnv& environment,
                  const fmx::DataVect& inParams, fmx::Data& outResult, Body body, void* context) noexcept;
-fmx::errcode run(const char* sourceFolder, const char* functionName, unsigned int line,
-                 const fmx::ExprEnv& environment, const fmx::DataVect& inParams, fmx::Data& outResult, Body body,
-                 void* context) noexcept;
+fmx::errcode run(const char* sourceFolder, const char* functionName, unsigned int line, const fmx::ExprEnv& environment,
+                 const fmx::DataVect& inParams, fmx::Data& outResult, Body body, void* context) noexcept;
 }  // namespace plugincallframe
 
 // The callback of the function named `functionName` (as registered, without
@@ -91,7 +90,9 @@ template <class Body>
 fmx::errcode pluginFunctionFrame(const char* functionName, unsigned int line, const fmx::ExprEnv& environment,
                                  const fmx::DataVect& inParams, fmx::Data& outResult, Body&& body) noexcept
 {
-    auto invoke = [](void* context, PluginFunctionCall& call) { (*static_cast<std::remove_reference_t<Body>*>(context))(call); };
+    auto invoke = [](void* context, PluginFunctionCall& call) {
+        (*static_cast<std::remove_reference_t<Body>*>(context))(call);
+    };
     return plugincallframe::run(functionName, line, environment, inParams, outResult, invoke,
                                 const_cast<void*>(static_cast<const void*>(std::addressof(body))));
 }
@@ -100,10 +101,12 @@ fmx::errcode pluginFunctionFrame(const char* functionName, unsigned int line, co
 // its debug source is "<sourceFolder>Function_<functionName>".
 template <class Body>
 fmx::errcode pluginFunctionFrameIn(const char* sourceFolder, const char* functionName, unsigned int line,
-                                   const fmx::ExprEnv& environment, const fmx::DataVect& inParams,
-                                   fmx::Data& outResult, Body&& body) noexcept
+                                   const fmx::ExprEnv& environment, const fmx::DataVect& inParams, fmx::Data& outResult,
+                                   Body&& body) noexcept
 {
-    auto invoke = [](void* context, PluginFunctionCall& call) { (*static_cast<std::remove_reference_t<Body>*>(context))(call); };
+    auto invoke = [](void* context, PluginFunctionCall& call) {
+        (*static_cast<std::remove_reference_t<Body>*>(context))(call);
+    };
     return plugincallframe::run(sourceFolder, functionName, line, environment, inParams, outResult, invoke,
                                 const_cast<void*>(static_cast<const void*>(std::addressof(body))));
 }

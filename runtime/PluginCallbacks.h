@@ -5,10 +5,10 @@
 
 #include "fmx/fmx.h"
 
-fmx::errcode ConfigureFunctionCallback(short functionID, const fmx::ExprEnv& environment,
-                                       const fmx::DataVect& inParams, fmx::Data& outResult);
-fmx::errcode VersionFunctionCallback(short functionID, const fmx::ExprEnv& environment,
-                                     const fmx::DataVect& inParams, fmx::Data& outResult);
+fmx::errcode ConfigureFunctionCallback(short functionID, const fmx::ExprEnv& environment, const fmx::DataVect& inParams,
+                                       fmx::Data& outResult);
+fmx::errcode VersionFunctionCallback(short functionID, const fmx::ExprEnv& environment, const fmx::DataVect& inParams,
+                                     fmx::Data& outResult);
 fmx::errcode VersionAutoUpdateFunctionCallback(short functionID, const fmx::ExprEnv& environment,
                                                const fmx::DataVect& inParams, fmx::Data& outResult);
 

@@ -23,5 +23,5 @@ namespace plugincertbundle {
 [[nodiscard]] ucstring prepareTarget(const MoxFileRef& path, MoxFileRefPathStyle nativeStyle, MoxFileRef* outTarget);
 // Writes the two comment lines, then the resource's lines, CR LF between.
 [[nodiscard]] ucstring writeBundle(const std::vector<std::string>& resourceLines, const MoxFileRef& target,
-                     MoxFileRefPathStyle nativeStyle, std::string* outPathStr);
+                                   MoxFileRefPathStyle nativeStyle, std::string* outPathStr);
 }  // namespace plugincertbundle

@@ -113,17 +113,14 @@ void createPluginConfigLock()
 ucstring pluginConfigLockAnswer(const MoxLockResult& result)
 {
     switch (result.outcome) {
-    case MoxLockOutcome::Acquired:
-        return ucstring();
+    case MoxLockOutcome::Acquired: return ucstring();
     case MoxLockOutcome::Abandoned:
         // The wait handed us the lock; a previous owner that died holding it is
         // no reason to refuse the store to everybody from now on.
         logLine(kSource, __LINE__, "Plugin Config Lock was abandoned by its previous owner; taken over.");
         return ucstring();
-    case MoxLockOutcome::TimedOut:
-        return u8text("Timed out trying to get Plugin Config Lock.");
-    case MoxLockOutcome::Failed:
-        break;
+    case MoxLockOutcome::TimedOut: return u8text("Timed out trying to get Plugin Config Lock.");
+    case MoxLockOutcome::Failed: break;
     }
     return u8text("Couldn't get Plugin Config Lock; Unknown Error: ") +
            ucstringFromUTF8String(stringFromInteger(result.code));
@@ -263,7 +260,8 @@ void pluginConfigShutdown()
     if (pluginConfigInUse()) {
         // A call that outlived shutdown's wait may still use the preferences,
         // its session entry or the lock: none of them is freed under it.
-        logLine(kSource, __LINE__, "pluginConfigShutdown: still in use; the Plugin Config Variables are left allocated.");
+        logLine(kSource, __LINE__,
+                "pluginConfigShutdown: still in use; the Plugin Config Variables are left allocated.");
         keepForGood(store);
         return;
     }

@@ -43,10 +43,10 @@ ucstring parameterText(const MoxVariableArray& params, std::size_t index)
 }
 
 struct ConfigureRequest {
-    ucstring action;     // trimmed, upper-cased
-    ucstring name;       // trimmed, own case
+    ucstring action;  // trimmed, upper-cased
+    ucstring name;    // trimmed, own case
     ucstring upperName;
-    ucstring value;      // as given
+    ucstring value;  // as given
     bool valueGiven = false;
 };
 
@@ -57,10 +57,12 @@ ucstring applySet(PluginFunctionCall& call, PluginPrefsEx& prefs, const Configur
     switch (settingOf(request.upperName)) {
     case Setting::DebugMode:
         if (on)
-            setDebugMode(DebugModeTypeOn, u8text(kPluginAppName), u8text(kPluginVersionText), u8text(kPluginCoreVersionText));
+            setDebugMode(DebugModeTypeOn, u8text(kPluginAppName), u8text(kPluginVersionText),
+                         u8text(kPluginCoreVersionText));
         else
             setDebugMode(DebugModeTypeOff, ucstring(), ucstring(), ucstring());
-        return StrCatSeed() + u8text(on ? "Debugging turned on; file location=" : "Debugging turned off; file location=") +
+        return StrCatSeed() +
+               u8text(on ? "Debugging turned on; file location=" : "Debugging turned off; file location=") +
                debugLogFolderName();
     case Setting::ExtraDebugInfo:
         setExtraDebugInfo(on);
@@ -69,8 +71,7 @@ ucstring applySet(PluginFunctionCall& call, PluginPrefsEx& prefs, const Configur
         setUseSystemLog(on);
         return u8text(on ? "Now also logging to the system log." : "No longer logging to the system log.");
     case Setting::Password:
-    case Setting::None:
-        break;
+    case Setting::None: break;
     }
     // A name the file would not give back is refused before anything changes:
     // written raw, it cut the file at its line and took every later
@@ -104,8 +105,7 @@ ucstring applySet(PluginFunctionCall& call, PluginPrefsEx& prefs, const Configur
 void setField(PluginFunctionCall& call, const ConfigureRequest& request)
 {
     MoxVariableArray::const_iterator recordParam;
-    const std::int64_t recID =
-        call.params.variableAtIndex(4, &recordParam) ? recordParam->variableAsInteger() : 0;
+    const std::int64_t recID = call.params.variableAtIndex(4, &recordParam) ? recordParam->variableAsInteger() : 0;
     ucstring error;
     if (!sqlRecordIDIsValid(recID)) {
         error = sqlRecordDoesNotExist(recID);
@@ -234,8 +234,8 @@ void configureBody(PluginFunctionCall& call)
 
 }  // namespace
 
-fmx::errcode ConfigureFunctionCallback(short functionID, const fmx::ExprEnv& environment,
-                                       const fmx::DataVect& inParams, fmx::Data& outResult)
+fmx::errcode ConfigureFunctionCallback(short functionID, const fmx::ExprEnv& environment, const fmx::DataVect& inParams,
+                                       fmx::Data& outResult)
 {
     return pluginFunctionFrame("Configure", __LINE__, environment, inParams, outResult,
                                [](PluginFunctionCall& call) { configureBody(call); });

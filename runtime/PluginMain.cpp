@@ -34,15 +34,12 @@ ucstring hostCString(const unichar* text)
 ucstring glueStringForID(std::int16_t fmAPIVersion, std::uint8_t stringID)
 {
     switch (stringID) {
-    case fmx::kStrName:
-        return ucstringFromUTF8CStr("Mox Sorvane");
+    case fmx::kStrName: return ucstringFromUTF8CStr("Mox Sorvane");
     case fmx::kStrAppConfig:
         return ucstringFromUTF8CStr("Mox Sorvane 2.1.0 (Mox Core Version 5.4.4.1) - A Plug-in for FileMaker Pro that "
                                     "lets you work with your data through calculations.");
-    case fmx::kStrOptions:
-        return ucstringFromUTF8CStr(fmAPIVersion >= 56 ? "Tvlx1nnYYYn" : "Tvlx1nnYYnn");
-    default:
-        return ucstring();
+    case fmx::kStrOptions: return ucstringFromUTF8CStr(fmAPIVersion >= 56 ? "Tvlx1nnYYYn" : "Tvlx1nnYYnn");
+    default: return ucstring();
     }
 }
 
@@ -84,23 +81,15 @@ void glueAppPrefs()
     pluginAppPrefs(ucstring());
 }
 
-void glueGetString(std::int16_t fmAPIVersion, std::uint8_t stringID, std::uint32_t languageID,
-                   std::uint32_t bufferSize, unichar* buffer)
+void glueGetString(std::int16_t fmAPIVersion, std::uint8_t stringID, std::uint32_t languageID, std::uint32_t bufferSize,
+                   unichar* buffer)
 {
     const auto scope = functionDebugScope(kSourceFile, __LINE__, "glueGetString");
     switch (stringID) {
-    case fmx::kStrName:
-        logLine(scope, __LINE__, "Name String");
-        break;
-    case fmx::kStrAppConfig:
-        logLine(scope, __LINE__, "App Config String");
-        break;
-    case fmx::kStrOptions:
-        logLine(scope, __LINE__, "Options String");
-        break;
-    default:
-        logLine(scope, __LINE__, "Unknown ID: " + stringFromInteger(stringID));
-        break;
+    case fmx::kStrName: logLine(scope, __LINE__, "Name String"); break;
+    case fmx::kStrAppConfig: logLine(scope, __LINE__, "App Config String"); break;
+    case fmx::kStrOptions: logLine(scope, __LINE__, "Options String"); break;
+    default: logLine(scope, __LINE__, "Unknown ID: " + stringFromInteger(stringID)); break;
     }
     ucstring text = glueStringForID(fmAPIVersion, stringID);
     if (text.size() > bufferSize)
@@ -129,21 +118,15 @@ extern "C" FMX_PLUGIN_EXPORT void FMExternCallProc(FMX_ExternCallPtr pb)
             pb->result = kGlueRefused;
         }
         break;
-    case fmx::kFMXT_Idle:
-        try {
-            pluginFMIdle(pb->parm1, static_cast<std::uint64_t>(pb->parm2));
+    case fmx::kFMXT_Idle: try { pluginFMIdle(pb->parm1, static_cast<std::uint64_t>(pb->parm2));
         } catch (...) {
         }
         break;
-    case fmx::kFMXT_Shutdown:
-        try {
-            glueShutdown();
+    case fmx::kFMXT_Shutdown: try { glueShutdown();
         } catch (...) {
         }
         break;
-    case fmx::kFMXT_DoAppPreferences:
-        try {
-            glueAppPrefs();
+    case fmx::kFMXT_DoAppPreferences: try { glueAppPrefs();
         } catch (...) {
         }
         break;
@@ -154,9 +137,7 @@ extern "C" FMX_PLUGIN_EXPORT void FMExternCallProc(FMX_ExternCallPtr pb)
         } catch (...) {
         }
         break;
-    case fmx::kFMXT_SessionShutdown:
-        try {
-            pluginFMSessionShutdown(static_cast<std::uint64_t>(pb->parm2));
+    case fmx::kFMXT_SessionShutdown: try { pluginFMSessionShutdown(static_cast<std::uint64_t>(pb->parm2));
         } catch (...) {
         }
         break;
@@ -166,7 +147,6 @@ extern "C" FMX_PLUGIN_EXPORT void FMExternCallProc(FMX_ExternCallPtr pb)
         } catch (...) {
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }

@@ -24,8 +24,8 @@ void glueShutdown();
 void glueAppPrefs();
 // Copies the string of `stringID` (at most bufferSize units) into the host's
 // buffer; an unknown ID writes nothing. The language ID is not used.
-void glueGetString(std::int16_t fmAPIVersion, std::uint8_t stringID, std::uint32_t languageID,
-                   std::uint32_t bufferSize, unichar* buffer);
+void glueGetString(std::int16_t fmAPIVersion, std::uint8_t stringID, std::uint32_t languageID, std::uint32_t bufferSize,
+                   unichar* buffer);
 
 // The text answered for a string ID (empty for an unknown one).
 ucstring glueStringForID(std::int16_t fmAPIVersion, std::uint8_t stringID);

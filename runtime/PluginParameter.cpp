@@ -56,7 +56,8 @@ bool wholeNumber(const fmx::FixPt& number, std::int64_t* outValue)
     const bool negative = i < t.size() && t[i] == '-';
     if (negative || (i < t.size() && t[i] == '+'))
         ++i;
-    const std::uint64_t limit = negative ? std::uint64_t(1) << 63 : std::uint64_t(std::numeric_limits<std::int64_t>::max());
+    const std::uint64_t limit =
+        negative ? std::uint64_t(1) << 63 : std::uint64_t(std::numeric_limits<std::int64_t>::max());
     std::uint64_t value = 0;
     const std::size_t first = i;
     for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
@@ -97,10 +98,22 @@ PluginParameter::~PluginParameter()
     delete[] _buffer;
 }
 
-void PluginParameter::setBuffer(unsigned short* newValue) { _buffer = newValue; }
-unsigned short* PluginParameter::buffer() { return _buffer; }
-void PluginParameter::setBufferSize(unsigned int newValue) { _bufferSize = newValue; }
-unsigned int PluginParameter::bufferSize() const { return _bufferSize; }
+void PluginParameter::setBuffer(unsigned short* newValue)
+{
+    _buffer = newValue;
+}
+unsigned short* PluginParameter::buffer()
+{
+    return _buffer;
+}
+void PluginParameter::setBufferSize(unsigned int newValue)
+{
+    _bufferSize = newValue;
+}
+unsigned int PluginParameter::bufferSize() const
+{
+    return _bufferSize;
+}
 
 void PluginParameter::extract(const fmx::Data& data, MoxVariable* var)
 {
@@ -111,9 +124,7 @@ void PluginParameter::extract(const fmx::Data& data, MoxVariable* var)
         return;
     switch (data.GetNativeType()) {
     case fmx::kDTText:
-    case fmx::kDTBinary:
-        var->setStringValue(extractText(data.GetAsText()));
-        break;
+    case fmx::kDTBinary: var->setStringValue(extractText(data.GetAsText())); break;
     case fmx::kDTNumber: {
         const fmx::FixPt& number = data.GetAsNumber();
         std::int64_t whole = 0;
@@ -123,9 +134,7 @@ void PluginParameter::extract(const fmx::Data& data, MoxVariable* var)
             var->setFloatValue(number.AsFloat());
         break;
     }
-    case fmx::kDTBoolean:
-        var->setIntegerValue(static_cast<std::int64_t>(data.GetAsNumber().AsLong()));
-        break;
+    case fmx::kDTBoolean: var->setIntegerValue(static_cast<std::int64_t>(data.GetAsNumber().AsLong())); break;
     case fmx::kDTDate:
         if (!data.IsEmpty())
             var->setDateValue(extractDate(data.GetAsDate()));
@@ -138,8 +147,7 @@ void PluginParameter::extract(const fmx::Data& data, MoxVariable* var)
         if (!data.IsEmpty())
             var->setTimestampValue(extractTimestamp(data.GetAsTimeStamp()));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

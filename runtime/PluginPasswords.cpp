@@ -18,11 +18,20 @@ static_assert(sizeof(kFillerTable) == kFillerCount + 1, "the filler table holds 
 // Where the fillers start when the last byte is not in the table.
 constexpr std::size_t kDefaultStart = 17;
 
-bool isUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
-bool isLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
+bool isUpper(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+bool isLower(unsigned char c)
+{
+    return c >= 'a' && c <= 'z';
+}
 
 // Non-negative remainder, whatever the sign of the value.
-long long mod26(long long v) { return ((v % 26) + 26) % 26; }
+long long mod26(long long v)
+{
+    return ((v % 26) + 26) % 26;
+}
 
 char mapForward(unsigned char c, long long n)
 {
@@ -179,8 +188,7 @@ ucstring protectPasswordPref(const ucstring& name, const ucstring& clearValue, c
     }
 }
 
-ucstring readPasswordPref(const ucstring& name, const ucstring& stored, const MoxFileRef& keyFolder,
-                          ucstring* outClear)
+ucstring readPasswordPref(const ucstring& name, const ucstring& stored, const MoxFileRef& keyFolder, ucstring* outClear)
 {
     if (outClear == nullptr)
         return ucstringFromUTF8CStr("Output String is NULL.");
@@ -193,7 +201,8 @@ ucstring readPasswordPref(const ucstring& name, const ucstring& stored, const Mo
         }
         const char* marker = passwordProtectionMarker();
         if (!startsWith(stored, marker))
-            return ucstringFromUTF8CStr("The Password was protected by the other platform's form of the plug-in; set it again.");
+            return ucstringFromUTF8CStr(
+                "The Password was protected by the other platform's form of the plug-in; set it again.");
         const std::string account = ucstringToUTF8String(stringNormalize(name));
         const std::string token = ucstringToUTF8String(stored.substr(markerLength(marker)));
         std::string clear;

@@ -39,10 +39,10 @@ bool passwordPrefNeedsProtecting(const ucstring& stored);
 // in *outStored. keyFolder is the folder that holds the versioned preferences
 // folder (the macOS form keeps its keychain there). Answers an error text,
 // empty on success; on failure *outStored is left as it was.
-[[nodiscard]] ucstring protectPasswordPref(const ucstring& name, const ucstring& clearValue, const MoxFileRef& keyFolder,
-                             ucstring* outStored);
+[[nodiscard]] ucstring protectPasswordPref(const ucstring& name, const ucstring& clearValue,
+                                           const MoxFileRef& keyFolder, ucstring* outStored);
 // The clear value of a stored text: unprotected, or unscrambled when it is in
 // the older form. Answers an error text, empty on success; on failure
 // *outClear is emptied.
 [[nodiscard]] ucstring readPasswordPref(const ucstring& name, const ucstring& stored, const MoxFileRef& keyFolder,
-                          ucstring* outClear);
+                                        ucstring* outClear);

@@ -19,7 +19,7 @@ const char* passwordProtectionMarker();
 
 // account: the preference's comparison name, as UTF-8. Both answer an error
 // text, empty on success; neither ever puts the clear value into it.
-[[nodiscard]] ucstring protectPasswordBytes(const std::string& account, const std::string& clearBytes, const MoxFileRef& keyFolder,
-                              std::string* outToken);
-[[nodiscard]] ucstring unprotectPasswordBytes(const std::string& account, const std::string& token, const MoxFileRef& keyFolder,
-                                std::string* outClearBytes);
+[[nodiscard]] ucstring protectPasswordBytes(const std::string& account, const std::string& clearBytes,
+                                            const MoxFileRef& keyFolder, std::string* outToken);
+[[nodiscard]] ucstring unprotectPasswordBytes(const std::string& account, const std::string& token,
+                                              const MoxFileRef& keyFolder, std::string* outClearBytes);

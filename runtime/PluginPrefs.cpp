@@ -82,7 +82,8 @@ ucstring temporaryName()
     static std::atomic<unsigned> counter{0};
     std::random_device random;
     const unsigned long long tag = (static_cast<unsigned long long>(random()) << 16) ^ counter.fetch_add(1);
-    return u8text(kPluginPrefsFileName) + u8text(".") + ucstringFromUTF8String(stringFromInteger(static_cast<int64_t>(tag & 0x7FFFFFFFFFFFull))) +
+    return u8text(kPluginPrefsFileName) + u8text(".") +
+           ucstringFromUTF8String(stringFromInteger(static_cast<int64_t>(tag & 0x7FFFFFFFFFFFull))) +
            u8text(kTemporarySuffix);
 }
 
@@ -166,26 +167,86 @@ PluginPrefs::PluginPrefs()
         scope = functionDebugScope(kSource, __LINE__, "PluginPrefs Constructor");
 }
 
-MoxVariableArray& PluginPrefs::mutableLocalPrefs() { return _localPrefs; }
-const MoxVariableArray& PluginPrefs::localPrefs() const { return _localPrefs; }
-MoxVariableArray& PluginPrefs::mutableSystemPrefs() { return _systemPrefs; }
-const MoxVariableArray& PluginPrefs::systemPrefs() const { return _systemPrefs; }
-ucstring& PluginPrefs::mutableLocalPath() { return _localPath; }
-const ucstring& PluginPrefs::localPath() const { return _localPath; }
-ucstring& PluginPrefs::mutableSystemPath() { return _systemPath; }
-const ucstring& PluginPrefs::systemPath() const { return _systemPath; }
-MoxFileRef& PluginPrefs::mutableLocalPathRef() { return _localPathRef; }
-const MoxFileRef& PluginPrefs::localPathRef() const { return _localPathRef; }
-MoxFileRef& PluginPrefs::mutableSystemPathRef() { return _systemPathRef; }
-const MoxFileRef& PluginPrefs::systemPathRef() const { return _systemPathRef; }
-MoxDateTime& PluginPrefs::mutableLoadTime() { return _loadTime; }
-const MoxDateTime& PluginPrefs::loadTime() const { return _loadTime; }
-void PluginPrefs::setLastCheckTime(std::uint32_t newValue) { _lastCheckTime = newValue; }
-std::uint32_t PluginPrefs::lastCheckTime() const { return _lastCheckTime; }
-void PluginPrefs::setFoundLocalPrefsLastTime(bool newValue) { _foundLocalPrefsLastTime = newValue; }
-bool PluginPrefs::foundLocalPrefsLastTime() const { return _foundLocalPrefsLastTime; }
-void PluginPrefs::setFoundSystemPrefsLastTime(bool newValue) { _foundSystemPrefsLastTime = newValue; }
-bool PluginPrefs::foundSystemPrefsLastTime() const { return _foundSystemPrefsLastTime; }
+MoxVariableArray& PluginPrefs::mutableLocalPrefs()
+{
+    return _localPrefs;
+}
+const MoxVariableArray& PluginPrefs::localPrefs() const
+{
+    return _localPrefs;
+}
+MoxVariableArray& PluginPrefs::mutableSystemPrefs()
+{
+    return _systemPrefs;
+}
+const MoxVariableArray& PluginPrefs::systemPrefs() const
+{
+    return _systemPrefs;
+}
+ucstring& PluginPrefs::mutableLocalPath()
+{
+    return _localPath;
+}
+const ucstring& PluginPrefs::localPath() const
+{
+    return _localPath;
+}
+ucstring& PluginPrefs::mutableSystemPath()
+{
+    return _systemPath;
+}
+const ucstring& PluginPrefs::systemPath() const
+{
+    return _systemPath;
+}
+MoxFileRef& PluginPrefs::mutableLocalPathRef()
+{
+    return _localPathRef;
+}
+const MoxFileRef& PluginPrefs::localPathRef() const
+{
+    return _localPathRef;
+}
+MoxFileRef& PluginPrefs::mutableSystemPathRef()
+{
+    return _systemPathRef;
+}
+const MoxFileRef& PluginPrefs::systemPathRef() const
+{
+    return _systemPathRef;
+}
+MoxDateTime& PluginPrefs::mutableLoadTime()
+{
+    return _loadTime;
+}
+const MoxDateTime& PluginPrefs::loadTime() const
+{
+    return _loadTime;
+}
+void PluginPrefs::setLastCheckTime(std::uint32_t newValue)
+{
+    _lastCheckTime = newValue;
+}
+std::uint32_t PluginPrefs::lastCheckTime() const
+{
+    return _lastCheckTime;
+}
+void PluginPrefs::setFoundLocalPrefsLastTime(bool newValue)
+{
+    _foundLocalPrefsLastTime = newValue;
+}
+bool PluginPrefs::foundLocalPrefsLastTime() const
+{
+    return _foundLocalPrefsLastTime;
+}
+void PluginPrefs::setFoundSystemPrefsLastTime(bool newValue)
+{
+    _foundSystemPrefsLastTime = newValue;
+}
+bool PluginPrefs::foundSystemPrefsLastTime() const
+{
+    return _foundSystemPrefsLastTime;
+}
 
 PluginPrefs::~PluginPrefs() = default;
 
@@ -331,7 +392,8 @@ bool PluginPrefs::load(bool forceLoad)
 
     auto setting = [this](const char* name) {
         MoxVariableArray::const_iterator position;
-        if (_localPrefs.variableWithName(u8text(name), &position) || _systemPrefs.variableWithName(u8text(name), &position))
+        if (_localPrefs.variableWithName(u8text(name), &position) ||
+            _systemPrefs.variableWithName(u8text(name), &position))
             return position->variableAsBoolean();
         return false;
     };
@@ -464,7 +526,8 @@ ucstring PluginPrefs::keepUnreadableFile(const MoxFileRef& file)
     MoxFileRef aside;
     for (int attempt = 1; attempt < 1000; ++attempt) {
         aside.assign(_systemPathRef);
-        aside.addItem(base + (attempt == 1 ? ucstring() : u8text(" ") + ucstringFromUTF8String(stringFromInteger(attempt))) +
+        aside.addItem(base +
+                      (attempt == 1 ? ucstring() : u8text(" ") + ucstringFromUTF8String(stringFromInteger(attempt))) +
                       u8text(")"));
         if (!aside.fileExists() && !aside.dirExists())
             break;
@@ -474,8 +537,8 @@ ucstring PluginPrefs::keepUnreadableFile(const MoxFileRef& file)
     if (!error.empty())
         return u8text("Could not keep the Prefs file that could not be read whole as ") + where + u8text(": ") + error;
     _fileUnreadable = false;
-    log(__LINE__, ucstringToUTF8String(u8text("PluginPrefs::save: the Prefs file that could not be read whole was kept as ") +
-                                       where));
+    log(__LINE__, ucstringToUTF8String(
+                      u8text("PluginPrefs::save: the Prefs file that could not be read whole was kept as ") + where));
     return ucstring();
 }
 

@@ -23,8 +23,14 @@ PluginPrefsEx::PluginPrefsEx()
 
 PluginPrefsEx::~PluginPrefsEx() = default;
 
-ucstring& PluginPrefsEx::mutableImportedVersion() { return _importedVersion; }
-const ucstring& PluginPrefsEx::importedVersion() const { return _importedVersion; }
+ucstring& PluginPrefsEx::mutableImportedVersion()
+{
+    return _importedVersion;
+}
+const ucstring& PluginPrefsEx::importedVersion() const
+{
+    return _importedVersion;
+}
 
 bool PluginPrefsEx::load(bool forceLoad)
 {

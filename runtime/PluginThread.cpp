@@ -54,16 +54,46 @@ PluginThread::PluginThread(std::int16_t fmAPIVersion, std::uint8_t fmProduct, co
 
 PluginThread::~PluginThread() = default;
 
-void PluginThread::setThreadAction(PluginThreadAction newValue) { _threadAction.store(newValue); }
-PluginThreadAction PluginThread::threadAction() const { return static_cast<PluginThreadAction>(_threadAction.load()); }
-ucstring& PluginThread::mutableActionError() { return _actionError; }
-const ucstring& PluginThread::actionError() const { return _actionError; }
-void PluginThread::setFMAPIVersion(std::int16_t newValue) { _fmAPIVersion = newValue; }
-std::int16_t PluginThread::fmAPIVersion() const { return _fmAPIVersion; }
-void PluginThread::setFMProduct(std::uint8_t newValue) { _fmProduct = newValue; }
-std::uint8_t PluginThread::fmProduct() const { return _fmProduct; }
-ucstring& PluginThread::mutableFMVersionStr() { return _fmVersionStr; }
-const ucstring& PluginThread::fmVersionStr() const { return _fmVersionStr; }
+void PluginThread::setThreadAction(PluginThreadAction newValue)
+{
+    _threadAction.store(newValue);
+}
+PluginThreadAction PluginThread::threadAction() const
+{
+    return static_cast<PluginThreadAction>(_threadAction.load());
+}
+ucstring& PluginThread::mutableActionError()
+{
+    return _actionError;
+}
+const ucstring& PluginThread::actionError() const
+{
+    return _actionError;
+}
+void PluginThread::setFMAPIVersion(std::int16_t newValue)
+{
+    _fmAPIVersion = newValue;
+}
+std::int16_t PluginThread::fmAPIVersion() const
+{
+    return _fmAPIVersion;
+}
+void PluginThread::setFMProduct(std::uint8_t newValue)
+{
+    _fmProduct = newValue;
+}
+std::uint8_t PluginThread::fmProduct() const
+{
+    return _fmProduct;
+}
+ucstring& PluginThread::mutableFMVersionStr()
+{
+    return _fmVersionStr;
+}
+const ucstring& PluginThread::fmVersionStr() const
+{
+    return _fmVersionStr;
+}
 
 bool PluginThread::abandon()
 {

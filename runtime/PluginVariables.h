@@ -62,7 +62,8 @@ inline constexpr std::uint64_t kPluginDefaultSessionKey = 0xFFFFFFFFull;
 // Finds or makes the caller's entry (fmEnv may be null). Error text, empty on
 // success; *outPluginVars is null on failure. cleanupThreads is kept for the
 // callers' sake: ended threads release their entries themselves.
-[[nodiscard]] ucstring pluginVariablesForSession(const fmx::ExprEnv* fmEnv, PluginVariables** outPluginVars, bool cleanupThreads);
+[[nodiscard]] ucstring pluginVariablesForSession(const fmx::ExprEnv* fmEnv, PluginVariables** outPluginVars,
+                                                 bool cleanupThreads);
 // The lookup's text when the session table cannot be had:
 // "Could not get PluginVarsCache Config Var: " and the reason.
 ucstring pluginVarsCacheError(const ucstring& reason);

@@ -78,8 +78,9 @@ ucstring evaluate(const fmx::ExprEnv& fmEnv, const ucstring& calc, MoxVariable* 
         if (errorCode != nullptr)
             *errorCode = 0;
         if (scope)
-            logLine(scope, __LINE__, StrCatSeed() + ucstringFromUTF8CStr("Evaluate (first 100 chars): ") +
-                                         stringLeft(calc, kLoggedCalcUnits));
+            logLine(scope, __LINE__,
+                    StrCatSeed() + ucstringFromUTF8CStr("Evaluate (first 100 chars): ") +
+                        stringLeft(calc, kLoggedCalcUnits));
         if (calc.size() > std::numeric_limits<fmx::uint32>::max())
             throw std::length_error("calculation too long for the host");
         fmx::TextAutoPtr expression;

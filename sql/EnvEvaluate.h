@@ -14,8 +14,8 @@
 //
 // Variable form: the answer as extract of PluginParameter makes it; after an
 // error outResult is cleared (name too) and without a type.
-[[nodiscard]] ucstring envEvaluate(const fmx::ExprEnv& fmEnv, const ucstring& calc, MoxVariable* outResult, bool skipDebug,
-                                   short* errorCode = nullptr);
+[[nodiscard]] ucstring envEvaluate(const fmx::ExprEnv& fmEnv, const ucstring& calc, MoxVariable* outResult,
+                                   bool skipDebug, short* errorCode = nullptr);
 
 // Text form: the answer's text. A whole number comes back as its exact digits
 // (Get(RecordID) 1234567 as "1234567"), however long; other answers as

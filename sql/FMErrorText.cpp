@@ -104,7 +104,8 @@ const char* fmErrorDescription(std::int32_t fmError)
     case 502: return "Number value does not meet validation entry options";
     case 503: return "Value in field is not within the range specified in validation entry options";
     case 504: return "Value in field is not unique as required in validation entry options";
-    case 505: return "Value in field is not an existing value in the database file as required in validation entry options";
+    case 505:
+        return "Value in field is not an existing value in the database file as required in validation entry options";
     case 506: return "Value in field is not listed on the value list specified in validation entry option";
     case 507: return "Value in field failed calculation test of validation entry option";
     case 508: return "Invalid value entered in Find mode";
@@ -136,10 +137,12 @@ const char* fmErrorDescription(std::int32_t fmError)
     case 723: return "You do not have permission to add records to or modify records in the target table";
     case 724: return "You do not have permission to add records to the target table";
     case 725: return "You do not have permission to modify records in the target table";
-    case 726: return "There are more records in the import file than in the target table; not all records were imported";
+    case 726:
+        return "There are more records in the import file than in the target table; not all records were imported";
     case 727: return "There are more records in the target table than in the import file; not all records were updated";
     case 729: return "Errors occurred during import; records could not be imported";
-    case 730: return "Unsupported Excel version (convert file to Excel 2000 format or a later supported version and try again)";
+    case 730:
+        return "Unsupported Excel version (convert file to Excel 2000 format or a later supported version and try again)";
     case 731: return "File you are importing from contains no data";
     case 732: return "This file cannot be inserted because it contains other files";
     case 733: return "A table cannot be imported into itself";
@@ -149,7 +152,8 @@ const char* fmErrorDescription(std::int32_t fmError)
     case 737: return "Bento table you are importing is missing";
     case 800: return "Unable to create file on disk";
     case 801: return "Unable to create temporary file on System disk";
-    case 802: return "Unable to open file (Invalid database name; File is closed in FileMaker Server; Invalid permission; etc.)";
+    case 802:
+        return "Unable to open file (Invalid database name; File is closed in FileMaker Server; Invalid permission; etc.)";
     case 803: return "File is single user or host cannot be found";
     case 804: return "File cannot be opened as read-only in its current state";
     case 805: return "File is damaged; use Recover command";
@@ -207,7 +211,8 @@ const char* fmErrorDescription(std::int32_t fmError)
     case 1211: return "List usage is not allowed in this function";
     case 1212: return "An operator (for example, +, -, *) is expected here";
     case 1213: return "This variable has already been defined in the Let function";
-    case 1214: return "AVERAGE, COUNT, EXTEND, GETREPETITION, MAX, MIN, NPV, STDEV, SUM and GETSUMMARY: expression found where a field alone is needed";
+    case 1214:
+        return "AVERAGE, COUNT, EXTEND, GETREPETITION, MAX, MIN, NPV, STDEV, SUM and GETSUMMARY: expression found where a field alone is needed";
     case 1215: return "This parameter is an invalid Get function parameter";
     case 1216: return "Only Summary fields allowed as first argument in GETSUMMARY";
     case 1217: return "Break field is invalid";
@@ -220,7 +225,8 @@ const char* fmErrorDescription(std::int32_t fmError)
     case 1224: return "Function referred to does not exist";
     case 1225: return "Function referred to is not supported in this context";
     case 1300: return "The specified name can't be used";
-    case 1400: return "ODBC client driver initialization failed; make sure the ODBC client drivers are properly installed";
+    case 1400:
+        return "ODBC client driver initialization failed; make sure the ODBC client drivers are properly installed";
     case 1401: return "Failed to allocate environment (ODBC)";
     case 1402: return "Failed to free environment (ODBC)";
     case 1403: return "Failed to disconnect (ODBC)";
@@ -242,7 +248,8 @@ const char* fmErrorDescription(std::int32_t fmError)
     case 1506: return "Email(s) could not be sent successfully";
     case 1507: return "Unable to log in to the SMTP server";
     case 1550: return "Cannot load the plug-in or the plug-in is not a valid plug-in";
-    case 1551: return "Cannot install the plug-in. Cannot delete an existing plug-in or cannot write to the folder or disk";
+    case 1551:
+        return "Cannot install the plug-in. Cannot delete an existing plug-in or cannot write to the folder or disk";
     case 1626: return "Protocol is not supported";
     case 1627: return "Authentication failed";
     case 1628: return "There was an error with SSL";

@@ -95,8 +95,8 @@ ucstring rowSetErrorDetail(const fmx::RowVect& rows)
 // One row-set run of the statement, logged; the host's code also goes to
 // errorCode. `returned` is the line logged once the host has answered.
 fmx::errcode runRowSet(const std::unique_ptr<FunctionDebug>& scope, const fmx::ExprEnv& fmEnv, const ucstring& sql,
-                       const ucstring& fileName, const fmx::DataVect& parameters, fmx::RowVect& rows,
-                       short* errorCode, const char* returned)
+                       const ucstring& fileName, const fmx::DataVect& parameters, fmx::RowVect& rows, short* errorCode,
+                       const char* returned)
 {
     logLine(scope, __LINE__,
             StrCatSeed() + u8text("ExecuteFileSQL (first 100 chars): ") + stringLeft(sql, kLoggedStatementUnits));
@@ -121,7 +121,8 @@ ucstring rowSetFailure(const std::unique_ptr<FunctionDebug>& scope, const ucstri
 ucstring notSupportedHere(const std::unique_ptr<FunctionDebug>& scope, const ucstring& sql, short* errorCode,
                           bool textForm)
 {
-    logLine(scope, __LINE__, StrCatSeed() + u8text("ExecuteSQL (first 100 chars): ") + stringLeft(sql, kLoggedStatementUnits));
+    logLine(scope, __LINE__,
+            StrCatSeed() + u8text("ExecuteSQL (first 100 chars): ") + stringLeft(sql, kLoggedStatementUnits));
     if (textForm)
         logLine(scope, __LINE__, u8text("Returned from FileMaker."));
     if (errorCode != nullptr)
@@ -172,8 +173,9 @@ ucstring composeRows(const std::unique_ptr<FunctionDebug>& scope, const fmx::Row
         if (size > limit)
             return allocationFailure();
     }
-    logLine(scope, __LINE__, StrCatSeed() + u8text("Done; buffer size: ") +
-                                 ucstringFromUTF8String(stringFromInteger(static_cast<std::int64_t>(size + 5))));
+    logLine(scope, __LINE__,
+            StrCatSeed() + u8text("Done; buffer size: ") +
+                ucstringFromUTF8String(stringFromInteger(static_cast<std::int64_t>(size + 5))));
 
     ucstring buffer;
     try {
@@ -337,14 +339,13 @@ ucstring sqlMoxVariableToData(const MoxVariable& inVariable, fmx::Data& outData)
                                   static_cast<fmx::int16>(parts.year));
     };
     auto setTime = [&](const MoxDateTimeComponents& parts) {
-        moment->SetNormalizedTime(parts.hour, static_cast<fmx::int16>(parts.minute), static_cast<fmx::int16>(parts.second),
+        moment->SetNormalizedTime(parts.hour, static_cast<fmx::int16>(parts.minute),
+                                  static_cast<fmx::int16>(parts.second),
                                   static_cast<fmx::int32>(parts.millisecond) * 1000);
     };
 
     switch (inVariable.type()) {
-    case MoxVariableTypeString:
-        setText(inVariable.stringValue(), fmx::kDTText);
-        break;
+    case MoxVariableTypeString: setText(inVariable.stringValue(), fmx::kDTText); break;
     case MoxVariableTypeArray:
         if (isContainerParameter(inVariable))
             containerToData(inVariable.arrayValue(), outData);
@@ -386,8 +387,7 @@ ucstring sqlMoxVariableToData(const MoxVariable& inVariable, fmx::Data& outData)
         outData.SetAsTimeStamp(*moment, fmx::kDTTimeStamp);
         break;
     }
-    default:
-        return u8text("Invalid Variable Type.");
+    default: return u8text("Invalid Variable Type.");
     }
     return ucstring();
 }
@@ -445,7 +445,8 @@ ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
                        const fmx::DataVect& parameters, MoxVariableArray* outResult, bool safeToExecute,
                        bool forceQueue, short* errorCode, ucstring* ioQueueItemID)
 {
-    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlExecuteSQL (MoxVariable result)");
+    const std::unique_ptr<FunctionDebug> scope =
+        functionDebugScope(kSourceFile, __LINE__, "sqlExecuteSQL (MoxVariable result)");
     ucstring result;
     const ucstring fileName = stringTrim(inFileName);
     if (sql.empty()) {
@@ -506,7 +507,8 @@ ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
                        unichar recordSeparator, bool safeToExecute, bool forceQueue, short* errorCode,
                        ucstring* ioQueueItemID)
 {
-    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlExecuteSQL (ucstring result)");
+    const std::unique_ptr<FunctionDebug> scope =
+        functionDebugScope(kSourceFile, __LINE__, "sqlExecuteSQL (ucstring result)");
     ucstring result;
     const ucstring fileName = stringTrim(inFileName);
     if (sql.empty()) {
@@ -522,8 +524,9 @@ ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
             if (result.empty())
                 *outResult = u8text("SQL Queued.");
         } else if (constFMAPIVersion() >= 54) {
-            logLine(scope, __LINE__, StrCatSeed() + u8text("ExecuteFileSQLTextResult (first 100 chars): ") +
-                                         stringLeft(sql, kLoggedStatementUnits));
+            logLine(scope, __LINE__,
+                    StrCatSeed() + u8text("ExecuteFileSQLTextResult (first 100 chars): ") +
+                        stringLeft(sql, kLoggedStatementUnits));
             StatementTexts texts(sql, fileName);
             fmx::DataAutoPtr answer;
             const fmx::errcode fmError = fmEnv.ExecuteFileSQLTextResult(*texts.statement, *texts.file, parameters,
@@ -560,7 +563,8 @@ ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& fileName, cons
                        unichar recordSeparator, bool safeToExecute, bool forceQueue, short* errorCode,
                        ucstring* ioQueueItemID)
 {
-    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlExecuteSQL (ucstringlist result)");
+    const std::unique_ptr<FunctionDebug> scope =
+        functionDebugScope(kSourceFile, __LINE__, "sqlExecuteSQL (ucstringlist result)");
     if (outResult == nullptr) {
         const ucstring result = u8text("Output List is NULL.");
         logLine(scope, __LINE__, result);

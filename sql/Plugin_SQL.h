@@ -58,16 +58,16 @@ bool sqlQueryIsSchemaChangeSQL(const ucstring& sql);
 // nothing after the last row; "SQL Queued." when queued.
 [[nodiscard]] ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& sql,
                                      const fmx::DataVect& parameters, ucstring* outResult, unichar fieldSeparator,
-                                     unichar recordSeparator, bool safeToExecute, bool forceQueue, short* errorCode = nullptr,
-                                     ucstring* ioQueueItemID = nullptr);
+                                     unichar recordSeparator, bool safeToExecute, bool forceQueue,
+                                     short* errorCode = nullptr, ucstring* ioQueueItemID = nullptr);
 // The text form's result split at CR, LF or CR LF, items untrimmed; empty on
 // an error or an empty result.
 [[nodiscard]] ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& fileName, const ucstring& sql,
                                      const fmx::DataVect& parameters, ucstringlist* outResult, unichar fieldSeparator,
-                                     unichar recordSeparator, bool safeToExecute, bool forceQueue, short* errorCode = nullptr,
-                                     ucstring* ioQueueItemID = nullptr);
+                                     unichar recordSeparator, bool safeToExecute, bool forceQueue,
+                                     short* errorCode = nullptr, ucstring* ioQueueItemID = nullptr);
 
 // A calculation's answer split into lines, each trimmed; an empty answer gives
 // one empty item, an error an empty list.
-[[nodiscard]] ucstring envEvaluate(const fmx::ExprEnv& fmEnv, const ucstring& calc, ucstringlist* outResult, bool skipDebug,
-                                   short* errorCode = nullptr);
+[[nodiscard]] ucstring envEvaluate(const fmx::ExprEnv& fmEnv, const ucstring& calc, ucstringlist* outResult,
+                                   bool skipDebug, short* errorCode = nullptr);

@@ -14,7 +14,8 @@ const char kSourceFile[] = "_Common/FMPlugin/Plugin_SQL";
 
 void assignText(fmx::Text& text, const ucstring& value)
 {
-    text.AssignUnicodeWithLength(reinterpret_cast<const fmx::unichar16*>(value.data()), static_cast<fmx::uint32>(value.size()));
+    text.AssignUnicodeWithLength(reinterpret_cast<const fmx::unichar16*>(value.data()),
+                                 static_cast<fmx::uint32>(value.size()));
 }
 
 }  // namespace

@@ -48,16 +48,11 @@ FieldClass fieldClassOf(const ucstring& type)
 const char* castName(FieldClass fieldClass)
 {
     switch (fieldClass) {
-    case FieldClass::Number:
-        return "numeric";
-    case FieldClass::Date:
-        return "date";
-    case FieldClass::Timestamp:
-        return "timestamp";
-    case FieldClass::Time:
-        return "time";
-    case FieldClass::Text:
-        break;
+    case FieldClass::Number: return "numeric";
+    case FieldClass::Date: return "date";
+    case FieldClass::Timestamp: return "timestamp";
+    case FieldClass::Time: return "time";
+    case FieldClass::Text: break;
     }
     return nullptr;
 }
@@ -127,8 +122,7 @@ bool isDateTimeType(MoxVariableType type)
     return type == MoxVariableTypeDate || type == MoxVariableTypeTime || type == MoxVariableTypeTimestamp;
 }
 
-ucstring equalityTerm(const MoxVariable& value, const ucstring& quotedField, FieldClass fieldClass,
-                      bool caseSensitive)
+ucstring equalityTerm(const MoxVariable& value, const ucstring& quotedField, FieldClass fieldClass, bool caseSensitive)
 {
     const bool caseless = fieldClass == FieldClass::Text && !caseSensitive;
     if (value.type() == MoxVariableTypeList) {
@@ -139,8 +133,8 @@ ucstring equalityTerm(const MoxVariable& value, const ucstring& quotedField, Fie
                 term += u8text(", ");
             first = false;
             const ucstring escaped = sqlEscapeString(item);
-            term += fieldClass == FieldClass::Text ? textLiteral(escaped, caseSensitive)
-                                                   : castLiteral(escaped, fieldClass);
+            term +=
+                fieldClass == FieldClass::Text ? textLiteral(escaped, caseSensitive) : castLiteral(escaped, fieldClass);
         }
         term += unichar(')');
         return term;
@@ -192,14 +186,11 @@ ucstring appendTerm(ucstring* where, const MoxVariable& value, const Criterion& 
         *where += StrCatSeed() + u8text("rowid = ") +
                   ucstringFromString(stringFromInteger(stringToInteger(value.variableAsString(), 10)));
         return ucstring();
-    case Operator::Equality:
-        *where += equalityTerm(value, quotedField, fieldClass, caseSensitive);
-        return ucstring();
+    case Operator::Equality: *where += equalityTerm(value, quotedField, fieldClass, caseSensitive); return ucstring();
     case Operator::ContainsValue:
     case Operator::Contains:
     case Operator::BeginsWith:
-    case Operator::EndsWith:
-        break;
+    case Operator::EndsWith: break;
     }
     if (fieldClass != FieldClass::Text && c.op == Operator::ContainsValue)
         return u8text("You can only use Contains-Value with Text fields.");
@@ -332,7 +323,8 @@ ucstring sqlFindRecords(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, c
                         unichar fieldSeparator, unichar recordSeparator, bool skipTableCheck, bool skipFieldChecks,
                         bool caseSensitive, const ucstring* whereClause)
 {
-    const std::unique_ptr<FunctionDebug> scope = functionDebugScope(kSourceFile, __LINE__, "sqlFindRecords (ucstringlist result)");
+    const std::unique_ptr<FunctionDebug> scope =
+        functionDebugScope(kSourceFile, __LINE__, "sqlFindRecords (ucstringlist result)");
     const ucstring fileName = stringTrim(inFileName);
     const ucstring tableName = stringTrim(inTableName);
     ucstring result;
@@ -348,9 +340,8 @@ ucstring sqlFindRecords(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, c
     }
     outResult->clear();
     ucstring statement;
-    result = sqlBuildSelectStatment(fmEnv, fileName, tableName, findCriteria, &statement, fields,
-                                    prequeriedFieldTypes, sortFields, true, skipFieldChecks, false, caseSensitive,
-                                    whereClause);
+    result = sqlBuildSelectStatment(fmEnv, fileName, tableName, findCriteria, &statement, fields, prequeriedFieldTypes,
+                                    sortFields, true, skipFieldChecks, false, caseSensitive, whereClause);
     if (result.empty()) {
         // A SELECT never changes the schema, whatever its names say: it runs now.
         fmx::DataVectAutoPtr parameters;

@@ -58,8 +58,7 @@ ucstring sqlDateTimeString(const MoxDateTime& dateTime, SQLDateTimeFormat format
         keyword = "timestamp '";
         break;
     }
-    default:
-        return ucstring();
+    default: return ucstring();
     }
     if (!includeDTSpecifiers)
         return ucstringFromString(body);

@@ -101,8 +101,8 @@ bool sqlListHoldsName(const ucstringlist& items, const ucstring& name)
     return itemForName(items, name, &cut) != nullptr;
 }
 
-const char* sqlPairCountedLines(const ucstringlist& lines, ucstringlist* outResult, bool skipRelated,
-                                const char* empty, const char* nothing)
+const char* sqlPairCountedLines(const ucstringlist& lines, ucstringlist* outResult, bool skipRelated, const char* empty,
+                                const char* nothing)
 {
     if (lines.empty())
         return empty;

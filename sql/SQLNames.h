@@ -35,5 +35,5 @@ bool sqlListHoldsName(const ucstringlist& items, const ucstring& name);
 // read in 16 bits, as the host's design functions count; the walk stops at
 // the lines there are, whatever N says. Answers null on success, else the
 // message for no lines (empty) or for N = 0 (nothing).
-const char* sqlPairCountedLines(const ucstringlist& lines, ucstringlist* outResult, bool skipRelated,
-                                const char* empty, const char* nothing);
+const char* sqlPairCountedLines(const ucstringlist& lines, ucstringlist* outResult, bool skipRelated, const char* empty,
+                                const char* nothing);

@@ -235,7 +235,8 @@ bool sqlProcessQueue(const fmx::ExprEnv& fmEnv)
         if (candidate == queue->end())
             return false;
 
-        logLine(kSourceFile, __LINE__, StrCatSeed() + u8text("sqlProcessQueue: Processing Queue Item: ") + candidate->name());
+        logLine(kSourceFile, __LINE__,
+                StrCatSeed() + u8text("sqlProcessQueue: Processing Queue Item: ") + candidate->name());
         MoxVariableArray& item = candidate->mutableArrayValue();
         MoxVariableArray::const_iterator sqlVar, fileVar, parametersVar;
         if (!item.variableWithName(u8text("sql"), &sqlVar) || !item.variableWithName(u8text("fileName"), &fileVar) ||
@@ -259,15 +260,16 @@ bool sqlProcessQueue(const fmx::ExprEnv& fmEnv)
         error = sqlExecuteSQL(fmEnv, fileName, sql, *values, &outcome.result, true, false, &outcome.resultCode);
     } catch (const std::exception& e) {
         failure = std::current_exception();
-        error = StrCatSeed() + u8text("Error Executing SQL; the host call failed: ") + ucstringFromUTF8CStr(e.what(), true);
+        error =
+            StrCatSeed() + u8text("Error Executing SQL; the host call failed: ") + ucstringFromUTF8CStr(e.what(), true);
     } catch (...) {
         failure = std::current_exception();
         error = u8text("Error Executing SQL; the host call failed.");
     }
     if (!error.empty()) {
-        logLine(kSourceFile, __LINE__, StrCatSeed() + u8text("sqlProcessQueue: Failure; FMError: ") +
-                              ucstringFromUTF8String(stringFromInteger(outcome.resultCode)) + u8text("; Error Text: ") +
-                              error);
+        logLine(kSourceFile, __LINE__,
+                StrCatSeed() + u8text("sqlProcessQueue: Failure; FMError: ") +
+                    ucstringFromUTF8String(stringFromInteger(outcome.resultCode)) + u8text("; Error Text: ") + error);
         outcome.result.clear();
         outcome.result.addVariable(exactString("", error), true);
     } else {

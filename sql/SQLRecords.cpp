@@ -50,8 +50,7 @@ ucstring runText(const fmx::ExprEnv& fmEnv, const ucstring& fileName, const ucst
                  bool forceQueue = false)
 {
     fmx::DataVectAutoPtr parameters;
-    return sqlExecuteSQL(fmEnv, fileName, sql, *parameters, outResult, unichar(','), unichar('\r'), true,
-                         forceQueue);
+    return sqlExecuteSQL(fmEnv, fileName, sql, *parameters, outResult, unichar(','), unichar('\r'), true, forceQueue);
 }
 
 ucstring runList(const fmx::ExprEnv& fmEnv, const ucstring& fileName, const ucstring& sql, ucstringlist* outResult)
@@ -121,9 +120,9 @@ ucstring findRecordIDs(const fmx::ExprEnv& fmEnv, const ucstring& fileName, cons
 {
     const ucstringlist rowidOnly{u8text("rowid")};
     ucstring statement;
-    ucstring error = sqlBuildSelectStatment(fmEnv, fileName, tableName, findCriteria, &statement, &rowidOnly,
-                                            prequeriedFieldTypes, nullptr, true, skipFieldChecks, false,
-                                            caseSensitive, nullptr);
+    ucstring error =
+        sqlBuildSelectStatment(fmEnv, fileName, tableName, findCriteria, &statement, &rowidOnly, prequeriedFieldTypes,
+                               nullptr, true, skipFieldChecks, false, caseSensitive, nullptr);
     if (!error.empty())
         return error;
     ucstringlist found;
@@ -372,11 +371,11 @@ ucstring sqlRemoveRecordByFind(const fmx::ExprEnv& fmEnv, const ucstring& inFile
     if (!allowMultiple) {
         // The find has no ORDER BY, so "the first" is the lowest ID.
         const std::uint32_t first = *std::min_element(ids.begin(), ids.end());
-        return scope.result(__LINE__,
-                            sqlRemoveRecordByID(fmEnv, fileName, tableName, first, true, true, skipConfirm));
+        return scope.result(__LINE__, sqlRemoveRecordByID(fmEnv, fileName, tableName, first, true, true, skipConfirm));
     }
     const ucstring terms = rowidTerms(ids);
-    const ucstring statement = StrCatSeed() + u8text("DELETE FROM ") + sqlQuotedName(tableName) + u8text(" WHERE ") + terms;
+    const ucstring statement =
+        StrCatSeed() + u8text("DELETE FROM ") + sqlQuotedName(tableName) + u8text(" WHERE ") + terms;
     ucstring answer;
     error = runText(fmEnv, fileName, statement, &answer);
     if (!error.empty())

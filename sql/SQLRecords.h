@@ -36,9 +36,8 @@ ucstring sqlRecordDoesNotExist(std::int64_t recID);
 // ---- Adding
 
 // Queued behind the newest deferred statement while that is pending.
-[[nodiscard]] ucstring sqlAddRecord(const fmx::ExprEnv& fmEnv, const ucstring& inFileName,
-                                    const ucstring& inTableName, const MoxVariableArray& inFields,
-                                    bool skipTableCheck, bool skipFieldChecks,
+[[nodiscard]] ucstring sqlAddRecord(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
+                                    const MoxVariableArray& inFields, bool skipTableCheck, bool skipFieldChecks,
                                     const ucstringlist* prequeriedFieldTypes);
 
 // ---- Updating
@@ -46,13 +45,13 @@ ucstring sqlRecordDoesNotExist(std::int64_t recID);
 // recID 0 names no record and is refused: it would update every record.
 [[nodiscard]] ucstring sqlUpdateRecordByID(const fmx::ExprEnv& fmEnv, const ucstring& inFileName,
                                            const ucstring& inTableName, std::uint32_t recID,
-                                           const MoxVariableArray& inFields, bool skipTableCheck,
-                                           bool skipRecordCheck, bool skipFieldChecks, bool forceQueue);
+                                           const MoxVariableArray& inFields, bool skipTableCheck, bool skipRecordCheck,
+                                           bool skipFieldChecks, bool forceQueue);
 // Criteria without a term are refused; the first match is the lowest ID.
 [[nodiscard]] ucstring sqlUpdateRecordByFind(const fmx::ExprEnv& fmEnv, const ucstring& inFileName,
                                              const ucstring& inTableName, const MoxVariableArray& findCriteria,
-                                             const MoxVariableArray& inFields, bool allowMultiple,
-                                             bool skipTableCheck, bool skipFieldChecks, bool caseSensitive,
+                                             const MoxVariableArray& inFields, bool allowMultiple, bool skipTableCheck,
+                                             bool skipFieldChecks, bool caseSensitive,
                                              const ucstringlist* prequeriedFieldTypes);
 
 // ---- Removing

@@ -48,7 +48,6 @@ ucstring runList(const fmx::ExprEnv& fmEnv, const ucstring& fileName, const ucst
     return sqlExecuteSQL(fmEnv, fileName, sql, *parameters, outResult, unichar(','), unichar('\r'), false, false);
 }
 
-
 ucstring fieldMissing(const ucstring& inFieldName, const ucstring& inTableName)
 {
     return StrCatSeed() + u8text("A Field named \"") + inFieldName + u8text("\" does not exist in the Table named \"") +
@@ -103,8 +102,8 @@ ucstring typeFromColumns(const ucstring& fieldType, const ucstring& fieldClass)
         static const struct {
             const char* word;
             const char* type;
-        } words[] = {{"VARCHAR", "Text"}, {"DECIMAL", "Number"},   {"DATE", "Date"},
-                     {"TIMESTAMP", "Timestamp"}, {"TIME", "Time"}, {"BINARY", "Container"}};
+        } words[] = {{"VARCHAR", "Text"},        {"DECIMAL", "Number"}, {"DATE", "Date"},
+                     {"TIMESTAMP", "Timestamp"}, {"TIME", "Time"},      {"BINARY", "Container"}};
         const char* found = "Unknown";
         for (const auto& w : words)
             if (contains(t, w.word)) {
@@ -135,9 +134,8 @@ ucstring typeFromCalculation(const ucstring& answer)
         static const struct {
             const char* word;
             const char* type;
-        } words[] = {{"SUMMARY", "Summary"}, {"TEXT", "Text"},           {"NUMBER", "Number"},
-                     {"DATE", "Date"},       {"TIMESTAMP", "Timestamp"}, {"TIME", "Time"},
-                     {"CONTAINER", "Container"}};
+        } words[] = {{"SUMMARY", "Summary"},     {"TEXT", "Text"}, {"NUMBER", "Number"},      {"DATE", "Date"},
+                     {"TIMESTAMP", "Timestamp"}, {"TIME", "Time"}, {"CONTAINER", "Container"}};
         for (const auto& w : words)
             if (contains(t, w.word)) {
                 result = u8text(w.type);
@@ -201,8 +199,9 @@ ucstring sqlTableNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, uc
         if (namesBySQL())
             result = runList(fmEnv, fileName, u8text("SELECT \"TableName\" FROM \"FileMaker_Tables\""), outResult);
         else
-            result = envEvaluate(fmEnv, StrCatSeed() + u8text("TableNames(") + calcFileArgument(fileName) + unichar(')'),
-                                 outResult, false);
+            result =
+                envEvaluate(fmEnv, StrCatSeed() + u8text("TableNames(") + calcFileArgument(fileName) + unichar(')'),
+                            outResult, false);
         if (!result.empty()) {
             result = u8text("Error Getting Table List: ") + result;
             outResult->clear();
@@ -239,9 +238,10 @@ ucstring sqlTableIDs(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, ucst
     } else {
         outResult->clear();
         if (sqlInterface()) {
-            result = runList(fmEnv, fileName,
-                             u8text("SELECT \"TableName\" + '=' +    cast(\"TableID\" AS varchar) FROM \"FileMaker_Tables\""),
-                             outResult);
+            result = runList(
+                fmEnv, fileName,
+                u8text("SELECT \"TableName\" + '=' +    cast(\"TableID\" AS varchar) FROM \"FileMaker_Tables\""),
+                outResult);
         } else {
             const ucstring file = calcFileArgument(fileName);
             const ucstring calc = StrCatSeed() + u8text("Let(TN=TableNames(") + file + u8text(");ValueCount(TN)&") +
@@ -250,7 +250,7 @@ ucstring sqlTableIDs(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, ucst
             result = envEvaluate(fmEnv, calc, &lines, false);
             if (result.empty())
                 result = optionalText(sqlPairCountedLines(lines, outResult, false, "Table IDs Result is Empty.",
-                                                         "TableNames/IDs returned nothing."));
+                                                          "TableNames/IDs returned nothing."));
             else
                 result = u8text("Error Getting Table ID List: ") + result;
         }
@@ -310,8 +310,9 @@ ucstring sqlBaseTableNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName
         if (!sqlInterface()) {
             result = u8text("This function is not available with this version of FileMaker.");
         } else {
-            result = runList(fmEnv, fileName, u8text("SELECT \"TableName\" + '=' + \"BaseTableName\" FROM \"FileMaker_Tables\""),
-                             outResult);
+            result =
+                runList(fmEnv, fileName,
+                        u8text("SELECT \"TableName\" + '=' + \"BaseTableName\" FROM \"FileMaker_Tables\""), outResult);
             if (!result.empty()) {
                 result = u8text("Error Getting Base Table List: ") + result;
                 outResult->clear();
@@ -386,8 +387,8 @@ ucstring sqlAddTable(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, cons
             columns += StrCatSeed() + sqlQuotedName(field.name()) + unichar(' ') + type;
         }
         if (result.empty()) {
-            const ucstring sql = StrCatSeed() + u8text("CREATE TABLE ") + sqlQuotedName(tableName) + u8text(" (") + columns +
-                                 unichar(')');
+            const ucstring sql = StrCatSeed() + u8text("CREATE TABLE ") + sqlQuotedName(tableName) + u8text(" (") +
+                                 columns + unichar(')');
             ucstring ignored;
             fmx::DataVectAutoPtr parameters;
             result = sqlExecuteSQL(fmEnv, fileName, sql, *parameters, &ignored, unichar(','), unichar('\r'),
@@ -530,7 +531,7 @@ ucstring sqlFieldIDs(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, cons
             result = runList(fmEnv, fileName,
                              StrCatSeed() +
                                  u8text("SELECT \"FieldName\" + '=' + cast(\"FieldID\" AS varchar) FROM "
-                                      "\"FileMaker_Fields\" WHERE ") +
+                                        "\"FileMaker_Fields\" WHERE ") +
                                  sqlUpperEquals("TableName", tableName),
                              outResult);
             if (!result.empty())
@@ -545,7 +546,7 @@ ucstring sqlFieldIDs(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, cons
             result = envEvaluate(fmEnv, calc, &lines, false);
             if (result.empty())
                 result = optionalText(sqlPairCountedLines(lines, outResult, true, "Field IDs Result is Empty.",
-                                                         "FieldNames/IDs returned nothing."));
+                                                          "FieldNames/IDs returned nothing."));
             else
                 result = u8text("Error Getting Field ID List: ") + result;
         }
@@ -614,12 +615,13 @@ ucstring sqlFieldTypes(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
             result = sqlTableDoesNotExist(inTableName);
         } else if (sqlInterface()) {
             RowVectWrapper rows;
-            result = runRowSet(fmEnv, fileName,
-                               StrCatSeed() +
-                                   u8text("SELECT \"FieldName\", \"FieldType\", \"FieldClass\" FROM \"FileMaker_Fields\" "
-                                        "WHERE ") +
-                                   sqlUpperEquals("TableName", tableName),
-                               rows);
+            result =
+                runRowSet(fmEnv, fileName,
+                          StrCatSeed() +
+                              u8text("SELECT \"FieldName\", \"FieldType\", \"FieldClass\" FROM \"FileMaker_Fields\" "
+                                     "WHERE ") +
+                              sqlUpperEquals("TableName", tableName),
+                          rows);
             if (!result.empty()) {
                 result = u8text("Error Getting Field Type List: ") + result;
             } else if (!rows.rowVect->IsEmpty()) {
@@ -627,7 +629,8 @@ ucstring sqlFieldTypes(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
                 for (fmx::uint32 r = 0; r < all.Size(); ++r) {
                     const fmx::DataVect& row = all.At(r);
                     const ucstring name = cellText(row, 0);
-                    if (fieldsWanted != nullptr && stringlistIterOfString(*fieldsWanted, name, false) == fieldsWanted->end())
+                    if (fieldsWanted != nullptr &&
+                        stringlistIterOfString(*fieldsWanted, name, false) == fieldsWanted->end())
                         continue;
                     outResult->push_back(StrCatSeed() + name + unichar('=') +
                                          typeFromColumns(cellText(row, 1), cellText(row, 2)));
@@ -651,13 +654,14 @@ ucstring sqlFieldTypes(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
                 ucstringlist lines;
                 result = envEvaluate(fmEnv, calc, &lines, false);
                 if (!result.empty())
-                    result = StrCatSeed() + u8text("Error Getting Field Type List for \"") + inTableName + u8text("\": ") +
-                             result;
+                    result = StrCatSeed() + u8text("Error Getting Field Type List for \"") + inTableName +
+                             u8text("\": ") + result;
                 else if (lines.size() != names.size())
                     result = u8text("Count of Types List does not match count of Fields List.");
                 for (std::size_t i = 0; result.empty() && i < names.size(); ++i) {
                     ucstring type = typeFromCalculation(lines[i]);
-                    outResult->push_back(StrCatSeed() + names[i] + unichar('=') + (type.empty() ? u8text("Unknown") : type));
+                    outResult->push_back(StrCatSeed() + names[i] + unichar('=') +
+                                         (type.empty() ? u8text("Unknown") : type));
                 }
             }
         }
@@ -693,11 +697,11 @@ ucstring sqlFieldType(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, con
             result = fieldMissing(inFieldName, inTableName);
         } else if (sqlInterface()) {
             RowVectWrapper rows;
-            result = runRowSet(fmEnv, fileName,
-                               StrCatSeed() + u8text("SELECT \"FieldType\", \"FieldClass\" FROM \"FileMaker_Fields\" WHERE ") +
-                                   sqlUpperEquals("TableName", tableName) + u8text(" AND ") +
-                                   sqlUpperEquals("FieldName", fieldName),
-                               rows);
+            result = runRowSet(
+                fmEnv, fileName,
+                StrCatSeed() + u8text("SELECT \"FieldType\", \"FieldClass\" FROM \"FileMaker_Fields\" WHERE ") +
+                    sqlUpperEquals("TableName", tableName) + u8text(" AND ") + sqlUpperEquals("FieldName", fieldName),
+                rows);
             if (!result.empty())
                 result = u8text("Error Getting Field Type: ") + result;
             else if (!rows.rowVect->IsEmpty())
@@ -706,7 +710,8 @@ ucstring sqlFieldType(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, con
             ucstring answer;
             result = envEvaluate(fmEnv, fieldTypeCalculation(fileName, tableName, fieldName), &answer, false);
             if (!result.empty()) {
-                result = StrCatSeed() + u8text("Error Getting Field Type for \"") + inFieldName + u8text("\": ") + result;
+                result =
+                    StrCatSeed() + u8text("Error Getting Field Type for \"") + inFieldName + u8text("\": ") + result;
             } else {
                 const ucstring type = typeFromCalculation(answer);
                 if (type.empty())
@@ -739,8 +744,8 @@ ucstring sqlAddField(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, cons
     } else if (fieldName.empty()) {
         result = u8text("You must specify the Name of the Field to Add.");
     } else if (sqlFieldExists(fmEnv, fileName, tableName, fieldName, true)) {
-        result = StrCatSeed() + u8text("A Field named \"") + inFieldName + u8text("\" already exists in \"") + inTableName +
-                 u8text("\".");
+        result = StrCatSeed() + u8text("A Field named \"") + inFieldName + u8text("\" already exists in \"") +
+                 inTableName + u8text("\".");
     } else if (!isColumnType(fieldType)) {
         result = u8text("Unknown Field Type.");
     } else {
@@ -843,7 +848,7 @@ ucstring envLayoutIDs(const fmx::ExprEnv& fmEnv, ucstringlist* outResult)
         result = envEvaluate(fmEnv, calc, &lines, false);
         if (result.empty())
             result = optionalText(sqlPairCountedLines(lines, outResult, false, "Layout IDs Result is Empty.",
-                                                     "LayoutNames/IDs returned nothing."));
+                                                      "LayoutNames/IDs returned nothing."));
         else
             result = u8text("Error Getting Layout ID List: ") + result;
         if (!result.empty())
@@ -892,10 +897,9 @@ ucstring envLayoutFieldNames(const fmx::ExprEnv& fmEnv, const ucstring& inLayout
         if (!skipLayoutCheck && !envLayoutExists(fmEnv, layoutName)) {
             result = StrCatSeed() + u8text("A Layout named \"") + layoutName + u8text("\" does not exist.");
         } else {
-            result = envEvaluate(fmEnv,
-                                 StrCatSeed() + u8text("FieldNames(Get(FileName);") + calcTextConstant(layoutName) +
-                                     unichar(')'),
-                                 outResult, false);
+            result = envEvaluate(
+                fmEnv, StrCatSeed() + u8text("FieldNames(Get(FileName);") + calcTextConstant(layoutName) + unichar(')'),
+                outResult, false);
             if (!result.empty()) {
                 result = u8text("Error Getting Field List: ") + result;
                 outResult->clear();

@@ -40,9 +40,10 @@ bool sqlTableExists(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const
 [[nodiscard]] ucstring sqlTableID(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
                                   std::uint32_t* outResult, bool skipTableCheck);
 // Name=base table items; not below interface version 52.
-[[nodiscard]] ucstring sqlBaseTableNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, ucstringlist* outResult);
-[[nodiscard]] ucstring sqlBaseTableName(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
-                                        ucstring* outResult, bool skipTableCheck);
+[[nodiscard]] ucstring sqlBaseTableNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName,
+                                         ucstringlist* outResult);
+[[nodiscard]] ucstring sqlBaseTableName(const fmx::ExprEnv& fmEnv, const ucstring& inFileName,
+                                        const ucstring& inTableName, ucstring* outResult, bool skipTableCheck);
 
 // ---- Tables created and removed
 //
@@ -55,8 +56,8 @@ bool sqlTableExists(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const
 // optionally followed by " global"); empty variables give no column.
 [[nodiscard]] ucstring sqlAddTable(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
                                    const MoxVariableArray& fields, bool safeToExecute);
-[[nodiscard]] ucstring sqlRemoveTable(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
-                                      bool safeToExecute);
+[[nodiscard]] ucstring sqlRemoveTable(const fmx::ExprEnv& fmEnv, const ucstring& inFileName,
+                                      const ucstring& inTableName, bool safeToExecute);
 
 // ---- Fields
 
@@ -72,7 +73,8 @@ bool sqlFieldExists(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const
                                    ucstringlist* outResult, bool skipTableCheck);
 // Written only on success; 0 for a field that matches nothing.
 [[nodiscard]] ucstring sqlFieldID(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
-                                  const ucstring& inFieldName, std::uint32_t* outResult, bool skipTableCheck, bool skipFieldChecks);
+                                  const ucstring& inFieldName, std::uint32_t* outResult, bool skipTableCheck,
+                                  bool skipFieldChecks);
 // Name=type items; the type texts are Text, Number, Date, Time, Timestamp,
 // Container, Summary or Unknown, wrapped in "Calculation (" and ")" for a
 // calculation and with "Global " in front for a global field. fieldsWanted
@@ -81,7 +83,8 @@ bool sqlFieldExists(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const
                                      ucstringlist* outResult, const ucstringlist* fieldsWanted, bool skipTableCheck);
 // ROWID is a Number without asking the host.
 [[nodiscard]] ucstring sqlFieldType(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
-                                    const ucstring& inFieldName, ucstring* outResult, bool skipTableCheck, bool skipFieldChecks);
+                                    const ucstring& inFieldName, ucstring* outResult, bool skipTableCheck,
+                                    bool skipFieldChecks);
 
 // ---- Fields added and removed (deferred and checked like the tables above)
 
@@ -89,8 +92,9 @@ bool sqlFieldExists(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const
 [[nodiscard]] ucstring sqlAddField(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
                                    const ucstring& inFieldName, const ucstring& inFieldType, bool skipTableCheck,
                                    bool safeToExecute);
-[[nodiscard]] ucstring sqlRemoveField(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
-                                      const ucstring& inFieldName, bool skipTableCheck, bool skipFieldChecks, bool safeToExecute);
+[[nodiscard]] ucstring sqlRemoveField(const fmx::ExprEnv& fmEnv, const ucstring& inFileName,
+                                      const ucstring& inTableName, const ucstring& inFieldName, bool skipTableCheck,
+                                      bool skipFieldChecks, bool safeToExecute);
 
 // ---- Layouts of the calculation's own file
 
@@ -101,5 +105,5 @@ bool envLayoutExists(const fmx::ExprEnv& fmEnv, const ucstring& inLayoutName);
 // The first layout of that name in the host's order; 0 for none (check skipped).
 [[nodiscard]] ucstring envLayoutID(const fmx::ExprEnv& fmEnv, const ucstring& inLayoutName, std::uint32_t* outResult,
                                    bool skipLayoutCheck);
-[[nodiscard]] ucstring envLayoutFieldNames(const fmx::ExprEnv& fmEnv, const ucstring& inLayoutName, ucstringlist* outResult,
-                                           bool skipLayoutCheck);
+[[nodiscard]] ucstring envLayoutFieldNames(const fmx::ExprEnv& fmEnv, const ucstring& inLayoutName,
+                                           ucstringlist* outResult, bool skipLayoutCheck);

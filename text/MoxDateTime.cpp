@@ -18,10 +18,11 @@ namespace {
 // time reads the time zone (and takes the C library's lock for it), so each
 // thread keeps the local time of the last second it turned; every reading
 // within that second adds its microseconds to it.
-pt::ptime currentLocalTime() {
-    const std::int64_t micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                                    std::chrono::system_clock::now().time_since_epoch())
-                                    .count();
+pt::ptime currentLocalTime()
+{
+    const std::int64_t micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     std::int64_t second = micros / 1000000;
     std::int64_t within = micros % 1000000;
     if (within < 0) {
@@ -45,12 +46,14 @@ pt::ptime currentLocalTime() {
     return cachedLocal + pt::microseconds(within);
 }
 
-const pt::ptime& epoch() {
+const pt::ptime& epoch()
+{
     static const pt::ptime value(greg::date(1970, 1, 1));
     return value;
 }
 
-MoxDateTimeComponents componentsOf(const pt::ptime& value) {
+MoxDateTimeComponents componentsOf(const pt::ptime& value)
+{
     MoxDateTimeComponents result;
     const greg::date::ymd_type ymd = value.date().year_month_day();
     const pt::time_duration tod = value.time_of_day();
@@ -67,15 +70,17 @@ MoxDateTimeComponents componentsOf(const pt::ptime& value) {
 
 // A piece of a date text as a part; no number reads as 0, and a number that
 // does not fit the part is out of range for every part.
-uint16_t partFromText(const std::string& piece) {
+uint16_t partFromText(const std::string& piece)
+{
     const int64_t value = stringToInteger(piece, 10);
     if (value < 0 || value > 0xFFFF)
         return 0xFFFF;
     return static_cast<uint16_t>(value);
 }
 
-std::string formatParts(const char* format, unsigned a, unsigned b, unsigned c, unsigned d = 0,
-                        unsigned e = 0, unsigned f = 0, unsigned g = 0) {
+std::string formatParts(const char* format, unsigned a, unsigned b, unsigned c, unsigned d = 0, unsigned e = 0,
+                        unsigned f = 0, unsigned g = 0)
+{
     char buffer[64];
     const int n = std::snprintf(buffer, sizeof buffer, format, a, b, c, d, e, f, g);
     return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
@@ -83,41 +88,47 @@ std::string formatParts(const char* format, unsigned a, unsigned b, unsigned c, 
 
 }  // namespace
 
-bool operator==(const MoxDateTimeComponents& a, const MoxDateTimeComponents& b) {
-    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
-           a.minute == b.minute && a.second == b.second && a.millisecond == b.millisecond;
+bool operator==(const MoxDateTimeComponents& a, const MoxDateTimeComponents& b)
+{
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
+           a.second == b.second && a.millisecond == b.millisecond;
 }
 
-MoxDateTime::MoxDateTime() : _value(pt::not_a_date_time) {
+MoxDateTime::MoxDateTime() : _value(pt::not_a_date_time)
+{
     setToCurrent();
 }
 
 // A special value (not a date and time) leaves the current time, as
 // setDateTime would; any other value needs no reading of the clock.
-MoxDateTime::MoxDateTime(const pt::ptime& value)
-    : _value(value.is_special() ? currentLocalTime() : value) {}
+MoxDateTime::MoxDateTime(const pt::ptime& value) : _value(value.is_special() ? currentLocalTime() : value) {}
 
 MoxDateTime::~MoxDateTime() = default;
 
-void MoxDateTime::setDateTime(const pt::ptime& newValue) {
+void MoxDateTime::setDateTime(const pt::ptime& newValue)
+{
     if (newValue.is_special())
         return;
     _value = newValue;
 }
 
-pt::ptime MoxDateTime::dateTime() const {
+pt::ptime MoxDateTime::dateTime() const
+{
     return _value;
 }
 
-void MoxDateTime::setDateTime(const MoxDateTime& newValue) {
+void MoxDateTime::setDateTime(const MoxDateTime& newValue)
+{
     setDateTime(newValue.dateTime());
 }
 
-void MoxDateTime::setToCurrent() {
+void MoxDateTime::setToCurrent()
+{
     setDateTime(currentLocalTime());
 }
 
-MoxDateTimeComponents MoxDateTime::decodeDate() const {
+MoxDateTimeComponents MoxDateTime::decodeDate() const
+{
     MoxDateTimeComponents all = componentsOf(_value);
     MoxDateTimeComponents result;
     result.year = all.year;
@@ -126,7 +137,8 @@ MoxDateTimeComponents MoxDateTime::decodeDate() const {
     return result;
 }
 
-MoxDateTimeComponents MoxDateTime::decodeTime() const {
+MoxDateTimeComponents MoxDateTime::decodeTime() const
+{
     MoxDateTimeComponents all = componentsOf(_value);
     MoxDateTimeComponents result;
     result.hour = all.hour;
@@ -136,28 +148,37 @@ MoxDateTimeComponents MoxDateTime::decodeTime() const {
     return result;
 }
 
-MoxDateTimeComponents MoxDateTime::decodeDateTime() const {
+MoxDateTimeComponents MoxDateTime::decodeDateTime() const
+{
     return componentsOf(_value);
 }
 
-bool MoxDateTime::isLeapYear(unsigned year) {
+bool MoxDateTime::isLeapYear(unsigned year)
+{
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-uint16_t MoxDateTime::daysInMonthOfYear(unsigned month, unsigned year) {
+uint16_t MoxDateTime::daysInMonthOfYear(unsigned month, unsigned year)
+{
     switch (month) {
-    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
-        return 31;
-    case 4: case 6: case 9: case 11:
-        return 30;
-    case 2:
-        return isLeapYear(year) ? 29 : 28;
-    default:
-        return 0;
+    case 1:
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+    case 12: return 31;
+    case 4:
+    case 6:
+    case 9:
+    case 11: return 30;
+    case 2: return isLeapYear(year) ? 29 : 28;
+    default: return 0;
     }
 }
 
-uint16_t MoxDateTime::daysInMonth(int8_t month, int8_t leap) const {
+uint16_t MoxDateTime::daysInMonth(int8_t month, int8_t leap) const
+{
     const MoxDateTimeComponents own = decodeDate();
     const unsigned m = month < 0 ? own.month : static_cast<unsigned>(month);
     const bool isLeap = leap < 0 ? isLeapYear() : leap > 0;
@@ -165,12 +186,14 @@ uint16_t MoxDateTime::daysInMonth(int8_t month, int8_t leap) const {
     return daysInMonthOfYear(m, isLeap ? 2000 : 2001);
 }
 
-bool MoxDateTime::isLeapYear() const {
+bool MoxDateTime::isLeapYear() const
+{
     return isLeapYear(decodeDate().year);
 }
 
 MoxDateTimeComponents MoxDateTime::repairComponents(const MoxDateTimeComponents& wanted,
-                                                    const MoxDateTimeComponents& now) {
+                                                    const MoxDateTimeComponents& now)
+{
     MoxDateTimeComponents result = wanted;
     if (result.year < kFirstYear || result.year > kLastYear)
         result.year = now.year;
@@ -193,7 +216,8 @@ MoxDateTimeComponents MoxDateTime::repairComponents(const MoxDateTimeComponents&
     return result;
 }
 
-void MoxDateTime::encodeDateTime(const MoxDateTimeComponents& newComponents) {
+void MoxDateTime::encodeDateTime(const MoxDateTimeComponents& newComponents)
+{
     const MoxDateTimeComponents c = repairComponents(newComponents, componentsOf(currentLocalTime()));
     const greg::date day(c.year, c.month, c.day);
     const pt::time_duration tod = pt::hours(c.hour) + pt::minutes(c.minute) + pt::seconds(c.second) +
@@ -201,45 +225,49 @@ void MoxDateTime::encodeDateTime(const MoxDateTimeComponents& newComponents) {
     setDateTime(pt::ptime(day, tod));
 }
 
-uint32_t MoxDateTime::seconds() const {
+uint32_t MoxDateTime::seconds() const
+{
     // Integer division truncates toward zero, as the count is defined.
     const int64_t whole = (_value - epoch()).total_microseconds() / 1000000;
     return static_cast<uint32_t>(static_cast<uint64_t>(whole) & 0xFFFFFFFFu);
 }
 
-void MoxDateTime::setSeconds(uint32_t newSeconds) {
+void MoxDateTime::setSeconds(uint32_t newSeconds)
+{
     // Split so that each duration fits a 32-bit long (the Windows form).
     setDateTime(epoch() + pt::hours(newSeconds / 3600) + pt::seconds(newSeconds % 3600));
 }
 
-std::string MoxDateTime::dateString() const {
+std::string MoxDateTime::dateString() const
+{
     const MoxDateTimeComponents c = componentsOf(_value);
     return formatParts("%02u/%02u/%04u", c.month, c.day, c.year);
 }
 
-std::string MoxDateTime::timeString(bool includeMSecs) const {
+std::string MoxDateTime::timeString(bool includeMSecs) const
+{
     const MoxDateTimeComponents c = componentsOf(_value);
     if (includeMSecs)
         return formatParts("%02u:%02u:%02u.%03u", c.hour, c.minute, c.second, c.millisecond);
     return formatParts("%02u:%02u:%02u", c.hour, c.minute, c.second);
 }
 
-std::string MoxDateTime::dateTimeString(bool includeMSecs) const {
+std::string MoxDateTime::dateTimeString(bool includeMSecs) const
+{
     const MoxDateTimeComponents c = componentsOf(_value);
     if (includeMSecs)
-        return formatParts("%02u/%02u/%04u %02u:%02u:%02u.%03u", c.month, c.day, c.year, c.hour, c.minute,
-                           c.second, c.millisecond);
+        return formatParts("%02u/%02u/%04u %02u:%02u:%02u.%03u", c.month, c.day, c.year, c.hour, c.minute, c.second,
+                           c.millisecond);
     return formatParts("%02u/%02u/%04u %02u:%02u:%02u", c.month, c.day, c.year, c.hour, c.minute, c.second);
 }
 
-void MoxDateTime::setDateTimeString(const std::string& s) {
+void MoxDateTime::setDateTimeString(const std::string& s)
+{
     // Separators are skipped by position, whatever character stands there.
     const size_t len = s.size();
     if (len == 0)
         return;
-    auto piece = [&s, len](size_t pos, size_t count) {
-        return pos < len ? s.substr(pos, count) : std::string();
-    };
+    auto piece = [&s, len](size_t pos, size_t count) { return pos < len ? s.substr(pos, count) : std::string(); };
     MoxDateTimeComponents c;
     const size_t m = (len > 1 && s[1] == '/') ? 1 : 2;
     c.month = partFromText(piece(0, m));
@@ -276,7 +304,8 @@ void MoxDateTime::setDateTimeString(const std::string& s) {
     encodeDateTime(c);
 }
 
-void MoxDateTime::setDateTimeString(const std::string& text, const std::string& formatString) {
+void MoxDateTime::setDateTimeString(const std::string& text, const std::string& formatString)
+{
     if (formatString.empty()) {
         setDateTimeString(text);
         return;

@@ -11,9 +11,9 @@
 // The parts of a date-time as plain numbers; a new one has every part 0.
 struct MoxDateTimeComponents {
     uint16_t year = 0;
-    uint16_t month = 0;        // 1 to 12
-    uint16_t day = 0;          // 1 to 31
-    uint16_t hour = 0;         // 0 to 23
+    uint16_t month = 0;  // 1 to 12
+    uint16_t day = 0;    // 1 to 31
+    uint16_t hour = 0;   // 0 to 23
     uint16_t minute = 0;
     uint16_t second = 0;
     uint16_t millisecond = 0;  // 0 to 999
@@ -68,7 +68,7 @@ public:
     uint32_t seconds() const;
     void setSeconds(uint32_t newSeconds);
 
-    std::string dateString() const;                     // 12/31/2024
+    std::string dateString() const;                       // 12/31/2024
     std::string timeString(bool includeMSecs) const;      // 23:05:09[.042]
     std::string dateTimeString(bool includeMSecs) const;  // 12/31/2024 23:05:09[.042]
 

@@ -7,13 +7,15 @@
 
 namespace {
 
-bool isQuote(unichar c) {
+bool isQuote(unichar c)
+{
     return c == unichar('"') || c == unichar('\'');
 }
 
 // String and list texts: one pair of matching outer quotes is removed from
 // the trimmed text; otherwise the text is used as passed in (so blanks stay).
-ucstring applyQuoteRule(const ucstring& text) {
+ucstring applyQuoteRule(const ucstring& text)
+{
     const ucstring trimmed = stringTrim(text);
     if (trimmed.empty())
         return text;
@@ -25,7 +27,8 @@ ucstring applyQuoteRule(const ucstring& text) {
     return text;
 }
 
-ucstringlist linesOf(const ucstring& text) {
+ucstringlist linesOf(const ucstring& text)
+{
     ucstringlist lines;
     stringlistAppendLines(&lines, text);
     return lines;
@@ -38,26 +41,67 @@ MoxVariableArray::MoxVariableArray(const MoxVariableArray& other) = default;
 MoxVariableArray& MoxVariableArray::operator=(const MoxVariableArray& other) = default;
 MoxVariableArray::~MoxVariableArray() = default;
 
-MoxVariableArray::VariableList& MoxVariableArray::mutableVariableArray() { return _variables; }
-const MoxVariableArray::VariableList& MoxVariableArray::variableArray() const { return _variables; }
+MoxVariableArray::VariableList& MoxVariableArray::mutableVariableArray()
+{
+    return _variables;
+}
+const MoxVariableArray::VariableList& MoxVariableArray::variableArray() const
+{
+    return _variables;
+}
 
-void MoxVariableArray::clear() { _variables.clear(); }
-bool MoxVariableArray::empty() const { return _variables.empty(); }
-std::size_t MoxVariableArray::size() const { return _variables.size(); }
-MoxVariableArray::iterator MoxVariableArray::begin() { return _variables.begin(); }
-MoxVariableArray::iterator MoxVariableArray::end() { return _variables.end(); }
-MoxVariableArray::const_iterator MoxVariableArray::begin() const { return _variables.begin(); }
-MoxVariableArray::const_iterator MoxVariableArray::end() const { return _variables.end(); }
-MoxVariableArray::reverse_iterator MoxVariableArray::rbegin() { return _variables.rbegin(); }
-MoxVariableArray::reverse_iterator MoxVariableArray::rend() { return _variables.rend(); }
-MoxVariableArray::const_reverse_iterator MoxVariableArray::rbegin() const { return _variables.rbegin(); }
-MoxVariableArray::const_reverse_iterator MoxVariableArray::rend() const { return _variables.rend(); }
+void MoxVariableArray::clear()
+{
+    _variables.clear();
+}
+bool MoxVariableArray::empty() const
+{
+    return _variables.empty();
+}
+std::size_t MoxVariableArray::size() const
+{
+    return _variables.size();
+}
+MoxVariableArray::iterator MoxVariableArray::begin()
+{
+    return _variables.begin();
+}
+MoxVariableArray::iterator MoxVariableArray::end()
+{
+    return _variables.end();
+}
+MoxVariableArray::const_iterator MoxVariableArray::begin() const
+{
+    return _variables.begin();
+}
+MoxVariableArray::const_iterator MoxVariableArray::end() const
+{
+    return _variables.end();
+}
+MoxVariableArray::reverse_iterator MoxVariableArray::rbegin()
+{
+    return _variables.rbegin();
+}
+MoxVariableArray::reverse_iterator MoxVariableArray::rend()
+{
+    return _variables.rend();
+}
+MoxVariableArray::const_reverse_iterator MoxVariableArray::rbegin() const
+{
+    return _variables.rbegin();
+}
+MoxVariableArray::const_reverse_iterator MoxVariableArray::rend() const
+{
+    return _variables.rend();
+}
 
-void MoxVariableArray::removeVariable(iterator position) {
+void MoxVariableArray::removeVariable(iterator position)
+{
     _variables.erase(position);
 }
 
-bool MoxVariableArray::isVarDelim(unichar testChar, const ucstring& delimeters) {
+bool MoxVariableArray::isVarDelim(unichar testChar, const ucstring& delimeters)
+{
     return delimeters.find(testChar) != ucstring::npos;
 }
 
@@ -65,7 +109,8 @@ namespace {
 
 // The lookups, once for the read-only and once for the writable list.
 template <class List, class Iterator>
-bool firstWithKey(List& variables, const ucstring& name, Iterator* outVariable) {
+bool firstWithKey(List& variables, const ucstring& name, Iterator* outVariable)
+{
     const ucstring key = stringNormalize(name);
     for (Iterator it = variables.begin(); it != variables.end(); ++it) {
         if (it->nameUppercase() == key) {
@@ -78,7 +123,8 @@ bool firstWithKey(List& variables, const ucstring& name, Iterator* outVariable) 
 }
 
 template <class List, class Iterator>
-bool atIndex(List& variables, uint64_t index, Iterator* outVariable) {
+bool atIndex(List& variables, uint64_t index, Iterator* outVariable)
+{
     if (index >= variables.size())
         return false;
     Iterator it = variables.begin();
@@ -90,23 +136,28 @@ bool atIndex(List& variables, uint64_t index, Iterator* outVariable) {
 
 }  // namespace
 
-bool MoxVariableArray::variableWithName(const ucstring& name, const_iterator* outVariable) const {
+bool MoxVariableArray::variableWithName(const ucstring& name, const_iterator* outVariable) const
+{
     return firstWithKey(_variables, name, outVariable);
 }
 
-bool MoxVariableArray::mutableVariableWithName(const ucstring& name, iterator* outVariable) {
+bool MoxVariableArray::mutableVariableWithName(const ucstring& name, iterator* outVariable)
+{
     return firstWithKey(_variables, name, outVariable);
 }
 
-bool MoxVariableArray::variableAtIndex(uint64_t index, const_iterator* outVariable) const {
+bool MoxVariableArray::variableAtIndex(uint64_t index, const_iterator* outVariable) const
+{
     return atIndex(_variables, index, outVariable);
 }
 
-bool MoxVariableArray::variableAtIndex(uint64_t index, iterator* outVariable) {
+bool MoxVariableArray::variableAtIndex(uint64_t index, iterator* outVariable)
+{
     return atIndex(_variables, index, outVariable);
 }
 
-ucstring MoxVariableArray::variableNameIsValid(const ucstring& name, bool checkForDup) const {
+ucstring MoxVariableArray::variableNameIsValid(const ucstring& name, bool checkForDup) const
+{
     const ucstring key = stringNormalize(name);
     static const ucstring forbidden = ucstringFromUTF8CStr("$;'\"{}");
     if (key.find_first_of(forbidden) != ucstring::npos)
@@ -117,11 +168,13 @@ ucstring MoxVariableArray::variableNameIsValid(const ucstring& name, bool checkF
     return ucstring();
 }
 
-ucstring MoxVariableArray::duplicateNameMessage(const ucstring& name) {
+ucstring MoxVariableArray::duplicateNameMessage(const ucstring& name)
+{
     return ucstringFromUTF8CStr("Duplicate Variable Name: ") + name;
 }
 
-MoxVariable* MoxVariableArray::appendNamed(const ucstring& newName, bool skipNameCheck, ucstring* outError) {
+MoxVariable* MoxVariableArray::appendNamed(const ucstring& newName, bool skipNameCheck, ucstring* outError)
+{
     const ucstring trimmed = stringTrim(newName);
     if (!trimmed.empty() && !skipNameCheck) {
         ucstring error = variableNameIsValid(trimmed, false);
@@ -136,7 +189,8 @@ MoxVariable* MoxVariableArray::appendNamed(const ucstring& newName, bool skipNam
     return &added;
 }
 
-MoxVariable* MoxVariableArray::variableToSet(const ucstring& name, ucstring* outError) {
+MoxVariable* MoxVariableArray::variableToSet(const ucstring& name, ucstring* outError)
+{
     const ucstring trimmed = stringTrim(name);
     if (trimmed.empty()) {
         *outError = ucstringFromUTF8CStr("Variable Name was blank.");
@@ -154,7 +208,8 @@ MoxVariable* MoxVariableArray::variableToSet(const ucstring& name, ucstring* out
     return &added;
 }
 
-ucstring MoxVariableArray::addVariable(const MoxVariable& newValue, bool skipNameCheck) {
+ucstring MoxVariableArray::addVariable(const MoxVariable& newValue, bool skipNameCheck)
+{
     const ucstring trimmed = stringTrim(newValue.name());
     if (!trimmed.empty() && !skipNameCheck) {
         ucstring error = variableNameIsValid(trimmed, false);
@@ -165,7 +220,8 @@ ucstring MoxVariableArray::addVariable(const MoxVariable& newValue, bool skipNam
     return ucstring();
 }
 
-ucstring MoxVariableArray::addStringVariable(const ucstring& newName, const ucstring& newValue, bool skipNameCheck) {
+ucstring MoxVariableArray::addStringVariable(const ucstring& newName, const ucstring& newValue, bool skipNameCheck)
+{
     const ucstring value = applyQuoteRule(newValue);
     ucstring error;
     if (MoxVariable* v = appendNamed(newName, skipNameCheck, &error))
@@ -173,7 +229,8 @@ ucstring MoxVariableArray::addStringVariable(const ucstring& newName, const ucst
     return error;
 }
 
-ucstring MoxVariableArray::addListVariable(const ucstring& newName, const ucstring& newValue, bool skipNameCheck) {
+ucstring MoxVariableArray::addListVariable(const ucstring& newName, const ucstring& newValue, bool skipNameCheck)
+{
     const ucstringlist lines = linesOf(applyQuoteRule(newValue));
     ucstring error;
     if (MoxVariable* v = appendNamed(newName, skipNameCheck, &error))
@@ -181,27 +238,29 @@ ucstring MoxVariableArray::addListVariable(const ucstring& newName, const ucstri
     return error;
 }
 
-ucstring MoxVariableArray::addListVariable(const ucstring& newName, const ucstringlist& newValue,
-                                           bool skipNameCheck) {
+ucstring MoxVariableArray::addListVariable(const ucstring& newName, const ucstringlist& newValue, bool skipNameCheck)
+{
     ucstring error;
     if (MoxVariable* v = appendNamed(newName, skipNameCheck, &error))
         v->setListValue(newValue);
     return error;
 }
 
-ucstring MoxVariableArray::addIntegerVariable(const ucstring& newName, const ucstring& newValue,
-                                              bool skipNameCheck) {
+ucstring MoxVariableArray::addIntegerVariable(const ucstring& newName, const ucstring& newValue, bool skipNameCheck)
+{
     return addIntegerVariable(newName, stringToInteger(stringTrim(newValue), 10), skipNameCheck);
 }
 
-ucstring MoxVariableArray::addIntegerVariable(const ucstring& newName, int64_t newValue, bool skipNameCheck) {
+ucstring MoxVariableArray::addIntegerVariable(const ucstring& newName, int64_t newValue, bool skipNameCheck)
+{
     ucstring error;
     if (MoxVariable* v = appendNamed(newName, skipNameCheck, &error))
         v->setIntegerValue(newValue);
     return error;
 }
 
-ucstring MoxVariableArray::addFloatVariable(const ucstring& newName, const ucstring& newValue, bool skipNameCheck) {
+ucstring MoxVariableArray::addFloatVariable(const ucstring& newName, const ucstring& newValue, bool skipNameCheck)
+{
     const double value = stringToDouble(stringTrim(newValue));
     ucstring error;
     if (MoxVariable* v = appendNamed(newName, skipNameCheck, &error))
@@ -210,7 +269,8 @@ ucstring MoxVariableArray::addFloatVariable(const ucstring& newName, const ucstr
 }
 
 ucstring MoxVariableArray::addArrayVariable(const ucstring& newName, const MoxVariableArray& newValue,
-                                            bool skipNameCheck) {
+                                            bool skipNameCheck)
+{
     // Copied before appending: the source may be this very array.
     MoxVariableArray copy;
     copy.copyFromVariableArray(newValue);
@@ -222,21 +282,24 @@ ucstring MoxVariableArray::addArrayVariable(const ucstring& newName, const MoxVa
     return error;
 }
 
-ucstring MoxVariableArray::addDateVariable(const ucstring& newName, const MoxDateTime& newValue, bool skipNameCheck) {
+ucstring MoxVariableArray::addDateVariable(const ucstring& newName, const MoxDateTime& newValue, bool skipNameCheck)
+{
     ucstring error;
     if (MoxVariable* v = appendNamed(newName, skipNameCheck, &error))
         v->setDateValue(newValue);
     return error;
 }
 
-ucstring MoxVariableArray::addPointerVariable(const ucstring& newName, void* newValue, bool skipNameCheck) {
+ucstring MoxVariableArray::addPointerVariable(const ucstring& newName, void* newValue, bool skipNameCheck)
+{
     ucstring error;
     if (MoxVariable* v = appendNamed(newName, skipNameCheck, &error))
         v->setIntegerValue(static_cast<int64_t>(reinterpret_cast<intptr_t>(newValue)));
     return error;
 }
 
-ucstring MoxVariableArray::setStringVariable(const ucstring& name, const ucstring& newValue) {
+ucstring MoxVariableArray::setStringVariable(const ucstring& name, const ucstring& newValue)
+{
     const ucstring value = applyQuoteRule(newValue);
     ucstring error;
     if (MoxVariable* v = variableToSet(name, &error))
@@ -244,7 +307,8 @@ ucstring MoxVariableArray::setStringVariable(const ucstring& name, const ucstrin
     return error;
 }
 
-ucstring MoxVariableArray::setListVariable(const ucstring& name, const ucstring& newValue) {
+ucstring MoxVariableArray::setListVariable(const ucstring& name, const ucstring& newValue)
+{
     const ucstringlist lines = linesOf(applyQuoteRule(newValue));
     ucstring error;
     if (MoxVariable* v = variableToSet(name, &error))
@@ -252,18 +316,21 @@ ucstring MoxVariableArray::setListVariable(const ucstring& name, const ucstring&
     return error;
 }
 
-ucstring MoxVariableArray::setIntegerVariable(const ucstring& name, const ucstring& newValue) {
+ucstring MoxVariableArray::setIntegerVariable(const ucstring& name, const ucstring& newValue)
+{
     return setIntegerVariable(name, stringToInteger(stringTrim(newValue), 10));
 }
 
-ucstring MoxVariableArray::setIntegerVariable(const ucstring& name, int64_t newValue) {
+ucstring MoxVariableArray::setIntegerVariable(const ucstring& name, int64_t newValue)
+{
     ucstring error;
     if (MoxVariable* v = variableToSet(name, &error))
         v->setIntegerValue(newValue);
     return error;
 }
 
-ucstring MoxVariableArray::setFloatVariable(const ucstring& name, const ucstring& newValue) {
+ucstring MoxVariableArray::setFloatVariable(const ucstring& name, const ucstring& newValue)
+{
     const double value = stringToDouble(stringTrim(newValue));
     ucstring error;
     if (MoxVariable* v = variableToSet(name, &error))
@@ -271,7 +338,8 @@ ucstring MoxVariableArray::setFloatVariable(const ucstring& name, const ucstring
     return error;
 }
 
-void MoxVariableArray::removeVariable(const ucstring& name) {
+void MoxVariableArray::removeVariable(const ucstring& name)
+{
     const ucstring trimmed = stringTrim(name);
     if (trimmed.empty())
         return;
@@ -280,7 +348,8 @@ void MoxVariableArray::removeVariable(const ucstring& name) {
         _variables.erase(found);
 }
 
-void MoxVariableArray::copyFromVariableArray(const MoxVariableArray& newVariableArray) {
+void MoxVariableArray::copyFromVariableArray(const MoxVariableArray& newVariableArray)
+{
     if (&newVariableArray == this)
         return;
     // Built aside and swapped in: the source may be nested inside this array.

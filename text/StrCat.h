@@ -155,12 +155,10 @@ private:
             return;
         case StrCatDataTypeString:
             total += slot._length;
-            holdsNul = holdsNul ||
-                       (slot._length > 0 && traits_type::find(slot.run(), slot._length, char_type()) != nullptr);
+            holdsNul =
+                holdsNul || (slot._length > 0 && traits_type::find(slot.run(), slot._length, char_type()) != nullptr);
             return;
-        default:
-            total += slot.length();
-            return;
+        default: total += slot.length(); return;
         }
     }
 
@@ -168,9 +166,7 @@ private:
     static char_type* writeBefore(const StrCatData<S>& slot, char_type* end)
     {
         switch (slot._dataType) {
-        case StrCatDataTypeSingle:
-            *--end = slot.single();
-            return end;
+        case StrCatDataTypeSingle: *--end = slot.single(); return end;
         case StrCatDataTypeString:
             end -= slot._length;
             if (slot._length > 0)
@@ -193,14 +189,10 @@ template <class S>
 std::size_t StrCatData<S>::length() const
 {
     switch (_dataType) {
-    case StrCatDataTypeSeed:
-        return 0;
-    case StrCatDataTypeSingle:
-        return 1;
-    case StrCatDataTypeString:
-        return _length;
-    case StrCatDataTypeStrCat:
-        return link()->_left.length() + link()->_right.length();
+    case StrCatDataTypeSeed: return 0;
+    case StrCatDataTypeSingle: return 1;
+    case StrCatDataTypeString: return _length;
+    case StrCatDataTypeStrCat: return link()->_left.length() + link()->_right.length();
     }
     strCatReportAssert("length", kStrCatDataTypeAssert);
     return 0;
@@ -210,17 +202,13 @@ template <class S>
 typename StrCatData<S>::char_type* StrCatData<S>::write(char_type* output) const
 {
     switch (_dataType) {
-    case StrCatDataTypeSeed:
-        return output;
-    case StrCatDataTypeSingle:
-        *output = single();
-        return output + 1;
+    case StrCatDataTypeSeed: return output;
+    case StrCatDataTypeSingle: *output = single(); return output + 1;
     case StrCatDataTypeString:
         if (_length > 0)
             S::traits_type::copy(output, run(), _length);
         return output + _length;
-    case StrCatDataTypeStrCat:
-        return link()->_right.write(link()->_left.write(output));
+    case StrCatDataTypeStrCat: return link()->_right.write(link()->_left.write(output));
     }
     strCatReportAssert("write", kStrCatDataTypeAssert);
     return output;
@@ -234,8 +222,9 @@ inline StrCat<std::string> operator+(StrCatSeed, const std::string& piece)
 }
 inline StrCat<std::string> operator+(StrCatSeed, const char* piece)
 {
-    return StrCat<std::string>(StrCatData<std::string>::seed(),
-                               StrCatData<std::string>::fromRun(piece, piece ? std::char_traits<char>::length(piece) : 0));
+    return StrCat<std::string>(
+        StrCatData<std::string>::seed(),
+        StrCatData<std::string>::fromRun(piece, piece ? std::char_traits<char>::length(piece) : 0));
 }
 inline StrCat<std::string> operator+(StrCatSeed, char piece)
 {

@@ -33,9 +33,9 @@ void splitByCharT(std::vector<S>* outResult, const S& working, typename S::value
     const C doubleQuote = static_cast<C>('"');
     const C singleQuote = static_cast<C>('\'');
 
-    const bool careful = (delimiter != backslash && working.find(backslash) != S::npos) ||
-                         (checkForQuotedDelimiters &&
-                          (working.find(doubleQuote) != S::npos || working.find(singleQuote) != S::npos));
+    const bool careful =
+        (delimiter != backslash && working.find(backslash) != S::npos) ||
+        (checkForQuotedDelimiters && (working.find(doubleQuote) != S::npos || working.find(singleQuote) != S::npos));
     if (!careful) {
         std::size_t from = 0;
         for (;;) {
@@ -132,22 +132,15 @@ void splitByLinesT(std::vector<S>* outResult, const S& working, StringLineEnding
 {
     using C = typename S::value_type;
     switch (lineEndingType) {
-    case StringLineEndingTypeAny:
-        splitAnyLineEndT(outResult, working, trimLineType);
-        break;
-    case StringLineEndingTypeCR:
-        splitByCharT(outResult, working, static_cast<C>('\r'), trimLineType, false);
-        break;
-    case StringLineEndingTypeLF:
-        splitByCharT(outResult, working, static_cast<C>('\n'), trimLineType, false);
-        break;
+    case StringLineEndingTypeAny: splitAnyLineEndT(outResult, working, trimLineType); break;
+    case StringLineEndingTypeCR: splitByCharT(outResult, working, static_cast<C>('\r'), trimLineType, false); break;
+    case StringLineEndingTypeLF: splitByCharT(outResult, working, static_cast<C>('\n'), trimLineType, false); break;
     case StringLineEndingTypeCRLF: {
         const C crlf[] = {static_cast<C>('\r'), static_cast<C>('\n')};
         splitByStringT(outResult, working, S(crlf, 2), trimLineType);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -254,8 +247,8 @@ void stringlistSplitString(ucstringlist* outResult, const ucstring& working, uni
     splitByCharT(outResult, working, delimiter, trimLineType, checkForQuotedDelimiters);
 }
 
-void stringlistSplitStringByLines(ucstringlist* outResult, const ucstring& working,
-                                  StringLineEndingType lineEndingType, StringListTrimLineType trimLineType)
+void stringlistSplitStringByLines(ucstringlist* outResult, const ucstring& working, StringLineEndingType lineEndingType,
+                                  StringListTrimLineType trimLineType)
 {
     splitByLinesT(outResult, working, lineEndingType, trimLineType);
 }
@@ -323,8 +316,8 @@ ucstringlist::iterator stringlistIterOfName(ucstringlist& working, const ucstrin
     return iterOfNameT(working, name, delimiter, caseSensitive);
 }
 
-ucstringlist::const_iterator stringlistIterOfName(const ucstringlist& working, const ucstring& name,
-                                                  unichar delimiter, bool caseSensitive)
+ucstringlist::const_iterator stringlistIterOfName(const ucstringlist& working, const ucstring& name, unichar delimiter,
+                                                  bool caseSensitive)
 {
     return iterOfNameT(working, name, delimiter, caseSensitive);
 }

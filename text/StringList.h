@@ -60,8 +60,8 @@ struct string_CaseInsensitiveValueCompare_Equal {
 // The splits add behind what outResult already holds; a null outResult does nothing.
 void stringlistSplitString(ucstringlist* outResult, const ucstring& working, unichar delimiter,
                            StringListTrimLineType trimLineType, bool checkForQuotedDelimiters);
-void stringlistSplitStringByLines(ucstringlist* outResult, const ucstring& working,
-                                  StringLineEndingType lineEndingType, StringListTrimLineType trimLineType);
+void stringlistSplitStringByLines(ucstringlist* outResult, const ucstring& working, StringLineEndingType lineEndingType,
+                                  StringListTrimLineType trimLineType);
 // An empty delimiter gives the whole text as one piece.
 void stringlistSplitStringByStringT(ucstringlist* outResult, const ucstring& working, const ucstring& delimiter,
                                     StringListTrimLineType trimLineType);
@@ -85,8 +85,8 @@ ucstringlist::const_iterator stringlistIterOfString(const ucstringlist& working,
                                                     bool caseSensitive);
 ucstringlist::iterator stringlistIterOfName(ucstringlist& working, const ucstring& name, unichar delimiter,
                                             bool caseSensitive);
-ucstringlist::const_iterator stringlistIterOfName(const ucstringlist& working, const ucstring& name,
-                                                  unichar delimiter, bool caseSensitive);
+ucstringlist::const_iterator stringlistIterOfName(const ucstringlist& working, const ucstring& name, unichar delimiter,
+                                                  bool caseSensitive);
 ucstringlist::iterator stringlistIterOfValue(ucstringlist& working, const ucstring& value, unichar delimiter,
                                              bool caseSensitive);
 ucstringlist::const_iterator stringlistIterOfValue(const ucstringlist& working, const ucstring& value,

@@ -13,11 +13,23 @@
 
 namespace {
 
-inline unsigned unitValue(unichar u) { return static_cast<std::uint16_t>(u); }
-inline unsigned unitValue(char c) { return static_cast<unsigned char>(c); }
+inline unsigned unitValue(unichar u)
+{
+    return static_cast<std::uint16_t>(u);
+}
+inline unsigned unitValue(char c)
+{
+    return static_cast<unsigned char>(c);
+}
 
-inline bool isSpaceUnit(unichar c) { return charIsSpace(c); }
-inline bool isSpaceUnit(char c) { return charIsASCIISpace(c); }
+inline bool isSpaceUnit(unichar c)
+{
+    return charIsSpace(c);
+}
+inline bool isSpaceUnit(char c)
+{
+    return charIsASCIISpace(c);
+}
 
 template <class C>
 inline C upperUnit(C c)
@@ -72,8 +84,8 @@ bool matchesAt(const C* working, const C* find, std::size_t findLength, bool cas
 }
 
 template <class S>
-std::size_t findNthT(const S& working, const typename S::value_type* find, std::size_t findLength,
-                     bool caseInsensitive, std::size_t start, std::int16_t occurrence)
+std::size_t findNthT(const S& working, const typename S::value_type* find, std::size_t findLength, bool caseInsensitive,
+                     std::size_t start, std::int16_t occurrence)
 {
     if (occurrence == 0 || working.empty() || findLength == 0 || findLength > working.size())
         return npos;
@@ -166,8 +178,7 @@ bool endsWithT(const S& working, const S& search, bool caseInsensitive)
 {
     if (search.size() > working.size())
         return false;
-    return matchesAt(working.data() + (working.size() - search.size()), search.data(), search.size(),
-                     caseInsensitive);
+    return matchesAt(working.data() + (working.size() - search.size()), search.data(), search.size(), caseInsensitive);
 }
 
 }  // namespace
@@ -178,10 +189,15 @@ bool charIsSpace(unichar c)
     if (u <= 0x00A0)
         return (u >= 0x0009 && u <= 0x000D) || u == 0x0020 || u == 0x0085 || u == 0x00A0;
     switch (u) {
-    case 0x1680: case 0x180E: case 0x200C: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-        return true;
-    default:
-        return u >= 0x2000 && u <= 0x200A;
+    case 0x1680:
+    case 0x180E:
+    case 0x200C:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000: return true;
+    default: return u >= 0x2000 && u <= 0x200A;
     }
 }
 
@@ -191,16 +207,43 @@ bool charIsASCIISpace(char c)
     return (u >= 0x09 && u <= 0x0D) || u == 0x20;
 }
 
-ucstring stringTrimT(const ucstring& working, bool left, bool right) { return trimT(working, left, right); }
-std::string stringTrimT(const std::string& working, bool left, bool right) { return trimT(working, left, right); }
-ucstring stringTrim(const ucstring& working) { return trimT(working, true, true); }
-ucstring stringTrimLeft(const ucstring& working) { return trimT(working, true, false); }
-ucstring stringTrimRight(const ucstring& working) { return trimT(working, false, true); }
-std::string stringTrim(const std::string& working) { return trimT(working, true, true); }
-std::string stringTrimLeft(const std::string& working) { return trimT(working, true, false); }
-std::string stringTrimRight(const std::string& working) { return trimT(working, false, true); }
+ucstring stringTrimT(const ucstring& working, bool left, bool right)
+{
+    return trimT(working, left, right);
+}
+std::string stringTrimT(const std::string& working, bool left, bool right)
+{
+    return trimT(working, left, right);
+}
+ucstring stringTrim(const ucstring& working)
+{
+    return trimT(working, true, true);
+}
+ucstring stringTrimLeft(const ucstring& working)
+{
+    return trimT(working, true, false);
+}
+ucstring stringTrimRight(const ucstring& working)
+{
+    return trimT(working, false, true);
+}
+std::string stringTrim(const std::string& working)
+{
+    return trimT(working, true, true);
+}
+std::string stringTrimLeft(const std::string& working)
+{
+    return trimT(working, true, false);
+}
+std::string stringTrimRight(const std::string& working)
+{
+    return trimT(working, false, true);
+}
 
-ucstring stringLeft(const ucstring& working, std::size_t count) { return working.substr(0, count); }
+ucstring stringLeft(const ucstring& working, std::size_t count)
+{
+    return working.substr(0, count);
+}
 
 ucstring stringRight(const ucstring& working, std::size_t count)
 {
@@ -209,12 +252,30 @@ ucstring stringRight(const ucstring& working, std::size_t count)
     return working.substr(working.size() - count);
 }
 
-ucstring stringChangeCaseT(const ucstring& working, bool upper) { return changeCaseT(working, upper); }
-std::string stringChangeCaseT(const std::string& working, bool upper) { return changeCaseT(working, upper); }
-ucstring stringUpperCase(const ucstring& working) { return changeCaseT(working, true); }
-std::string stringUpperCase(const std::string& working) { return changeCaseT(working, true); }
-ucstring stringLowerCase(const ucstring& working) { return changeCaseT(working, false); }
-std::string stringLowerCase(const std::string& working) { return changeCaseT(working, false); }
+ucstring stringChangeCaseT(const ucstring& working, bool upper)
+{
+    return changeCaseT(working, upper);
+}
+std::string stringChangeCaseT(const std::string& working, bool upper)
+{
+    return changeCaseT(working, upper);
+}
+ucstring stringUpperCase(const ucstring& working)
+{
+    return changeCaseT(working, true);
+}
+std::string stringUpperCase(const std::string& working)
+{
+    return changeCaseT(working, true);
+}
+ucstring stringLowerCase(const ucstring& working)
+{
+    return changeCaseT(working, false);
+}
+std::string stringLowerCase(const std::string& working)
+{
+    return changeCaseT(working, false);
+}
 
 ucstring stringTitleCase(const ucstring& working)
 {
@@ -249,8 +310,14 @@ ucstring stringValue(const ucstring& working, unichar delimiter)
     return working.substr(at + 1);
 }
 
-std::int64_t stringToInteger(const std::string& working, std::int8_t base) { return toIntegerT(working, base); }
-std::int64_t stringToInteger(const ucstring& working, std::int8_t base) { return toIntegerT(working, base); }
+std::int64_t stringToInteger(const std::string& working, std::int8_t base)
+{
+    return toIntegerT(working, base);
+}
+std::int64_t stringToInteger(const ucstring& working, std::int8_t base)
+{
+    return toIntegerT(working, base);
+}
 
 // The C library settles what the text holds: its leading white space, sign,
 // hexadecimal and special forms, where the number ends, and the limit values
@@ -327,8 +394,14 @@ bool stringParseBoolean(const ucstring& working)
     return stringParseBoolean(narrowed);
 }
 
-ucstring stringNormalize(const ucstring& working) { return changeCaseT(trimT(working, true, true), true); }
-std::string stringNormalize(const std::string& working) { return changeCaseT(trimT(working, true, true), true); }
+ucstring stringNormalize(const ucstring& working)
+{
+    return changeCaseT(trimT(working, true, true), true);
+}
+std::string stringNormalize(const std::string& working)
+{
+    return changeCaseT(trimT(working, true, true), true);
+}
 
 bool stringHasDigits(const std::string& working)
 {
@@ -350,8 +423,8 @@ std::size_t stringFindNth(const ucstring& working, unichar find, bool caseInsens
     return findNthT(working, &find, 1, caseInsensitive, start, occurrence);
 }
 
-std::size_t stringFindNth(const std::string& working, const std::string& find, bool caseInsensitive,
-                          std::size_t start, std::int16_t occurrence)
+std::size_t stringFindNth(const std::string& working, const std::string& find, bool caseInsensitive, std::size_t start,
+                          std::int16_t occurrence)
 {
     return findNthT(working, find.data(), find.size(), caseInsensitive, start, occurrence);
 }

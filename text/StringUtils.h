@@ -65,21 +65,21 @@ bool stringHasDigits(const std::string& working);
 
 // Position of the |occurrence|-th match counted from `start` (rightwards for a
 // positive occurrence, leftwards for a negative one), or npos.
-std::size_t stringFindNth(const ucstring& working, const ucstring& find, bool caseInsensitive,
-                          std::size_t start, std::int16_t occurrence);
-std::size_t stringFindNth(const ucstring& working, unichar find, bool caseInsensitive,
-                          std::size_t start, std::int16_t occurrence);
-std::size_t stringFindNth(const std::string& working, const std::string& find, bool caseInsensitive,
-                          std::size_t start, std::int16_t occurrence);
-std::size_t stringFindNth(const std::string& working, char find, bool caseInsensitive,
-                          std::size_t start, std::int16_t occurrence);
+std::size_t stringFindNth(const ucstring& working, const ucstring& find, bool caseInsensitive, std::size_t start,
+                          std::int16_t occurrence);
+std::size_t stringFindNth(const ucstring& working, unichar find, bool caseInsensitive, std::size_t start,
+                          std::int16_t occurrence);
+std::size_t stringFindNth(const std::string& working, const std::string& find, bool caseInsensitive, std::size_t start,
+                          std::int16_t occurrence);
+std::size_t stringFindNth(const std::string& working, char find, bool caseInsensitive, std::size_t start,
+                          std::int16_t occurrence);
 
 // Every occurrence replaced; text that a replacement inserted is never searched again.
 ucstring stringReplaceAll(const ucstring& working, const ucstring& find, const ucstring& replacement,
                           bool caseInsensitive);
 ucstring stringReplaceAll(const ucstring& working, unichar find, unichar replacement, bool caseInsensitive);
-std::string stringReplaceAll(const std::string& working, const std::string& find,
-                             const std::string& replacement, bool caseInsensitive);
+std::string stringReplaceAll(const std::string& working, const std::string& find, const std::string& replacement,
+                             bool caseInsensitive);
 std::string stringReplaceAll(const std::string& working, char find, char replacement, bool caseInsensitive);
 void stringReplaceAllInPlace(ucstring* ioWorking, const ucstring& find, const ucstring& replacement,
                              bool caseInsensitive);

@@ -22,15 +22,18 @@ constexpr unichar kEquals = unichar('=');
 constexpr unichar kOpenBrace = unichar('{');
 constexpr unichar kCloseBrace = unichar('}');
 
-bool isQuote(unichar c) {
+bool isQuote(unichar c)
+{
     return c == kDoubleQuote || c == kSingleQuote;
 }
 
-bool isASCIIDigit(unichar c) {
+bool isASCIIDigit(unichar c)
+{
     return c >= unichar('0') && c <= unichar('9');
 }
 
-bool holdsLineBreak(const ucstring& text) {
+bool holdsLineBreak(const ucstring& text)
+{
     return text.find(kCR) != ucstring::npos || text.find(kLF) != ucstring::npos;
 }
 
@@ -41,17 +44,20 @@ bool holdsLineBreak(const ucstring& text) {
 // were an error there.
 const char kCRToken[] = "<CR>";
 
-bool holdsCRToken(const ucstring& text) {
+bool holdsCRToken(const ucstring& text)
+{
     return text.find(u8text(kCRToken)) != ucstring::npos;
 }
 
 // Texts that the plain quoted form does not give back: line breaks are written
 // across lines, and "<CR>" comes back as a line break.
-bool needsExactForm(const ucstring& text) {
+bool needsExactForm(const ucstring& text)
+{
     return holdsLineBreak(text) || holdsCRToken(text);
 }
 
-void appendExact(const ucstring& text, ucstring* line) {
+void appendExact(const ucstring& text, ucstring* line)
+{
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unichar c = text[i];
         if (c == kCR) {
@@ -70,7 +76,8 @@ void appendExact(const ucstring& text, ucstring* line) {
 // Reads the body of an exact form as written above (the units between the
 // three quotes, escapes not yet resolved): a text, or a list when "<CR>"
 // separates items.
-void readExact(const ucstring& body, const ucstring& delimiters, ucstringlist* outItems, bool* outIsList) {
+void readExact(const ucstring& body, const ucstring& delimiters, ucstringlist* outItems, bool* outIsList)
+{
     const ucstring token = u8text(kCRToken);
     outItems->assign(1, ucstring());
     *outIsList = false;
@@ -117,16 +124,19 @@ class TokenBuffer {
 public:
     static constexpr std::size_t kSize = 64;
 
-    bool allocate() {
+    bool allocate()
+    {
         _units.reset(new (std::nothrow) unichar[kSize]);
         return _units != nullptr;
     }
-    void add(unichar unit, ucstring* target) {
+    void add(unichar unit, ucstring* target)
+    {
         if (_count == kSize - 1)
             flush(target);
         _units[_count++] = unit;
     }
-    void flush(ucstring* target) {
+    void flush(ucstring* target)
+    {
         target->append(_units.get(), _count);
         _count = 0;
     }
@@ -143,7 +153,8 @@ private:
 // texts and every stored number writes back as it was read.
 enum class NumberKind { None, Integer, Float };
 
-NumberKind numberKindOf(const ucstring& value) {
+NumberKind numberKindOf(const ucstring& value)
+{
     if (value.empty())
         return NumberKind::None;
     const unichar first = value.front();
@@ -175,13 +186,14 @@ NumberKind numberKindOf(const ucstring& value) {
 // ---------------------------------------------------------------------------
 // Reader
 
-ucstring MoxVariableArray::parseVariables(const ucstring& working, bool checkForDup, bool commaIsDelim,
-                                          bool eolIsDelim) {
+ucstring MoxVariableArray::parseVariables(const ucstring& working, bool checkForDup, bool commaIsDelim, bool eolIsDelim)
+{
     return parseVariables(ucstringlist{working}, checkForDup, commaIsDelim, eolIsDelim);
 }
 
 ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool checkForDup, bool commaIsDelim,
-                                          bool eolIsDelim) {
+                                          bool eolIsDelim)
+{
     if (working.empty())
         return ucstring();
 
@@ -227,12 +239,8 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
         return position + 1 < line.size() && line[position] == quote && line[position + 1] == quote;
     };
 
-    auto endsItem = [&]() {
-        return usedUp || isVarDelim(unit, delimiters) || (lastOfLine && eolIsDelim);
-    };
-    auto isDelimiterUnit = [&]() {
-        return isVarDelim(unit, delimiters) || (lastOfLine && eolIsDelim);
-    };
+    auto endsItem = [&]() { return usedUp || isVarDelim(unit, delimiters) || (lastOfLine && eolIsDelim); };
+    auto isDelimiterUnit = [&]() { return isVarDelim(unit, delimiters) || (lastOfLine && eolIsDelim); };
     auto startItem = [&]() {
         name.clear();
         value.clear();
@@ -310,9 +318,7 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
             }
             break;
 
-        case ParseVariablesStateEquals:
-            state = ParseVariablesStateValueStart;
-            break;
+        case ParseVariablesStateEquals: state = ParseVariablesStateValueStart; break;
 
         case ParseVariablesStateValueStart:
             // A value starts afresh: whatever came before "=" was not its quote.
@@ -406,9 +412,8 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
                 if (depth > kMaxBraceDepth) {
                     // Each level is read by a nested reader; the limit bounds that.
                     token.flush(&value);
-                    return name.empty()
-                               ? unnamed("Curly Brackets are nested more than 100 deep for Unnamed Variable ")
-                               : named("Curly Brackets are nested more than 100 deep for Variable named ");
+                    return name.empty() ? unnamed("Curly Brackets are nested more than 100 deep for Unnamed Variable ")
+                                        : named("Curly Brackets are nested more than 100 deep for Variable named ");
                 }
                 token.add(unit, &value);
                 if (depth < 1) {
@@ -462,7 +467,8 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
 }
 
 ucstring MoxVariableArray::commitExact(const ucstring& name, const ucstring& body, const ucstring& delimiters,
-                                       bool checkForDup) {
+                                       bool checkForDup)
+{
     ucstringlist items;
     bool isList = false;
     readExact(body, delimiters, &items, &isList);
@@ -485,19 +491,22 @@ ucstring MoxVariableArray::commitExact(const ucstring& name, const ucstring& bod
 // ---------------------------------------------------------------------------
 // Writer
 
-ucstring MoxVariableArray::variableNameIsWritable(const ucstring& name) {
+ucstring MoxVariableArray::variableNameIsWritable(const ucstring& name)
+{
     ucstring error = MoxVariableArray().variableNameIsValid(name, false);
     if (!error.empty())
         return error;
     static const ucstring cutting = ucstring{kCR, kLF, kEquals, unichar('?')};
     if (name.find_first_of(cutting) != ucstring::npos)
-        return u8text("Invalid Variable Name: ") + name + u8text("; Variable Names cannot contain the following: <CR>,<LF>,=,?");
+        return u8text("Invalid Variable Name: ") + name +
+               u8text("; Variable Names cannot contain the following: <CR>,<LF>,=,?");
     if (stringTrim(name) != name)
         return u8text("Invalid Variable Name: ") + name + u8text("; Variable Names cannot begin or end with blanks");
     return ucstring();
 }
 
-void MoxVariableArray::copyVariablesToList(ucstringlist* outResult, bool quoteStrings, bool skipListVars) const {
+void MoxVariableArray::copyVariablesToList(ucstringlist* outResult, bool quoteStrings, bool skipListVars) const
+{
     if (outResult == nullptr || empty())
         return;
     outResult->clear();
@@ -561,7 +570,8 @@ void MoxVariableArray::copyVariablesToList(ucstringlist* outResult, bool quoteSt
 // ---------------------------------------------------------------------------
 // Text-taking members
 
-ucstring MoxVariableArray::addVariable(const ucstring& newName, const ucstring& newValue, bool skipNameCheck) {
+ucstring MoxVariableArray::addVariable(const ucstring& newName, const ucstring& newValue, bool skipNameCheck)
+{
     const ucstring name = stringTrim(newName);
     const ucstring value = stringTrim(newValue);
     if (name.empty() && value.empty())
@@ -585,19 +595,17 @@ ucstring MoxVariableArray::addVariable(const ucstring& newName, const ucstring& 
         return addArrayVariable(name, value, true);
     }
     switch (numberKindOf(value)) {
-    case NumberKind::Integer:
-        return addIntegerVariable(name, value, true);
-    case NumberKind::Float:
-        return addFloatVariable(name, value, true);
-    case NumberKind::None:
-        break;
+    case NumberKind::Integer: return addIntegerVariable(name, value, true);
+    case NumberKind::Float: return addFloatVariable(name, value, true);
+    case NumberKind::None: break;
     }
     if (holdsLineBreak(value))
         return addListVariable(name, value, true);
     return addStringVariable(name, newValue, true);
 }
 
-ucstring MoxVariableArray::setVariable(const ucstring& newName, const ucstring& newValue) {
+ucstring MoxVariableArray::setVariable(const ucstring& newName, const ucstring& newValue)
+{
     const ucstring name = stringTrim(newName);
     if (name.empty())
         return u8text("Variable Name was blank.");
@@ -623,12 +631,9 @@ ucstring MoxVariableArray::setVariable(const ucstring& newName, const ucstring& 
         return setArrayVariable(name, value);
     }
     switch (numberKindOf(value)) {
-    case NumberKind::Integer:
-        return setIntegerVariable(name, value);
-    case NumberKind::Float:
-        return setFloatVariable(name, value);
-    case NumberKind::None:
-        break;
+    case NumberKind::Integer: return setIntegerVariable(name, value);
+    case NumberKind::Float: return setFloatVariable(name, value);
+    case NumberKind::None: break;
     }
     if (holdsLineBreak(value))
         return setListVariable(name, value);
@@ -640,7 +645,8 @@ namespace {
 // The array text rule: "{...}" is read with all three flags off into
 // *outParsed. False with *outError set when the text is not braced (the
 // caller words that message) or does not parse.
-bool parseArrayText(const ucstring& text, MoxVariableArray* outParsed, bool* outNotBraced, ucstring* outError) {
+bool parseArrayText(const ucstring& text, MoxVariableArray* outParsed, bool* outNotBraced, ucstring* outError)
+{
     *outNotBraced = false;
     const ucstring trimmed = stringTrim(text);
     if (trimmed.empty())
@@ -658,7 +664,8 @@ bool parseArrayText(const ucstring& text, MoxVariableArray* outParsed, bool* out
 
 }  // namespace
 
-ucstring MoxVariableArray::addArrayVariable(const ucstring& newName, const ucstring& newValue, bool skipNameCheck) {
+ucstring MoxVariableArray::addArrayVariable(const ucstring& newName, const ucstring& newValue, bool skipNameCheck)
+{
     MoxVariableArray parsed;
     bool notBraced = false;
     ucstring error;
@@ -674,7 +681,8 @@ ucstring MoxVariableArray::addArrayVariable(const ucstring& newName, const ucstr
     return addArrayVariable(newName, parsed, skipNameCheck);
 }
 
-ucstring MoxVariableArray::setArrayVariable(const ucstring& newName, const ucstring& newValue) {
+ucstring MoxVariableArray::setArrayVariable(const ucstring& newName, const ucstring& newValue)
+{
     const ucstring name = stringTrim(newName);
     MoxVariableArray parsed;
     bool notBraced = false;

@@ -11,9 +11,15 @@
 
 namespace {
 
-inline unsigned unitValue(unichar u) { return static_cast<std::uint16_t>(u); }
+inline unsigned unitValue(unichar u)
+{
+    return static_cast<std::uint16_t>(u);
+}
 
-inline bool isContinuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
+inline bool isContinuation(unsigned char b)
+{
+    return b >= 0x80 && b <= 0xBF;
+}
 
 // Word-at-a-time helpers. The lanes of a word loaded with memcpy are in
 // memory order only on a little-endian machine; elsewhere the converters take
@@ -198,7 +204,8 @@ ucstring _ucstringFromUTF8String(const char* convert, std::size_t len, bool lazy
         }
         if (lead >= 0xE0) {
             const unsigned lowest = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
-            if (lead <= 0xEF && second >= lowest && second <= 0xBF && isContinuation(static_cast<unsigned char>(third))) {
+            if (lead <= 0xEF && second >= lowest && second <= 0xBF &&
+                isContinuation(static_cast<unsigned char>(third))) {
                 *out++ = static_cast<unichar>(((lead & 0x0F) << 12) | ((second & 0x3F) << 6) | (third & 0x3F));
                 i += 3;
                 return;

@@ -50,5 +50,5 @@ bool stringNormalizeUnicodeUpperCaseCompare(const ucstring& string1, const ucstr
 
 // Looks at the first four bytes at most for a byte-order mark or a UTF-16
 // pattern. Every out-parameter given is first set to UTF-8, big-endian, no mark.
-bool checkForUnicodeCharSet(const void* bytes, std::uint16_t bytesLength, short* charSet,
-                            bool* littleEndian, std::uint16_t* bomLength);
+bool checkForUnicodeCharSet(const void* bytes, std::uint16_t bytesLength, short* charSet, bool* littleEndian,
+                            std::uint16_t* bomLength);

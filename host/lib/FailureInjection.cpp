@@ -19,9 +19,9 @@ namespace {
 
 struct Arm {
     std::string function;
-    int nth = 1;        // the call that fails first (1-based, from arming)
+    int nth = 1;  // the call that fails first (1-based, from arming)
     int code = 2;
-    int times = 1;      // how many calls fail from there on
+    int times = 1;  // how many calls fail from there on
     int seen = 0;
 };
 
@@ -33,26 +33,31 @@ std::atomic<bool> gRecording{false};
 std::vector<std::pair<std::string, std::function<void()>>> gHooks;
 std::atomic<bool> gHooked{false};
 
-void runHook(const char* function) {
+void runHook(const char* function)
+{
     std::function<void()> action;
     {
         std::lock_guard<std::mutex> lock(gMutex);
         for (const auto& h : gHooks)
-            if (h.first == function) action = h.second;
+            if (h.first == function)
+                action = h.second;
     }
     // Outside the lock: the hook may call into the host itself.
-    if (action) action();
+    if (action)
+        action();
 }
 
-} // namespace
+}  // namespace
 
-void arm(const std::string& function, int nth, int code, int times) {
+void arm(const std::string& function, int nth, int code, int times)
+{
     std::lock_guard<std::mutex> lock(gMutex);
     gArms.push_back(Arm{function, nth < 1 ? 1 : nth, code, times < 1 ? 1 : times, 0});
     gArmed.store(true);
 }
 
-void clear() {
+void clear()
+{
     std::lock_guard<std::mutex> lock(gMutex);
     gArms.clear();
     gArmed.store(false);
@@ -60,38 +65,51 @@ void clear() {
     gHooked.store(false);
 }
 
-void hook(const std::string& function, std::function<void()> action) {
+void hook(const std::string& function, std::function<void()> action)
+{
     std::lock_guard<std::mutex> lock(gMutex);
     for (auto it = gHooks.begin(); it != gHooks.end(); ++it)
-        if (it->first == function) { gHooks.erase(it); break; }
-    if (action) gHooks.emplace_back(function, std::move(action));
+        if (it->first == function) {
+            gHooks.erase(it);
+            break;
+        }
+    if (action)
+        gHooks.emplace_back(function, std::move(action));
     gHooked.store(!gHooks.empty());
 }
 
-void startCallRecord() {
+void startCallRecord()
+{
     std::lock_guard<std::mutex> lock(gMutex);
     gCalls.clear();
     gRecording.store(true);
 }
 
-std::vector<std::string> stopCallRecord() {
+std::vector<std::string> stopCallRecord()
+{
     std::lock_guard<std::mutex> lock(gMutex);
     gRecording.store(false);
     return std::move(gCalls);
 }
 
-int32_t check(const char* function) {
-    if (gHooked.load(std::memory_order_acquire)) runHook(function);
-    if (!gArmed.load(std::memory_order_relaxed) && !gRecording.load(std::memory_order_relaxed)) return 0;
+int32_t check(const char* function)
+{
+    if (gHooked.load(std::memory_order_acquire))
+        runHook(function);
+    if (!gArmed.load(std::memory_order_relaxed) && !gRecording.load(std::memory_order_relaxed))
+        return 0;
     std::lock_guard<std::mutex> lock(gMutex);
-    if (gRecording.load(std::memory_order_relaxed)) gCalls.emplace_back(function);
+    if (gRecording.load(std::memory_order_relaxed))
+        gCalls.emplace_back(function);
     int32_t answer = 0;
     for (auto& a : gArms) {
-        if (a.function != function) continue;
+        if (a.function != function)
+            continue;
         ++a.seen;
-        if (answer == 0 && a.seen >= a.nth && a.seen < a.nth + a.times) answer = a.code;
+        if (answer == 0 && a.seen >= a.nth && a.seen < a.nth + a.times)
+            answer = a.code;
     }
     return answer;
 }
 
-} // namespace moxhost::failure
+}  // namespace moxhost::failure

@@ -19,4 +19,4 @@ std::vector<std::string> stopCallRecord();
 // an empty action removes it.
 void hook(const std::string& function, std::function<void()> action);
 
-} // namespace moxhost::failure
+}  // namespace moxhost::failure

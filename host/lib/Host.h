@@ -19,11 +19,11 @@
 #include <vector>
 
 #if defined(_WIN32) && defined(MOX_FMX_BUILDING_HOST)
-#  define MOXHOST_API __declspec(dllexport)
+#define MOXHOST_API __declspec(dllexport)
 #elif defined(_WIN32)
-#  define MOXHOST_API __declspec(dllimport)
+#define MOXHOST_API __declspec(dllimport)
 #else
-#  define MOXHOST_API __attribute__((visibility("default")))
+#define MOXHOST_API __attribute__((visibility("default")))
 #endif
 
 namespace moxhost {
@@ -32,7 +32,7 @@ namespace moxhost {
 struct HostSwitches {
     std::u16string versionText = u"Server 19.6.3";
     int16_t interfaceVersion = 56;
-    uint8_t applicationKind = 3;   // a server-side host
+    uint8_t applicationKind = 3;  // a server-side host
     // Refuse a schema change (CREATE, DROP, ALTER) sent while a plug-in
     // function runs inside a calculation, as a host that cannot change its
     // schema in the middle of evaluating does (error 3); the same statement
@@ -45,18 +45,18 @@ struct RecordEntry {
     enum class Kind { SQL, Calculation, Register, Unregister, StartScript };
     Kind kind = Kind::SQL;
     uint64_t sessionId = 0;
-    std::u16string text;       // the SQL, the calculation, the function name, the script name
-    std::u16string fileName;   // the file named with SQL or a script; empty when none
-    int32_t error = 0;         // the host's answer
+    std::u16string text;      // the SQL, the calculation, the function name, the script name
+    std::u16string fileName;  // the file named with SQL or a script; empty when none
+    int32_t error = 0;        // the host's answer
 };
 
 // A function the plug-in registered.
 struct RegisteredFunction {
-    std::string pluginId;      // the four creator characters
+    std::string pluginId;  // the four creator characters
     int16_t functionId = 0;
     std::u16string name;
     std::u16string prototype;
-    std::u16string description;   // empty when registered without one
+    std::u16string description;  // empty when registered without one
     int16_t minArgs = 0;
     int16_t maxArgs = 0;
     uint32_t flags = 0;
@@ -90,7 +90,8 @@ public:
     bool openSolution(const std::string& utf8Path, std::u16string& errorText);
     // A file built from solution text (see model/SolutionLoader.h); 0 with a
     // text on failure.
-    uint64_t addFileFromText(std::string_view utf8Text, std::u16string name, std::u16string path, std::u16string& errorText);
+    uint64_t addFileFromText(std::string_view utf8Text, std::u16string name, std::u16string path,
+                             std::u16string& errorText);
     std::vector<std::u16string> fileNames() const;
     void closeAllFiles();
 
@@ -166,4 +167,4 @@ MOXHOST_API std::u16string hostValueDisplayText(const HostValue& v);
 MOXHOST_API std::string hostUtf8(std::u16string_view text);
 MOXHOST_API std::u16string hostUtf16(std::string_view utf8);
 
-} // namespace moxhost
+}  // namespace moxhost

@@ -18,9 +18,13 @@
 
 namespace moxhost {
 
-struct LocaleObj { int32_t type = fmx::kLocaleSystem; };
+struct LocaleObj {
+    int32_t type = fmx::kLocaleSystem;
+};
 
-struct TextObj { std::u16string s; };
+struct TextObj {
+    std::u16string s;
+};
 
 // A decimal number (canonical text) with the number of fraction digits it keeps.
 struct FixPtObj {
@@ -36,7 +40,9 @@ struct DateTimeObj {
 
 using StreamType = std::array<char, 4>;
 
-struct QuadCharObj { StreamType c{{0, 0, 0, 0}}; };
+struct QuadCharObj {
+    StreamType c{{0, 0, 0, 0}};
+};
 
 // Container data: a file name and typed streams. Streams being added in
 // pieces (AddBegin/AddAppend/AddFinish) wait in `pending`.
@@ -58,8 +64,12 @@ struct DataObj {
     mutable BinaryObj binaryView;
 };
 
-struct DataVectObj { std::vector<std::unique_ptr<DataObj>> items; };
-struct RowVectObj { std::vector<std::unique_ptr<DataVectObj>> rows; };
+struct DataVectObj {
+    std::vector<std::unique_ptr<DataObj>> items;
+};
+struct RowVectObj {
+    std::vector<std::unique_ptr<DataVectObj>> rows;
+};
 
 // A calculation environment: which session and file it belongs to
 // (0: none, until the current-environment call-back fills it).
@@ -69,25 +79,47 @@ struct ExprEnvObj {
 };
 
 // ---- handle <-> object
-template <class O, class H> inline O& objectOf(H* handle) {
-    if (handle == nullptr) throw std::invalid_argument("null host object");
+template <class O, class H>
+inline O& objectOf(H* handle)
+{
+    if (handle == nullptr)
+        throw std::invalid_argument("null host object");
     return *reinterpret_cast<O*>(handle);
 }
-template <class O, class H> inline const O& objectOf(const H* handle) {
-    if (handle == nullptr) throw std::invalid_argument("null host object");
+template <class O, class H>
+inline const O& objectOf(const H* handle)
+{
+    if (handle == nullptr)
+        throw std::invalid_argument("null host object");
     return *reinterpret_cast<const O*>(handle);
 }
-template <class O, class H> inline O& objectOf(H& handle) { return objectOf<O>(&handle); }
-template <class O, class H> inline const O& objectOf(const H& handle) { return objectOf<O>(&handle); }
-template <class H, class O> inline H* handleOf(O* object) { return reinterpret_cast<H*>(object); }
-template <class H, class O> inline const H* handleOf(const O* object) { return reinterpret_cast<const H*>(object); }
+template <class O, class H>
+inline O& objectOf(H& handle)
+{
+    return objectOf<O>(&handle);
+}
+template <class O, class H>
+inline const O& objectOf(const H& handle)
+{
+    return objectOf<O>(&handle);
+}
+template <class H, class O>
+inline H* handleOf(O* object)
+{
+    return reinterpret_cast<H*>(object);
+}
+template <class H, class O>
+inline const H* handleOf(const O* object)
+{
+    return reinterpret_cast<const H*>(object);
+}
 
 // ---- value helpers shared by the C functions and the host's own code
 int32_t nativeTypeOf(const HostValue& v);
 bool valueIsEmpty(const HostValue& v);
-std::u16string valueAsText(const HostValue& v);        // the text a Data reader gives
-std::u16string valueAsSQLText(const HostValue& v);     // the text of a cell in an SQL text result
-std::string valueAsDecimal(const HostValue& v);        // canonical decimal ("0" when none)
+std::u16string valueAsText(const HostValue& v);     // the text a Data reader gives
+std::u16string valueAsSQLText(const HostValue& v);  // the text of a cell in an SQL text result
+std::string valueAsDecimal(const HostValue& v);     // canonical decimal ("0" when none)
 // Converts to another native type; false when the value cannot be read so
 // (it then becomes an empty value of that type).
 bool convertValue(HostValue& v, int32_t nativeType);
@@ -102,11 +134,15 @@ namespace failure {
 // Runs the hook a test set for `function`, then answers the error code the
 // armed injection wants for this call of it (0: none).
 int32_t check(const char* function);
-} // namespace failure
+}  // namespace failure
 
 template <class R, class F>
-inline R guarded(const char* function, fmx::_fmxcpt& x, R fallback, F&& body) noexcept {
-    if (int32_t injected = failure::check(function)) { x.code = injected; return fallback; }
+inline R guarded(const char* function, fmx::_fmxcpt& x, R fallback, F&& body) noexcept
+{
+    if (int32_t injected = failure::check(function)) {
+        x.code = injected;
+        return fallback;
+    }
     try {
         return body();
     } catch (const std::bad_alloc&) {
@@ -118,21 +154,27 @@ inline R guarded(const char* function, fmx::_fmxcpt& x, R fallback, F&& body) no
 }
 
 template <class F>
-inline void guardedVoid(const char* function, fmx::_fmxcpt& x, F&& body) noexcept {
-    guarded<int>(function, x, 0, [&] { body(); return 0; });
+inline void guardedVoid(const char* function, fmx::_fmxcpt& x, F&& body) noexcept
+{
+    guarded<int>(function, x, 0, [&] {
+        body();
+        return 0;
+    });
 }
 
 // A delete that reports an injected failure has still released the object,
 // so that tests of failure paths do not leak.
 template <class F>
-inline void guardedDelete(const char* function, fmx::_fmxcpt& x, F&& body) noexcept {
+inline void guardedDelete(const char* function, fmx::_fmxcpt& x, F&& body) noexcept
+{
     int32_t injected = failure::check(function);
     try {
         body();
     } catch (...) {
         x.code = fmx::_fmxcpt::kUnknown;
     }
-    if (injected != 0) x.code = injected;
+    if (injected != 0)
+        x.code = injected;
 }
 
-} // namespace moxhost
+}  // namespace moxhost

@@ -17,4 +17,4 @@ public:
     virtual void* symbol(const char* name) = 0;
 };
 
-} // namespace moxhost
+}  // namespace moxhost

@@ -9,10 +9,10 @@
 namespace moxhost::cli {
 
 std::vector<std::string> utf8Arguments(int argc, char** argv);
-std::string executablePath();    // UTF-8, absolute; empty when unknown
+std::string executablePath();  // UTF-8, absolute; empty when unknown
 bool inputIsTerminal();
 // Writes UTF-8 text to standard output or standard error as it is.
 void writeOut(const std::string& text);
 void writeErr(const std::string& text);
 
-} // namespace moxhost::cli
+}  // namespace moxhost::cli

@@ -37,7 +37,8 @@ OSStatus resolvePath(const ucstring& posixPath, FSRef* outRef, Kind* outKind,
     if (utf8[0] != '/' || utf8.find('\0') != std::string::npos)
         return paramErr;
     Boolean isDir = 0;
-    const OSStatus err = FSPathMakeRefWithOptions(reinterpret_cast<const UInt8*>(utf8.c_str()), options, outRef, &isDir);
+    const OSStatus err =
+        FSPathMakeRefWithOptions(reinterpret_cast<const UInt8*>(utf8.c_str()), options, outRef, &isDir);
     if (err == noErr)
         *outKind = isDir ? Kind::folder : Kind::file;
     return err;
@@ -53,10 +54,10 @@ ucstring macErrorPart(long code)
 struct Target {
     bool valid = false;
     Kind item = Kind::missing;
-    ucstring path;        // the reference's POSIX path, last item included
-    ucstring lastItem;    // canonical form, for the texts
+    ucstring path;      // the reference's POSIX path, last item included
+    ucstring lastItem;  // canonical form, for the texts
     bool hasChild = false;
-    ucstring child;       // POSIX form ("/" of the name shown as ":")
+    ucstring child;  // POSIX form ("/" of the name shown as ":")
     ucstring childPath;
     Kind childItem = Kind::missing;
     OSStatus childError = noErr;
@@ -186,14 +187,13 @@ bool MoxFileRef::isValid(bool* outIsDir, bool* outIsFile, bool /*skipNetCheck*/)
                 result = true;
             } else if (slash != ucstring::npos) {
                 Kind parentKind;
-                result = resolvePath(path.substr(0, slash), &ref, &parentKind) == noErr &&
-                         parentKind == Kind::folder;
+                result = resolvePath(path.substr(0, slash), &ref, &parentKind) == noErr && parentKind == Kind::folder;
             }
         }
         if (moxpath::debugModeOn())
             logLine(__FILE__, __LINE__,
-                             u8text("MoxFileRef::isValid: Parent: ") + u8text(yesNo(result)) + u8text("; IsDir: ") +
-                                 u8text(yesNo(isDir)) + u8text("; IsFile: ") + u8text(yesNo(isFile)));
+                    u8text("MoxFileRef::isValid: Parent: ") + u8text(yesNo(result)) + u8text("; IsDir: ") +
+                        u8text(yesNo(isDir)) + u8text("; IsFile: ") + u8text(yesNo(isFile)));
     }
     if (outIsDir)
         *outIsDir = isDir;
@@ -381,7 +381,8 @@ MoxDateTime MoxFileRef::modificationDate(const ucstring* addItem)
         const Kind kind = t.subject();
         const ucstring& name = t.subjectName();
         if (kind == Kind::missing) {
-            mErrorString = t.hasChild ? u8text("Item does not exist: ") + name : moxpath::fileOrDirectoryDoesNotExistText(name);
+            mErrorString =
+                t.hasChild ? u8text("Item does not exist: ") + name : moxpath::fileOrDirectoryDoesNotExistText(name);
         } else {
             FSRef itemRef;
             Kind again = kind;

@@ -82,7 +82,7 @@ bool MoxFileRef::setToSystemFolder(MoxFileRefSystemFolder inFolder)
         set(found);
         if (moxpath::debugModeOn())
             logLine(__FILE__, __LINE__,
-                             u8text("MoxFileRef::setToSystemFolder: ") + pathAsString(MoxFileRefPathStyleCanonical, true));
+                    u8text("MoxFileRef::setToSystemFolder: ") + pathAsString(MoxFileRefPathStyleCanonical, true));
         return true;
     }
     mErrorString = u8text("Error getting System Folder: ") + ucstringFromMacError(error);
@@ -126,8 +126,7 @@ bool MoxFileRefEx::listItems(ucstringlist* outList, MoxFileRefPathStyle inStyle)
         } else if ((status = FSOpenIterator(&folder, kFSIterateFlat, &iterator)) != noErr) {
             mErrorString = u8text("Could not create File System Iterator; MacError: ") + ucstringFromMacError(status);
         } else {
-            HFSUniStr255* names =
-                static_cast<HFSUniStr255*>(::operator new(kNameBufferBytes, std::nothrow));
+            HFSUniStr255* names = static_cast<HFSUniStr255*>(::operator new(kNameBufferBytes, std::nothrow));
             if (names == nullptr) {
                 mErrorString = u8text("Could not allocate memory for Item Name array.");
             } else {
@@ -157,7 +156,8 @@ bool MoxFileRefEx::listItems(ucstringlist* outList, MoxFileRefPathStyle inStyle)
 
     if (scope) {
         if (mErrorString.empty())
-            scope->output(__LINE__, u8text("Found ") + ucstringFromString(std::to_string(outList->size())) + u8text(" Files."));
+            scope->output(__LINE__,
+                          u8text("Found ") + ucstringFromString(std::to_string(outList->size())) + u8text(" Files."));
         else
             scope->output(__LINE__, mErrorString);
     }

@@ -45,7 +45,7 @@ ucstring MoxFileStream::formNotOpenText()
 }
 
 bool MoxFileStream::formOpen(const MoxFileRef& file, MoxFileStreamMode mode, const ucstring* forkName,
-                                 std::int64_t* outLength, ucstring* error)
+                             std::int64_t* outLength, ucstring* error)
 {
     FSRef ref;
     if (!file.pathAsFSRef(&ref, true)) {

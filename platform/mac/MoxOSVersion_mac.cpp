@@ -61,8 +61,8 @@ MoxDateTimeComponents decodeCFDateTime(CFDateRef date)
     if (calendar == nullptr)
         return components;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (CFCalendarDecomposeAbsoluteTime(calendar, CFDateGetAbsoluteTime(date), "yMdHms", &year, &month, &day,
-                                        &hour, &minute, &second)) {
+    if (CFCalendarDecomposeAbsoluteTime(calendar, CFDateGetAbsoluteTime(date), "yMdHms", &year, &month, &day, &hour,
+                                        &minute, &second)) {
         components.year = static_cast<std::uint16_t>(year);
         components.month = static_cast<std::uint16_t>(month);
         components.day = static_cast<std::uint16_t>(day);

@@ -14,8 +14,7 @@ timespec deadlineAfter(int milliseconds)
 {
     timeval now{};
     gettimeofday(&now, nullptr);
-    long long nanoseconds = static_cast<long long>(now.tv_usec) * 1000 +
-                            static_cast<long long>(milliseconds) * 1000000;
+    long long nanoseconds = static_cast<long long>(now.tv_usec) * 1000 + static_cast<long long>(milliseconds) * 1000000;
     timespec deadline{};
     deadline.tv_sec = now.tv_sec + static_cast<time_t>(nanoseconds / 1000000000);
     deadline.tv_nsec = static_cast<long>(nanoseconds % 1000000000);
@@ -24,7 +23,8 @@ timespec deadlineAfter(int milliseconds)
 
 }  // namespace
 
-MoxThread::MoxThread() : _thread(kMoxNoThread), _command(MoxThreadCommandNone), _state(MoxThreadStateIdle), _ended(false)
+MoxThread::MoxThread()
+    : _thread(kMoxNoThread), _command(MoxThreadCommandNone), _state(MoxThreadStateIdle), _ended(false)
 {
     pthread_cond_init(&_sync.commandCond, nullptr);
     pthread_cond_init(&_sync.stateCond, nullptr);
@@ -180,9 +180,9 @@ int __pthread_mutex_timedlock(pthread_mutex_t* mutex, const struct timespec* dea
             return tried;
         timeval now{};
         gettimeofday(&now, nullptr);
-        const bool past = now.tv_sec > deadline->tv_sec ||
-                          (now.tv_sec == deadline->tv_sec &&
-                           static_cast<long long>(now.tv_usec) * 1000 > deadline->tv_nsec);
+        const bool past =
+            now.tv_sec > deadline->tv_sec ||
+            (now.tv_sec == deadline->tv_sec && static_cast<long long>(now.tv_usec) * 1000 > deadline->tv_nsec);
         if (past)
             return ETIMEDOUT;
         timespec pause{0, 10 * 1000 * 1000};

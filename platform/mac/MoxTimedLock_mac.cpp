@@ -32,8 +32,8 @@ MoxLockResult MoxTimedLock::lock(int milliseconds)
         timeval now{};
         gettimeofday(&now, nullptr);
         deadline.tv_sec = now.tv_sec + milliseconds / 1000;
-        long long nanoseconds = static_cast<long long>(now.tv_usec) * 1000 +
-                                static_cast<long long>(milliseconds % 1000) * 1000000;
+        long long nanoseconds =
+            static_cast<long long>(now.tv_usec) * 1000 + static_cast<long long>(milliseconds % 1000) * 1000000;
         if (nanoseconds >= 1000000000) {
             deadline.tv_sec += static_cast<time_t>(nanoseconds / 1000000000);
             nanoseconds %= 1000000000;

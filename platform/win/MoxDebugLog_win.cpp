@@ -61,9 +61,7 @@ StringLineEndingType lineEnding()
     return StringLineEndingTypeCRLF;
 }
 
-void sendToSystemLog(const ucstring&, const std::string&)
-{
-}
+void sendToSystemLog(const ucstring&, const std::string&) {}
 
 std::vector<std::string> callStackFrames()
 {

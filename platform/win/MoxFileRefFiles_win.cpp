@@ -59,11 +59,11 @@ Kind kindOf(const clr::String& path)
 struct Target {
     bool valid = false;
     Kind item = Kind::missing;
-    ucstring path;        // Windows path, last item included
-    ucstring lastItem;    // canonical form, for the texts
+    ucstring path;      // Windows path, last item included
+    ucstring lastItem;  // canonical form, for the texts
     bool hasChild = false;
-    ucstring child;       // as the caller gave it, for the texts
-    ucstring childPath;   // the child decoded for Windows ("/" and "\" become "-")
+    ucstring child;      // as the caller gave it, for the texts
+    ucstring childPath;  // the child decoded for Windows ("/" and "\" become "-")
     Kind childItem = Kind::missing;
     bool converted = true;  // false: a path could not become a runtime string
     // The item the operation acts on: the child when one is named, else the
@@ -163,15 +163,14 @@ bool MoxFileRef::isValid(bool* outIsDir, bool* outIsFile, bool skipNetCheck) con
             NETRESOURCEW resource{};
             resource.dwType = RESOURCETYPE_DISK;
             resource.lpRemoteName = remote.data();
-            const DWORD rc = WNetUseConnectionW(GetActiveWindow(), &resource, nullptr, nullptr,
-                                                CONNECT_INTERACTIVE, nullptr, nullptr, nullptr);
+            const DWORD rc = WNetUseConnectionW(GetActiveWindow(), &resource, nullptr, nullptr, CONNECT_INTERACTIVE,
+                                                nullptr, nullptr, nullptr);
             if (rc == NO_ERROR) {
                 if (isValid(outIsDir, outIsFile, true))
                     return true;
             } else if (moxpath::debugModeOn()) {
                 logLine(__FILE__, __LINE__,
-                                 u8text("MoxFileRef::isValid: WMNetUseConnection returned an error: ") +
-                                     std::to_wstring(rc));
+                        u8text("MoxFileRef::isValid: WMNetUseConnection returned an error: ") + std::to_wstring(rc));
             }
         }
         if (!result) {
@@ -187,16 +186,16 @@ bool MoxFileRef::isValid(bool* outIsDir, bool* outIsFile, bool skipNetCheck) con
                     if (!result && clr::File::Exists(parentSys) && moxpath::debugModeOn()) {
                         const std::size_t cut = parent.rfind(L'\\');
                         logLine(__FILE__, __LINE__,
-                                         u8text("MoxFileRef::isValid: Parent Folder is not a Folder (it's a File): ") +
-                                             (cut == ucstring::npos ? parent : parent.substr(cut + 1)));
+                                u8text("MoxFileRef::isValid: Parent Folder is not a Folder (it's a File): ") +
+                                    (cut == ucstring::npos ? parent : parent.substr(cut + 1)));
                     }
                 }
             }
         }
         if (moxpath::debugModeOn())
             logLine(__FILE__, __LINE__,
-                             u8text("MoxFileRef::isValid: Parent: ") + u8text(yesNo(result)) + u8text("; IsDir: ") +
-                                 u8text(yesNo(isDir)) + u8text("; IsFile: ") + u8text(yesNo(isFile)));
+                    u8text("MoxFileRef::isValid: Parent: ") + u8text(yesNo(result)) + u8text("; IsDir: ") +
+                        u8text(yesNo(isDir)) + u8text("; IsFile: ") + u8text(yesNo(isFile)));
     }
     if (outIsDir)
         *outIsDir = isDir;
@@ -224,7 +223,8 @@ bool existsAs(MoxFileRef& ref, const ucstring* childName, Kind wanted, const cha
         if (kind == wanted)
             ok = true;
         else
-            error = kind == Kind::missing ? moxpath::doesNotExistText(wanted, name) : moxpath::wrongKindText(wanted, name);
+            error =
+                kind == Kind::missing ? moxpath::doesNotExistText(wanted, name) : moxpath::wrongKindText(wanted, name);
     }
     if (logging)
         logLine(__FILE__, __LINE__, u8text(logName) + (error.empty() ? u8text(yesNo(ok)) : error));
@@ -365,7 +365,7 @@ MoxDateTime MoxFileRef::modificationDate(const ucstring* addItem)
             const bool isFile = kind == Kind::file;
             clr::DateTime written;
             ok = runtimeCall(u8text(isFile ? "Could not get File System Info for file: "
-                                      : "Could not get File System Info for directory: ") +
+                                           : "Could not get File System Info for directory: ") +
                                  name,
                              &mErrorString, [&] {
                                  written = isFile ? clr::FileInfo(sys).LastWriteTime()

@@ -79,8 +79,7 @@ void systemFolderPath(int kind, ucstring* outPath, ucstring* outReason)
         case MoxFileRefSystemFolderDocuments:
             *outPath = ucstringFromSystemString(Environment::GetFolderPath(Folder::Personal));
             break;
-        default:
-            break;
+        default: break;
         }
     } catch (const std::exception& e) {
         *outReason = exceptionMessage(e);
@@ -116,7 +115,7 @@ bool MoxFileRef::setToSystemFolder(MoxFileRefSystemFolder inFolder)
     mProtocol = found.protocol();
     if (moxpath::debugModeOn())
         logLine(__FILE__, __LINE__,
-                         u8text("MoxFileRef::setToSystemFolder: ") + pathAsString(MoxFileRefPathStyleCanonical, true));
+                u8text("MoxFileRef::setToSystemFolder: ") + pathAsString(MoxFileRefPathStyleCanonical, true));
     return true;
 }
 
@@ -176,7 +175,8 @@ bool MoxFileRefEx::listItems(ucstringlist* outList, MoxFileRefPathStyle inStyle)
 
     if (scope) {
         if (mErrorString.empty())
-            scope->output(__LINE__, u8text("Found ") + ucstringFromString(std::to_string(outList->size())) + u8text(" Files."));
+            scope->output(__LINE__,
+                          u8text("Found ") + ucstringFromString(std::to_string(outList->size())) + u8text(" Files."));
         else
             scope->output(__LINE__, mErrorString);
     }

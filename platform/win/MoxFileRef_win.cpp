@@ -44,8 +44,7 @@ bool driveIsUsable(const clr::DriveInfo& drive)
             return false;
         log("MoxFileRef::volumeNames: ...Removable Drive is Ready/Available; adding to list");
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -203,8 +202,8 @@ void MoxFileRef::getUserPath(ucstringlist* outList) const
     if (!outList)
         return;
     outList->clear();
-    ucstring desktop = ucstringFromSystemString(
-        clr::Environment::GetFolderPath(clr::Environment::SpecialFolder::DesktopDirectory));
+    ucstring desktop =
+        ucstringFromSystemString(clr::Environment::GetFolderPath(clr::Environment::SpecialFolder::DesktopDirectory));
     if (desktop.empty())
         return;
     // The home folder is the folder that holds the desktop.

@@ -68,7 +68,7 @@ ucstring MoxFileStream::formNotOpenText()
 }
 
 bool MoxFileStream::formOpen(const MoxFileRef& file, MoxFileStreamMode mode, const ucstring* /*forkName*/,
-                                 std::int64_t* outLength, ucstring* error)
+                             std::int64_t* outLength, ucstring* error)
 {
     const ucstring path = file.pathAsString(MoxFileRefPathStyleWindows, true);
     clr::String systemPath;
@@ -119,9 +119,8 @@ bool MoxFileStream::formOffset(std::int64_t* outOffset, ucstring* error)
 
 bool MoxFileStream::formSeek(std::int64_t offset, bool fromEnd, ucstring* error)
 {
-    return runtimeCall("Could not set File Pos; WinError: ", error, [&] {
-        _fileStream->Seek(offset, fromEnd ? clr::SeekOrigin::End : clr::SeekOrigin::Begin);
-    });
+    return runtimeCall("Could not set File Pos; WinError: ", error,
+                       [&] { _fileStream->Seek(offset, fromEnd ? clr::SeekOrigin::End : clr::SeekOrigin::Begin); });
 }
 
 bool MoxFileStream::formRead(std::uint8_t* outBytes, int count, int* outRead, ucstring* error)

@@ -14,8 +14,8 @@ struct WindowsName {
 };
 
 const WindowsName kWindowsNames[] = {
-    {3, -1, "Windows NT 3.51"}, {4, -1, "Windows NT 4.0"}, {5, 0, "Windows 2000"},  {5, 1, "Windows XP"},
-    {5, 2, "Windows 2003"},     {6, 0, "Windows Vista"},  {6, 1, "Windows 2008"}, {6, 2, "Windows 7"},
+    {3, -1, "Windows NT 3.51"}, {4, -1, "Windows NT 4.0"}, {5, 0, "Windows 2000"}, {5, 1, "Windows XP"},
+    {5, 2, "Windows 2003"},     {6, 0, "Windows Vista"},   {6, 1, "Windows 2008"}, {6, 2, "Windows 7"},
 };
 
 const char* windowsName(int major, int minor)

@@ -22,7 +22,8 @@ void winProcessMessages()
     }
 }
 
-MoxThread::MoxThread() : _thread(kMoxNoThread), _command(MoxThreadCommandNone), _state(MoxThreadStateIdle), _ended(false)
+MoxThread::MoxThread()
+    : _thread(kMoxNoThread), _command(MoxThreadCommandNone), _state(MoxThreadStateIdle), _ended(false)
 {
     _sync.commandEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     _sync.stateEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);

@@ -20,7 +20,8 @@ ucstring stringOf(CFStringRef text)
 {
     ucstring out(static_cast<std::size_t>(CFStringGetLength(text)), 0);
     if (!out.empty())
-        CFStringGetCharacters(text, CFRange{0, static_cast<CFIndex>(out.size())}, reinterpret_cast<UniChar*>(out.data()));
+        CFStringGetCharacters(text, CFRange{0, static_cast<CFIndex>(out.size())},
+                              reinterpret_cast<UniChar*>(out.data()));
     return out;
 }
 

@@ -23,7 +23,11 @@ ucstring keychainError(const char* what, OSStatus status)
 template <class Ref>
 struct Held {
     Ref ref = nullptr;
-    ~Held() { if (ref != nullptr) CFRelease(ref); }
+    ~Held()
+    {
+        if (ref != nullptr)
+            CFRelease(ref);
+    }
 };
 
 // Opens the keychain file in keyFolder, creating it (and its key) on first use.
@@ -53,11 +57,17 @@ OSStatus openKeychain(const MoxFileRef& keyFolder, SecKeychainRef* outKeychain)
     return status;
 }
 
-UInt32 lengthOf(const std::string& s) { return static_cast<UInt32>(s.size()); }
+UInt32 lengthOf(const std::string& s)
+{
+    return static_cast<UInt32>(s.size());
+}
 
 }  // namespace
 
-const char* passwordProtectionMarker() { return kPasswordMarkerKeychain; }
+const char* passwordProtectionMarker()
+{
+    return kPasswordMarkerKeychain;
+}
 
 ucstring protectPasswordBytes(const std::string& account, const std::string& clearBytes, const MoxFileRef& keyFolder,
                               std::string* outToken)

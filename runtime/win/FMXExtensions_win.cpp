@@ -17,8 +17,9 @@ using AddAppendProc = fmx::errcode (*)(fmx::BinaryData*, fmx::uint32, fmx::uint3
 using AddFinishProc = fmx::errcode (*)(fmx::BinaryData*, fmx::uint32, fmx::_fmxcpt&);
 using FontIDProc = fmx::uint16 (*)(const fmx::Data*, const fmx::Text&, fmx::_fmxcpt&);
 using FontInfoProc = bool (*)(const fmx::Data*, fmx::uint16, fmx::Text&, fmx::_fmxcpt&);
-using RegisterExProc = fmx::errcode (*)(const fmx::QuadChar&, fmx::int16, const fmx::Text&, const fmx::Text&, const fmx::Text&,
-                                        fmx::int16, fmx::int16, fmx::uint32, fmx::ExtPluginType, fmx::_fmxcpt&);
+using RegisterExProc = fmx::errcode (*)(const fmx::QuadChar&, fmx::int16, const fmx::Text&, const fmx::Text&,
+                                        const fmx::Text&, fmx::int16, fmx::int16, fmx::uint32, fmx::ExtPluginType,
+                                        fmx::_fmxcpt&);
 using IDProc = fmx::ptrtype (*)(const fmx::ExprEnv*, fmx::_fmxcpt&);
 
 // The host's answer for a function it does not have.
@@ -115,14 +116,14 @@ int boundFMXAPIExtensionCount()
 extern "C" {
 
 FMX_NEWER_API fmx::BinaryData* FM_BinaryData_Constructor4(const fmx::Text& name, fmx::uint32 amount, const void* buffer,
-                                                         fmx::_fmxcpt& _x)
+                                                          fmx::_fmxcpt& _x)
 {
     auto f = p_FM_BinaryData_Constructor4.load();
     return f != nullptr ? f(name, amount, buffer, _x) : nullptr;
 }
 
-FMX_NEWER_API fmx::errcode FM_BinaryData_AddBegin(fmx::BinaryData* self, const fmx::QuadChar& streamType, fmx::uint32* context,
-                                                  fmx::_fmxcpt& _x)
+FMX_NEWER_API fmx::errcode FM_BinaryData_AddBegin(fmx::BinaryData* self, const fmx::QuadChar& streamType,
+                                                  fmx::uint32* context, fmx::_fmxcpt& _x)
 {
     auto f = p_FM_BinaryData_AddBegin.load();
     return f != nullptr ? f(self, streamType, context, _x) : kNotAvailable;
@@ -141,7 +142,8 @@ FMX_NEWER_API fmx::errcode FM_BinaryData_AddFinish(fmx::BinaryData* self, fmx::u
     return f != nullptr ? f(self, context, _x) : kNotAvailable;
 }
 
-FMX_NEWER_API fmx::uint16 FM_Data_GetPostscriptFontID(const fmx::Data* self, const fmx::Text& fontName, fmx::_fmxcpt& _x)
+FMX_NEWER_API fmx::uint16 FM_Data_GetPostscriptFontID(const fmx::Data* self, const fmx::Text& fontName,
+                                                      fmx::_fmxcpt& _x)
 {
     auto f = p_FM_Data_GetPostscriptFontID.load();
     return f != nullptr ? f(self, fontName, _x) : 0;
@@ -154,16 +156,15 @@ FMX_NEWER_API bool FM_Data_GetPostscriptFontInfo(const fmx::Data* self, fmx::uin
     return f != nullptr ? f(self, fontId, fontName, _x) : false;
 }
 
-FMX_NEWER_API fmx::errcode FM_ExprEnv_RegisterExternalFunctionEx(const fmx::QuadChar& pluginId, fmx::int16 functionId,
-                                                                 const fmx::Text& functionName,
-                                                                 const fmx::Text& functionPrototype,
-                                                                 const fmx::Text& functionDescription, fmx::int16 minArgs,
-                                                                 fmx::int16 maxArgs, fmx::uint32 typeFlags,
-                                                                 fmx::ExtPluginType funcPtr, fmx::_fmxcpt& _x)
+FMX_NEWER_API fmx::errcode
+FM_ExprEnv_RegisterExternalFunctionEx(const fmx::QuadChar& pluginId, fmx::int16 functionId,
+                                      const fmx::Text& functionName, const fmx::Text& functionPrototype,
+                                      const fmx::Text& functionDescription, fmx::int16 minArgs, fmx::int16 maxArgs,
+                                      fmx::uint32 typeFlags, fmx::ExtPluginType funcPtr, fmx::_fmxcpt& _x)
 {
     auto f = p_FM_ExprEnv_RegisterExternalFunctionEx.load();
-    return f != nullptr ? f(pluginId, functionId, functionName, functionPrototype, functionDescription, minArgs, maxArgs,
-                            typeFlags, funcPtr, _x)
+    return f != nullptr ? f(pluginId, functionId, functionName, functionPrototype, functionDescription, minArgs,
+                            maxArgs, typeFlags, funcPtr, _x)
                         : kNotAvailable;
 }
 

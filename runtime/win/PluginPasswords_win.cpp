@@ -46,9 +46,12 @@ bool fromHex(const std::string& hex, std::string* out)
         for (std::size_t j = i; j < i + 2; ++j) {
             char c = hex[j];
             v <<= 4;
-            if (c >= '0' && c <= '9') v |= c - '0';
-            else if (c >= 'a' && c <= 'f') v |= c - 'a' + 10;
-            else return false;
+            if (c >= '0' && c <= '9')
+                v |= c - '0';
+            else if (c >= 'a' && c <= 'f')
+                v |= c - 'a' + 10;
+            else
+                return false;
         }
         out->push_back(static_cast<char>(v));
     }
@@ -57,7 +60,10 @@ bool fromHex(const std::string& hex, std::string* out)
 
 }  // namespace
 
-const char* passwordProtectionMarker() { return kPasswordMarkerDPAPI; }
+const char* passwordProtectionMarker()
+{
+    return kPasswordMarkerDPAPI;
+}
 
 ucstring protectPasswordBytes(const std::string& account, const std::string& clearBytes, const MoxFileRef&,
                               std::string* outToken)

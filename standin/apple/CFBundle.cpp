@@ -95,8 +95,7 @@ std::string ownModule()
             return gOwnModule;
     }
     Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&CFBundleGetBundleWithIdentifier), &info) == 0 ||
-        info.dli_fname == nullptr)
+    if (::dladdr(reinterpret_cast<void*>(&CFBundleGetBundleWithIdentifier), &info) == 0 || info.dli_fname == nullptr)
         return std::string();
     return resolved(info.dli_fname);
 }

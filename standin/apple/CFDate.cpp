@@ -22,7 +22,7 @@ struct __CFDate {
 
 struct __CFTimeZone {
     std::atomic<long> retainCount{1};
-    bool system = true;      // follow the machine's zone rules
+    bool system = true;       // follow the machine's zone rules
     long secondsFromGMT = 0;  // otherwise this fixed offset
 };
 

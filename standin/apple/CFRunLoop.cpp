@@ -15,8 +15,8 @@ struct __CFRunLoop {
 
 namespace {
 
-const UniChar kDefaultModeUnits[] = {'k', 'C', 'F', 'R', 'u', 'n', 'L', 'o', 'o', 'p',
-                                     'D', 'e', 'f', 'a', 'u', 'l', 't', 'M', 'o', 'd', 'e'};
+const UniChar kDefaultModeUnits[] = {'k', 'C', 'F', 'R', 'u', 'n', 'L', 'o', 'o', 'p', 'D',
+                                     'e', 'f', 'a', 'u', 'l', 't', 'M', 'o', 'd', 'e'};
 
 }  // namespace
 
@@ -34,9 +34,9 @@ CFRunLoopRef CFRunLoopGetCurrent(void)
 CFRunLoopRunResult CFRunLoopRunInMode(CFStringRef, CFTimeInterval seconds, Boolean returnAfterSourceHandled)
 {
     __CFRunLoop* loop = CFRunLoopGetCurrent();
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(seconds > 0 ? seconds : 0));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(seconds > 0 ? seconds : 0));
     bool handled = false;
     for (;;) {
         std::function<void()> block;

@@ -13,12 +13,7 @@ typedef struct __CFRunLoop* CFRunLoopRef;
 typedef double CFTimeInterval;
 
 typedef SInt32 CFRunLoopRunResult;
-enum {
-    kCFRunLoopRunFinished = 1,
-    kCFRunLoopRunStopped = 2,
-    kCFRunLoopRunTimedOut = 3,
-    kCFRunLoopRunHandledSource = 4
-};
+enum { kCFRunLoopRunFinished = 1, kCFRunLoopRunStopped = 2, kCFRunLoopRunTimedOut = 3, kCFRunLoopRunHandledSource = 4 };
 
 extern const CFStringRef kCFRunLoopDefaultMode;
 

@@ -22,8 +22,8 @@ CFURLRef CFURLCreateFromFSRef(CFAllocatorRef allocator, const FSRef* fsRef)
                          static_cast<int32_t>(path.size()), 0xFFFD, nullptr, &status);
     if (U_FAILURE(status))
         return nullptr;
-    CFStringRef text = CFStringCreateWithCharacters(allocator, reinterpret_cast<const UniChar*>(units.data()),
-                                                    unitCount);
+    CFStringRef text =
+        CFStringCreateWithCharacters(allocator, reinterpret_cast<const UniChar*>(units.data()), unitCount);
     return reinterpret_cast<CFURLRef>(text);
 }
 

@@ -71,14 +71,14 @@ struct HFSUniStr255 {
 // needs and leaves its result in ioResult as well as returning it.
 struct FSRefParam {
     OSErr ioResult;
-    const FSRef* ref;                // the item (catalog, delete) or the parent folder (create)
+    const FSRef* ref;  // the item (catalog, delete) or the parent folder (create)
     FSCatalogInfoBitmap whichInfo;
-    FSCatalogInfo* catInfo;          // catalog: filled when given; create: ignored
-    UniCharCount nameLength;         // create: the new item's name, at most 255 units,
-    const UniChar* name;             //   in display form ("/" where POSIX shows ":")
-    HFSUniStr255* outName;           // catalog: the item's name when given
-    FSRef* parentRef;                // catalog: the folder holding the item when given
-    FSRef* newRef;                   // create: the new item when given
+    FSCatalogInfo* catInfo;   // catalog: filled when given; create: ignored
+    UniCharCount nameLength;  // create: the new item's name, at most 255 units,
+    const UniChar* name;      //   in display form ("/" where POSIX shows ":")
+    HFSUniStr255* outName;    // catalog: the item's name when given
+    FSRef* parentRef;         // catalog: the folder holding the item when given
+    FSRef* newRef;            // create: the new item when given
 };
 
 // The item named by a UTF-8 POSIX path; *isDirectory (when given) tells a

@@ -54,19 +54,11 @@ OSErr resolvePosition(FSIORefNum refNum, UInt16 positionMode, SInt64 positionOff
     SInt64 base = 0;
     OSErr err = noErr;
     switch (positionMode) {
-    case fsAtMark:
-        return forkOffset(refNum, target);
-    case fsFromStart:
-        base = 0;
-        break;
-    case fsFromLEOF:
-        err = forkLength(refNum, &base);
-        break;
-    case fsFromMark:
-        err = forkOffset(refNum, &base);
-        break;
-    default:
-        return paramErr;
+    case fsAtMark: return forkOffset(refNum, target);
+    case fsFromStart: base = 0; break;
+    case fsFromLEOF: err = forkLength(refNum, &base); break;
+    case fsFromMark: err = forkOffset(refNum, &base); break;
+    default: return paramErr;
     }
     if (err != noErr)
         return err;
@@ -243,8 +235,8 @@ OSErr FSWriteFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOff
     }
     ByteCount done = 0;
     while (done < requestCount) {
-        const ssize_t put = retrying(
-            [&] { return write(forkRefNum, static_cast<const char*>(buffer) + done, requestCount - done); });
+        const ssize_t put =
+            retrying([&] { return write(forkRefNum, static_cast<const char*>(buffer) + done, requestCount - done); });
         if (put < 0)
             return macErrorFromErrno(errno);
         done += static_cast<ByteCount>(put);

@@ -13,12 +13,12 @@ typedef int FSIORefNum;
 typedef unsigned long ByteCount;
 
 enum {
-    eofErr = -39,               // a read or a position ran into the end of the fork
-    posErr = -40,               // a position before the start of the fork
-    rfNumErr = -51,             // no open fork has this number
-    notAFileErr = -1302,        // the item is a folder
-    errFSBadForkName = -1405,   // a fork name longer than 255 units
-    errFSForkNotFound = -1409   // the fork does not exist (and cannot be made here)
+    eofErr = -39,              // a read or a position ran into the end of the fork
+    posErr = -40,              // a position before the start of the fork
+    rfNumErr = -51,            // no open fork has this number
+    notAFileErr = -1302,       // the item is a folder
+    errFSBadForkName = -1405,  // a fork name longer than 255 units
+    errFSForkNotFound = -1409  // the fork does not exist (and cannot be made here)
 };
 
 // Permissions of FSOpenFork.

@@ -106,15 +106,9 @@ bool placeOf(SInt16 domain, FolderType folderType, FolderPlace* out)
         // root itself stands for it.
         out->path = isFolder("/System") ? "/System" : "/";
         return true;
-    case kSystemDesktopFolderType:
-        out->path = "/Desktop Folder";
-        return true;
-    case kStartupFolderType:
-        out->path = "/Library/StartupItems";
-        return true;
-    case kApplicationsFolderType:
-        out->path = "/Applications";
-        return true;
+    case kSystemDesktopFolderType: out->path = "/Desktop Folder"; return true;
+    case kStartupFolderType: out->path = "/Library/StartupItems"; return true;
+    case kApplicationsFolderType: out->path = "/Applications"; return true;
     case kTemporaryFolderType:
         out->privateParent = temporaryRoot() + "/user-" + uid;
         out->path = out->privateParent + "/TemporaryItems";
@@ -125,32 +119,19 @@ bool placeOf(SInt16 domain, FolderType folderType, FolderPlace* out)
         out->path = out->privateParent + "/Cleanup At Startup";
         out->mayCreate = true;
         return true;
-    default:
-        break;
+    default: break;
     }
     const std::string home = homeFolder();
     if (home.empty())
         return false;
     out->mayCreate = true;
     switch (folderType) {
-    case kDesktopFolderType:
-        out->path = home + "/Desktop";
-        return true;
-    case kTrashFolderType:
-        out->path = home + "/.Trash";
-        return true;
-    case kPreferencesFolderType:
-        out->path = home + "/Library/Preferences";
-        return true;
-    case kApplicationSupportFolderType:
-        out->path = home + "/Library/Application Support";
-        return true;
-    case kDocumentsFolderType:
-        out->path = home + "/Documents";
-        return true;
-    default:
-        (void)domain;
-        return false;
+    case kDesktopFolderType: out->path = home + "/Desktop"; return true;
+    case kTrashFolderType: out->path = home + "/.Trash"; return true;
+    case kPreferencesFolderType: out->path = home + "/Library/Preferences"; return true;
+    case kApplicationSupportFolderType: out->path = home + "/Library/Application Support"; return true;
+    case kDocumentsFolderType: out->path = home + "/Documents"; return true;
+    default: (void)domain; return false;
     }
 }
 

@@ -15,10 +15,7 @@ typedef UInt32 FSVolumeInfoBitmap;
 typedef UInt32 ItemCount;
 
 enum { kFSInvalidVolumeRefNum = 0 };
-enum {
-    kFSVolInfoNone = 0x0000,
-    kFSVolInfoFlags = 0x0200
-};
+enum { kFSVolInfoNone = 0x0000, kFSVolInfoFlags = 0x0200 };
 // The volume flag of the start-up (default) volume.
 enum { kFSVolFlagDefaultVolumeMask = 0x0020 };
 
@@ -34,9 +31,9 @@ struct FSVolumeInfoParam {
     ItemCount volumeIndex;
     FSVolumeRefNum actualVolume;  // out
     FSVolumeInfoBitmap whichInfo;
-    FSVolumeInfo* volumeInfo;     // out, when given
-    HFSUniStr255* volumeName;     // out, when given
-    FSRef* ref;                   // out, when given: the volume's root folder
+    FSVolumeInfo* volumeInfo;  // out, when given
+    HFSUniStr255* volumeName;  // out, when given
+    FSRef* ref;                // out, when given: the volume's root folder
 };
 
 OSErr PBGetVolumeInfoSync(FSVolumeInfoParam* paramBlock);
@@ -45,18 +42,18 @@ OSErr PBGetVolumeInfoSync(FSVolumeInfoParam* paramBlock);
 typedef OSType FolderType;
 enum { kOnAppropriateDisk = -32767, kSystemDomain = -32766, kLocalDomain = -32765, kUserDomain = -32763 };
 enum {
-    kSystemFolderType = 0x6D616373,          // 'macs'
-    kCurrentUserFolderType = 0x63757372,     // 'cusr'
-    kDesktopFolderType = 0x6465736B,         // 'desk'
-    kSystemDesktopFolderType = 0x7364736B,   // 'sdsk'
-    kTrashFolderType = 0x74727368,           // 'trsh'
-    kStartupFolderType = 0x73747274,         // 'strt'
-    kPreferencesFolderType = 0x70726566,     // 'pref'
+    kSystemFolderType = 0x6D616373,              // 'macs'
+    kCurrentUserFolderType = 0x63757372,         // 'cusr'
+    kDesktopFolderType = 0x6465736B,             // 'desk'
+    kSystemDesktopFolderType = 0x7364736B,       // 'sdsk'
+    kTrashFolderType = 0x74727368,               // 'trsh'
+    kStartupFolderType = 0x73747274,             // 'strt'
+    kPreferencesFolderType = 0x70726566,         // 'pref'
     kApplicationSupportFolderType = 0x61737570,  // 'asup'
-    kTemporaryFolderType = 0x74656D70,       // 'temp'
-    kApplicationsFolderType = 0x61707073,    // 'apps'
-    kDocumentsFolderType = 0x646F6373,       // 'docs'
-    kChewableItemsFolderType = 0x666C6E74    // 'flnt'
+    kTemporaryFolderType = 0x74656D70,           // 'temp'
+    kApplicationsFolderType = 0x61707073,        // 'apps'
+    kDocumentsFolderType = 0x646F6373,           // 'docs'
+    kChewableItemsFolderType = 0x666C6E74        // 'flnt'
 };
 enum { kDontCreateFolder = 0, kCreateFolder = 1 };
 

@@ -153,8 +153,8 @@ void CFStringNormalize(CFMutableStringRef theString, CFStringNormalizationForm t
     const std::u16string& source = theString->units;
     const int32_t sourceLength = static_cast<int32_t>(source.size());
     // Measure first, then normalise into a buffer of that size.
-    int32_t needed = unorm2_normalize(normalizer, reinterpret_cast<const UChar*>(source.data()), sourceLength,
-                                      nullptr, 0, &status);
+    int32_t needed =
+        unorm2_normalize(normalizer, reinterpret_cast<const UChar*>(source.data()), sourceLength, nullptr, 0, &status);
     if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
         return;
     std::u16string result;

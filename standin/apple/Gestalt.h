@@ -9,9 +9,7 @@ extern "C" {
 enum : OSType {
     gestaltSystemVersion = 0x73797376  // 'sysv': the version in binary-coded decimal, 0x1068 for 10.6.8
 };
-enum : OSErr {
-    gestaltUndefSelectorErr = -5551
-};
+enum : OSErr { gestaltUndefSelectorErr = -5551 };
 
 OSErr Gestalt(OSType selector, SInt32* response);
 

@@ -71,7 +71,10 @@ private:
     int _fd;
 };
 
-std::string keyPathOf(const std::string& path) { return path + ".key"; }
+std::string keyPathOf(const std::string& path)
+{
+    return path + ".key";
+}
 
 bool sodiumReady()
 {
@@ -101,9 +104,12 @@ bool fromHex(const std::string& hex, std::string* out)
         for (std::size_t j = i; j < i + 2; ++j) {
             char c = hex[j];
             v <<= 4;
-            if (c >= '0' && c <= '9') v |= c - '0';
-            else if (c >= 'a' && c <= 'f') v |= c - 'a' + 10;
-            else return false;
+            if (c >= '0' && c <= '9')
+                v |= c - '0';
+            else if (c >= 'a' && c <= 'f')
+                v |= c - 'a' + 10;
+            else
+                return false;
         }
         out->push_back(static_cast<char>(v));
     }
@@ -258,8 +264,9 @@ OSStatus unseal(const std::string& path, const std::string& sealed, std::string*
         return status;
     const auto* in = reinterpret_cast<const unsigned char*>(sealed.data());
     std::string data(sealed.size() - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
-    int failed = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(data.data()), in + crypto_secretbox_NONCEBYTES,
-                                            sealed.size() - crypto_secretbox_NONCEBYTES, in, key);
+    int failed =
+        crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(data.data()), in + crypto_secretbox_NONCEBYTES,
+                                   sealed.size() - crypto_secretbox_NONCEBYTES, in, key);
     sodium_memzero(key, sizeof key);
     if (failed != 0)
         return errSecDecode;
@@ -284,7 +291,10 @@ OSStatus makeItemRef(const std::string& path, const std::string& service, const 
     return *itemRef == nullptr ? errSecAllocate : errSecSuccess;
 }
 
-std::string textOf(const char* s, UInt32 length) { return s == nullptr ? std::string() : std::string(s, length); }
+std::string textOf(const char* s, UInt32 length)
+{
+    return s == nullptr ? std::string() : std::string(s, length);
+}
 
 // Runs `work` on the items of the keychain file at `path`, under the one lock
 // and once libsodium is ready; a failure to read them or an exception is
@@ -463,5 +473,11 @@ OSStatus SecKeychainItemFreeContent(SecKeychainAttributeList*, void* data)
 
 }  // extern "C"
 
-void CFRelease(SecKeychainRef cf) { delete cf; }
-void CFRelease(SecKeychainItemRef cf) { delete cf; }
+void CFRelease(SecKeychainRef cf)
+{
+    delete cf;
+}
+void CFRelease(SecKeychainItemRef cf)
+{
+    delete cf;
+}

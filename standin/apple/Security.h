@@ -19,11 +19,7 @@ typedef struct OpaqueSecKeychainItemRef* SecKeychainItemRef;
 typedef struct OpaqueSecAccessRef* SecAccessRef;
 
 typedef UInt32 SecKeychainStatus;
-enum {
-    kSecUnlockStateStatus = 1,
-    kSecReadPermStatus = 2,
-    kSecWritePermStatus = 4
-};
+enum { kSecUnlockStateStatus = 1, kSecReadPermStatus = 2, kSecWritePermStatus = 4 };
 
 // The keychain's status codes (their Security framework values).
 enum {

@@ -18,8 +18,7 @@ enum { ASL_LEVEL_EMERG = 0, ASL_LEVEL_ERR = 3, ASL_LEVEL_NOTICE = 5, ASL_LEVEL_D
 // Null when the client cannot be made.
 aslclient asl_open(const char* ident, const char* facility, std::uint32_t opts);
 // Answers 0 when the message was sent, -1 otherwise.
-int asl_log(aslclient asl, aslmsg msg, int level, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
+int asl_log(aslclient asl, aslmsg msg, int level, const char* format, ...) __attribute__((format(printf, 4, 5)));
 void asl_close(aslclient asl);
 
 }  // extern "C"

@@ -15,8 +15,8 @@ OSStatus UCConvertUTCDateTimeToCFAbsoluteTime(const UTCDateTime* iUTCDate, CFAbs
 {
     if (iUTCDate == nullptr || oCFTime == nullptr)
         return -50;  // paramErr
-    const double seconds = static_cast<double>((static_cast<UInt64>(iUTCDate->highSeconds) << 32) |
-                                               iUTCDate->lowSeconds);
+    const double seconds =
+        static_cast<double>((static_cast<UInt64>(iUTCDate->highSeconds) << 32) | iUTCDate->lowSeconds);
     *oCFTime = seconds - k1904ToAbsolute + static_cast<double>(iUTCDate->fraction) / 65536.0;
     return noErr;
 }

@@ -38,16 +38,11 @@ PathProblem checkPath(const std::wstring& path)
 void requireUsablePath(const std::wstring& path)
 {
     switch (checkPath(path)) {
-    case PathProblem::None:
-        return;
-    case PathProblem::Empty:
-        throw ArgumentException("The path is not of a legal form.");
-    case PathProblem::IllegalCharacters:
-        throw ArgumentException("Illegal characters in path.");
-    case PathProblem::Unsupported:
-        throw NotSupportedException("The given path's format is not supported.");
-    case PathProblem::TooLong:
-        throw PathTooLongException("The specified path, file name, or both are too long.");
+    case PathProblem::None: return;
+    case PathProblem::Empty: throw ArgumentException("The path is not of a legal form.");
+    case PathProblem::IllegalCharacters: throw ArgumentException("Illegal characters in path.");
+    case PathProblem::Unsupported: throw NotSupportedException("The given path's format is not supported.");
+    case PathProblem::TooLong: throw PathTooLongException("The specified path, file name, or both are too long.");
     }
 }
 
@@ -55,17 +50,12 @@ void requireUsablePath(const std::wstring& path)
 {
     const std::string message = winUTF8FromWide(L"'" + path + L"': " + winErrorMessage(code));
     switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-        throw FileNotFoundException(message);
+    case ERROR_FILE_NOT_FOUND: throw FileNotFoundException(message);
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-        throw DirectoryNotFoundException(message);
-    case ERROR_ACCESS_DENIED:
-        throw UnauthorizedAccessException(message);
-    case ERROR_FILENAME_EXCED_RANGE:
-        throw PathTooLongException(message);
-    default:
-        throw IOException(message);
+    case ERROR_INVALID_DRIVE: throw DirectoryNotFoundException(message);
+    case ERROR_ACCESS_DENIED: throw UnauthorizedAccessException(message);
+    case ERROR_FILENAME_EXCED_RANGE: throw PathTooLongException(message);
+    default: throw IOException(message);
     }
 }
 

@@ -18,8 +18,8 @@ OperatingSystem OperatingSystem::Current()
     info.dwOSVersionInfoSize = sizeof info;
     bool known = false;
     if (HMODULE ntdll = GetModuleHandleW(L"ntdll.dll")) {
-        auto proc = reinterpret_cast<RtlGetVersionProc>(
-            reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
+        auto proc =
+            reinterpret_cast<RtlGetVersionProc>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
         known = proc != nullptr && proc(&info) == 0;
     }
     if (!known) {

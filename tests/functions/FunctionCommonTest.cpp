@@ -20,8 +20,14 @@ using namespace rtcore;
 
 namespace {
 
-std::u16string u16(const ucstring& s) { return std::u16string(s.begin(), s.end()); }
-ucstring ucOf(const std::u16string& s) { return ucstring(s.begin(), s.end()); }
+std::u16string u16(const ucstring& s)
+{
+    return std::u16string(s.begin(), s.end());
+}
+ucstring ucOf(const std::u16string& s)
+{
+    return ucstring(s.begin(), s.end());
+}
 
 // ---- parseTOName
 
@@ -247,10 +253,10 @@ TEST_F(ProbeTest, TheFramesOutcomes)
          false, nullptr, unhandled},
         {"no result", [](PluginFunctionCall&) {}, false, nullptr, u"ERROR: Plugin Function did not set a result."},
         // A log that fails loses only its lines, never the answer.
-        {"logging throws", [](PluginFunctionCall& c) { c.result.setStringValue(ucOf(u"fine")); }, true,
-         &throwingLine, u"fine"},
-        {"logging throws and the body throws", [](PluginFunctionCall&) { throw std::bad_alloc(); }, true,
-         &throwingLine, unhandled},
+        {"logging throws", [](PluginFunctionCall& c) { c.result.setStringValue(ucOf(u"fine")); }, true, &throwingLine,
+         u"fine"},
+        {"logging throws and the body throws", [](PluginFunctionCall&) { throw std::bad_alloc(); }, true, &throwingLine,
+         unhandled},
         {"logging works", [](PluginFunctionCall& c) { c.result.setStringValue(ucOf(u"fine")); }, true, &keepLine,
          u"fine"},
     };

@@ -50,7 +50,7 @@ std::u16string pluginTextLiteral(std::u16string_view text)
 struct FakeFile {
     std::u16string name;
     std::vector<CalcTableOccurrence> tos;
-    std::vector<std::vector<CalcField>> fieldsByTO;   // parallel to tos
+    std::vector<std::vector<CalcField>> fieldsByTO;  // parallel to tos
     std::vector<CalcLayout> layouts;
 };
 
@@ -62,19 +62,23 @@ public:
         contacts.name = u"Contacts";
         contacts.tos = {{u"Contacts", 1001}, {u"Invoices", 1002}, {u"Invoices 2", 1003}};
         contacts.fieldsByTO = {
-            {{u"Name", 1, ValueType::Text}, {u"Age", 2, ValueType::Number},
-             {u"Born", 3, ValueType::Date}, {u"Photo", 4, ValueType::Container},
-             {u"Stamp", 5, ValueType::Timestamp}, {u"Alarm", 6, ValueType::Time}},
-            {{u"Total", 3, ValueType::Number}, {u"Label", 4, ValueType::Text, CalcFieldClass::Calculated},
-             {u"Sum", 5, ValueType::Number, CalcFieldClass::Summary}, {u"Note", 6, ValueType::Text,
-              CalcFieldClass::Normal, true}},
+            {{u"Name", 1, ValueType::Text},
+             {u"Age", 2, ValueType::Number},
+             {u"Born", 3, ValueType::Date},
+             {u"Photo", 4, ValueType::Container},
+             {u"Stamp", 5, ValueType::Timestamp},
+             {u"Alarm", 6, ValueType::Time}},
+            {{u"Total", 3, ValueType::Number},
+             {u"Label", 4, ValueType::Text, CalcFieldClass::Calculated},
+             {u"Sum", 5, ValueType::Number, CalcFieldClass::Summary},
+             {u"Note", 6, ValueType::Text, CalcFieldClass::Normal, true}},
             {{u"Total", 3, ValueType::Number}},
         };
         contacts.layouts = {
             {u"Main", 1, u"Contacts", {u"Name", u"Invoices::Total", u"Gone", u"contacts::Age", u"Nowhere::X"}},
             {u"Detail", 5, u"Contacts", {}},
             {u"List", 9, u"Invoices", {u"Total", u"Contacts::Name"}},
-            {u"Invoices 2", 12, u"Invoices", {u"Label"}},     // shares its name with a table occurrence
+            {u"Invoices 2", 12, u"Invoices", {u"Label"}},  // shares its name with a table occurrence
             {u"Odd \"q\" \\ \u00B6 name", 14, u"Contacts", {u"Age"}},
         };
         files.push_back(contacts);
@@ -112,7 +116,7 @@ public:
     {
         if (const FakeFile* f = find(file))
             for (size_t i = 0; i < f->tos.size(); ++i)
-                if (f->tos[i].name == to)   // the evaluator passes the name as listed
+                if (f->tos[i].name == to)  // the evaluator passes the name as listed
                     return f->fieldsByTO[i];
         return std::nullopt;
     }
@@ -194,7 +198,7 @@ public:
     std::vector<FakeFile> files;
     std::vector<CalcFunctionInfo> functions = {
         {u"Mox_Echo", 1, 2}, {u"Mox_Version", 0, 0}, {u"Mox_Count", 0, -1}, {u"Mox_Today", 0, 0},
-        {u"Mox_Fail", 0, 0}, {u"Mox_Throw", 0, 0}, {u"Mox_Eval", 1, 1},
+        {u"Mox_Fail", 0, 0}, {u"Mox_Throw", 0, 0},   {u"Mox_Eval", 1, 1},
     };
     std::vector<Call> calls;
 };
@@ -206,12 +210,15 @@ protected:
 };
 
 struct ValueCase {
-    const char* calc;        // UTF-8; \xC2\xB6 is the pilcrow
-    const char* expected;    // text form of the answer
+    const char* calc;      // UTF-8; \xC2\xB6 is the pilcrow
+    const char* expected;  // text form of the answer
     ValueType type;
 };
 
-void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.calc; }
+void PrintTo(const ValueCase& c, std::ostream* os)
+{
+    *os << c.calc;
+}
 
 class CalcValueTest : public CalcTest, public ::testing::WithParamInterface<ValueCase> {};
 
@@ -224,133 +231,140 @@ TEST_P(CalcValueTest, EvaluatesToTextAndType)
     EXPECT_EQ(r.value.type, c.type);
 }
 
-INSTANTIATE_TEST_SUITE_P(Literals, CalcValueTest, ::testing::Values(
-    ValueCase{R"("abc")", "abc", ValueType::Text},
-    ValueCase{R"("")", "", ValueType::Text},
-    ValueCase{R"("a\"b")", "a\"b", ValueType::Text},
-    ValueCase{R"("a\\b")", "a\\b", ValueType::Text},
-    ValueCase{"\"a\\\xC2\xB6" "b\"", "a\xC2\xB6" "b", ValueType::Text},   // escaped pilcrow stays a pilcrow
-    ValueCase{"\"a\xC2\xB6" "b\"", "a\rb", ValueType::Text},              // plain pilcrow is a return
-    ValueCase{R"("a\nb")", "a\\nb", ValueType::Text},                      // other backslashes are kept
-    ValueCase{R"("\\\"")", "\\\"", ValueType::Text},
-    ValueCase{"\"two\nlines\"", "two\nlines", ValueType::Text},
-    ValueCase{"12.50", "12.5", ValueType::Number},
-    ValueCase{"007", "7", ValueType::Number},
-    ValueCase{".5", "0.5", ValueType::Number},
-    ValueCase{"3.", "3", ValueType::Number},
-    ValueCase{"123456789012345678901234567890", "123456789012345678901234567890", ValueType::Number},
-    ValueCase{"-3", "-3", ValueType::Number},
-    ValueCase{"--3", "3", ValueType::Number},
-    ValueCase{"-0", "0", ValueType::Number},
-    ValueCase{"True & False", "10", ValueType::Text},
-    ValueCase{"\xC2\xB6", "\r", ValueType::Text}));
+INSTANTIATE_TEST_SUITE_P(
+    Literals, CalcValueTest,
+    ::testing::Values(ValueCase{R"("abc")", "abc", ValueType::Text}, ValueCase{R"("")", "", ValueType::Text},
+                      ValueCase{R"("a\"b")", "a\"b", ValueType::Text}, ValueCase{R"("a\\b")", "a\\b", ValueType::Text},
+                      ValueCase{"\"a\\\xC2\xB6"
+                                "b\"",
+                                "a\xC2\xB6"
+                                "b",
+                                ValueType::Text},  // escaped pilcrow stays a pilcrow
+                      ValueCase{"\"a\xC2\xB6"
+                                "b\"",
+                                "a\rb", ValueType::Text},                // plain pilcrow is a return
+                      ValueCase{R"("a\nb")", "a\\nb", ValueType::Text},  // other backslashes are kept
+                      ValueCase{R"("\\\"")", "\\\"", ValueType::Text},
+                      ValueCase{"\"two\nlines\"", "two\nlines", ValueType::Text},
+                      ValueCase{"12.50", "12.5", ValueType::Number}, ValueCase{"007", "7", ValueType::Number},
+                      ValueCase{".5", "0.5", ValueType::Number}, ValueCase{"3.", "3", ValueType::Number},
+                      ValueCase{"123456789012345678901234567890", "123456789012345678901234567890", ValueType::Number},
+                      ValueCase{"-3", "-3", ValueType::Number}, ValueCase{"--3", "3", ValueType::Number},
+                      ValueCase{"-0", "0", ValueType::Number}, ValueCase{"True & False", "10", ValueType::Text},
+                      ValueCase{"\xC2\xB6", "\r", ValueType::Text}));
 
 // Every native type as the host builds it: the carry of months, days and
 // hours, durations past a day, and the current record's fields.
-INSTANTIATE_TEST_SUITE_P(DatesTimesAndFields, CalcValueTest, ::testing::Values(
-    ValueCase{"Date(3; 7; 2024)", "3/7/2024", ValueType::Date},
-    ValueCase{"Date(13; 1; 2024)", "1/1/2025", ValueType::Date},
-    ValueCase{"Date(3; 0; 2024)", "2/29/2024", ValueType::Date},
-    ValueCase{"Date(1; 1; 0)", "", ValueType::Empty},
-    ValueCase{"Date(1; 1; 4001)", "", ValueType::Empty},
-    ValueCase{"Time(14; 5; 9.25)", "14:05:09.25", ValueType::Time},
-    ValueCase{"Time(25; 0; 0)", "25:00:00", ValueType::Time},
-    ValueCase{"Time(0; 90; 0)", "1:30:00", ValueType::Time},
-    ValueCase{"Timestamp(Date(3; 7; 2024); Time(25; 0; 0))", "3/8/2024 1:00:00", ValueType::Timestamp},
-    ValueCase{"Timestamp(Date(3; 7; 2024); Time(-1; 0; 0))", "3/6/2024 23:00:00", ValueType::Timestamp},
-    ValueCase{R"(Timestamp("3/7/2024"; "9:30"))", "3/7/2024 9:30:00", ValueType::Timestamp},
-    ValueCase{R"(GetAsDate("3/7/2024"))", "3/7/2024", ValueType::Date},
-    ValueCase{R"(GetAsTime("9:30"))", "9:30:00", ValueType::Time},
-    ValueCase{R"(GetAsNumber("12 apples"))", "12", ValueType::Number},
-    ValueCase{R"(GetAsDate("no date"))", "", ValueType::Empty},
-    ValueCase{"GetAsNumber(7)", "7", ValueType::Number},
-    ValueCase{"Contacts::Age", "41", ValueType::Number},
-    ValueCase{"contacts::Born", "5/1/1983", ValueType::Date},
-    ValueCase{"Contacts::Age & \"y\"", "41y", ValueType::Text}));
+INSTANTIATE_TEST_SUITE_P(
+    DatesTimesAndFields, CalcValueTest,
+    ::testing::Values(
+        ValueCase{"Date(3; 7; 2024)", "3/7/2024", ValueType::Date},
+        ValueCase{"Date(13; 1; 2024)", "1/1/2025", ValueType::Date},
+        ValueCase{"Date(3; 0; 2024)", "2/29/2024", ValueType::Date}, ValueCase{"Date(1; 1; 0)", "", ValueType::Empty},
+        ValueCase{"Date(1; 1; 4001)", "", ValueType::Empty},
+        ValueCase{"Time(14; 5; 9.25)", "14:05:09.25", ValueType::Time},
+        ValueCase{"Time(25; 0; 0)", "25:00:00", ValueType::Time},
+        ValueCase{"Time(0; 90; 0)", "1:30:00", ValueType::Time},
+        ValueCase{"Timestamp(Date(3; 7; 2024); Time(25; 0; 0))", "3/8/2024 1:00:00", ValueType::Timestamp},
+        ValueCase{"Timestamp(Date(3; 7; 2024); Time(-1; 0; 0))", "3/6/2024 23:00:00", ValueType::Timestamp},
+        ValueCase{R"(Timestamp("3/7/2024"; "9:30"))", "3/7/2024 9:30:00", ValueType::Timestamp},
+        ValueCase{R"(GetAsDate("3/7/2024"))", "3/7/2024", ValueType::Date},
+        ValueCase{R"(GetAsTime("9:30"))", "9:30:00", ValueType::Time},
+        ValueCase{R"(GetAsNumber("12 apples"))", "12", ValueType::Number},
+        ValueCase{R"(GetAsDate("no date"))", "", ValueType::Empty}, ValueCase{"GetAsNumber(7)", "7", ValueType::Number},
+        ValueCase{"Contacts::Age", "41", ValueType::Number}, ValueCase{"contacts::Born", "5/1/1983", ValueType::Date},
+        ValueCase{"Contacts::Age & \"y\"", "41y", ValueType::Text}));
 
-INSTANTIATE_TEST_SUITE_P(Operators, CalcValueTest, ::testing::Values(
-    ValueCase{"\"x\" & \xC2\xB6 & \"y\"", "x\ry", ValueType::Text},
-    ValueCase{"1 & 2", "12", ValueType::Text},
-    ValueCase{"(\"a\" & (\"b\")) & -(2)", "ab-2", ValueType::Text},
-    ValueCase{" \t\r\n\"a\"\r\n", "a", ValueType::Text},
-    ValueCase{"/* note */ \"a\" & // to the end\r\"b\"", "ab", ValueType::Text},
-    ValueCase{"\"a\" // a comment at the very end", "a", ValueType::Text}));
+INSTANTIATE_TEST_SUITE_P(Operators, CalcValueTest,
+                         ::testing::Values(ValueCase{"\"x\" & \xC2\xB6 & \"y\"", "x\ry", ValueType::Text},
+                                           ValueCase{"1 & 2", "12", ValueType::Text},
+                                           ValueCase{"(\"a\" & (\"b\")) & -(2)", "ab-2", ValueType::Text},
+                                           ValueCase{" \t\r\n\"a\"\r\n", "a", ValueType::Text},
+                                           ValueCase{"/* note */ \"a\" & // to the end\r\"b\"", "ab", ValueType::Text},
+                                           ValueCase{"\"a\" // a comment at the very end", "a", ValueType::Text}));
 
-INSTANTIATE_TEST_SUITE_P(Let, CalcValueTest, ::testing::Values(
-    ValueCase{"Let(x = 1; x & x)", "11", ValueType::Text},
-    ValueCase{"Let(x = 5; x)", "5", ValueType::Number},
-    ValueCase{R"(Let([a = "p"; b = a & "q"]; b & a))", "pqp", ValueType::Text},
-    ValueCase{"Let(a = 1; Let(a = 2; a) & a)", "21", ValueType::Text},
-    ValueCase{"let(AbC = \"v\"; abc)", "v", ValueType::Text},
-    ValueCase{"Let(TableNames = \"t\"; TableNames)", "t", ValueType::Text},
-    ValueCase{"Let($x = 5; $x)", "5", ValueType::Number},
-    ValueCase{"$unset & \"!\"", "!", ValueType::Text}));
+INSTANTIATE_TEST_SUITE_P(Let, CalcValueTest,
+                         ::testing::Values(ValueCase{"Let(x = 1; x & x)", "11", ValueType::Text},
+                                           ValueCase{"Let(x = 5; x)", "5", ValueType::Number},
+                                           ValueCase{R"(Let([a = "p"; b = a & "q"]; b & a))", "pqp", ValueType::Text},
+                                           ValueCase{"Let(a = 1; Let(a = 2; a) & a)", "21", ValueType::Text},
+                                           ValueCase{"let(AbC = \"v\"; abc)", "v", ValueType::Text},
+                                           ValueCase{"Let(TableNames = \"t\"; TableNames)", "t", ValueType::Text},
+                                           ValueCase{"Let($x = 5; $x)", "5", ValueType::Number},
+                                           ValueCase{"$unset & \"!\"", "!", ValueType::Text}));
 
-INSTANTIATE_TEST_SUITE_P(Get, CalcValueTest, ::testing::Values(
-    ValueCase{"Get(FilePath)", "file:/srv/Databases/Contacts.fmp12", ValueType::Text},
-    ValueCase{"get ( filename )", "Contacts", ValueType::Text},
-    ValueCase{"Get(LayoutName)", "Main", ValueType::Text},
-    ValueCase{"Get(LayoutTableName)", "Contacts", ValueType::Text},
-    ValueCase{"GET(RECORDID)", "42", ValueType::Number}));
+INSTANTIATE_TEST_SUITE_P(Get, CalcValueTest,
+                         ::testing::Values(ValueCase{"Get(FilePath)", "file:/srv/Databases/Contacts.fmp12",
+                                                     ValueType::Text},
+                                           ValueCase{"get ( filename )", "Contacts", ValueType::Text},
+                                           ValueCase{"Get(LayoutName)", "Main", ValueType::Text},
+                                           ValueCase{"Get(LayoutTableName)", "Contacts", ValueType::Text},
+                                           ValueCase{"GET(RECORDID)", "42", ValueType::Number}));
 
-INSTANTIATE_TEST_SUITE_P(Design, CalcValueTest, ::testing::Values(
-    ValueCase{"TableNames(Get(FileName))", "Contacts\rInvoices\rInvoices 2", ValueType::Text},
-    ValueCase{R"(TableNames("contacts.FMP12"))", "Contacts\rInvoices\rInvoices 2", ValueType::Text},
-    ValueCase{R"(TableNames("Nowhere"))", "", ValueType::Text},
-    ValueCase{"TableIDs(Get(FileName))", "1001\r1002\r1003", ValueType::Text},
-    ValueCase{"LayoutNames(Get(FileName))", "Main\rDetail\rList\rInvoices 2\rOdd \"q\" \\ \xC2\xB6 name",
-              ValueType::Text},
-    ValueCase{"LayoutIDs(Get(FileName))", "1\r5\r9\r12\r14", ValueType::Text},
-    ValueCase{R"(LayoutNames("Empty"))", "", ValueType::Text},
-    ValueCase{R"(FieldNames(Get(FileName); "Invoices"))", "Total\rLabel\rSum\rNote", ValueType::Text},
-    ValueCase{R"(FieldIDs(Get(FileName); "invoices"))", "3\r4\r5\r6", ValueType::Text},
-    // a layout: fields as placed, own occurrence bare, related ones qualified, missing ones left out
-    ValueCase{R"(FieldNames(Get(FileName); "main"))", "Name\rInvoices::Total\rAge", ValueType::Text},
-    ValueCase{R"(FieldIDs(Get(FileName); "Main"))", "1\r1002::3\r2", ValueType::Text},
-    ValueCase{R"(FieldNames(Get(FileName); "List"))", "Total\rContacts::Name", ValueType::Text},
-    ValueCase{R"(FieldNames(Get(FileName); "Detail"))", "", ValueType::Text},
-    // a layout wins over a table occurrence of the same name
-    ValueCase{R"(FieldNames(Get(FileName); "Invoices 2"))", "Label", ValueType::Text},
-    ValueCase{R"(FieldNames(Get(FileName); "Nothing"))", "", ValueType::Text},
-    ValueCase{R"(FieldNames("Nowhere"; "Main"))", "", ValueType::Text},
-    ValueCase{R"(FieldType(Get(FileName); "Contacts::Name"))", "Standard Text Unindexed 1", ValueType::Text},
-    ValueCase{R"(FieldType(Get(FileName); "Age"))", "Standard Number Unindexed 1", ValueType::Text},
-    ValueCase{R"(FieldType(Get(FileName); "contacts::born"))", "Standard Date Unindexed 1", ValueType::Text},
-    ValueCase{R"(FieldType(Get(FileName); "Contacts::Alarm"))", "Standard Time Unindexed 1", ValueType::Text},
-    ValueCase{R"(FieldType(Get(FileName); "Contacts::Stamp"))", "Standard Timestamp Unindexed 1",
-              ValueType::Text},
-    ValueCase{R"(FieldType(Get(FileName); "Contacts::Photo"))", "Standard Container Unindexed 1",
-              ValueType::Text},
-    ValueCase{R"(FieldType(Get(FileName); "Invoices::Label"))", "StoredCalc Text Unindexed 1", ValueType::Text},
-    ValueCase{R"(FieldType(Get(FileName); "Invoices::Sum"))", "Summary Number Unindexed 1", ValueType::Text},
-    ValueCase{R"(FieldType(Get(FileName); "Invoices::Note"))", "Global Text Unindexed 1", ValueType::Text},
-    ValueCase{R"(FieldType(Get(FileName); "Invoices::Nope"))", "", ValueType::Text},
-    ValueCase{R"(FieldType(Get(FileName); "Nope::Name"))", "", ValueType::Text}));
+INSTANTIATE_TEST_SUITE_P(
+    Design, CalcValueTest,
+    ::testing::Values(
+        ValueCase{"TableNames(Get(FileName))", "Contacts\rInvoices\rInvoices 2", ValueType::Text},
+        ValueCase{R"(TableNames("contacts.FMP12"))", "Contacts\rInvoices\rInvoices 2", ValueType::Text},
+        ValueCase{R"(TableNames("Nowhere"))", "", ValueType::Text},
+        ValueCase{"TableIDs(Get(FileName))", "1001\r1002\r1003", ValueType::Text},
+        ValueCase{"LayoutNames(Get(FileName))", "Main\rDetail\rList\rInvoices 2\rOdd \"q\" \\ \xC2\xB6 name",
+                  ValueType::Text},
+        ValueCase{"LayoutIDs(Get(FileName))", "1\r5\r9\r12\r14", ValueType::Text},
+        ValueCase{R"(LayoutNames("Empty"))", "", ValueType::Text},
+        ValueCase{R"(FieldNames(Get(FileName); "Invoices"))", "Total\rLabel\rSum\rNote", ValueType::Text},
+        ValueCase{R"(FieldIDs(Get(FileName); "invoices"))", "3\r4\r5\r6", ValueType::Text},
+        // a layout: fields as placed, own occurrence bare, related ones qualified, missing ones left out
+        ValueCase{R"(FieldNames(Get(FileName); "main"))", "Name\rInvoices::Total\rAge", ValueType::Text},
+        ValueCase{R"(FieldIDs(Get(FileName); "Main"))", "1\r1002::3\r2", ValueType::Text},
+        ValueCase{R"(FieldNames(Get(FileName); "List"))", "Total\rContacts::Name", ValueType::Text},
+        ValueCase{R"(FieldNames(Get(FileName); "Detail"))", "", ValueType::Text},
+        // a layout wins over a table occurrence of the same name
+        ValueCase{R"(FieldNames(Get(FileName); "Invoices 2"))", "Label", ValueType::Text},
+        ValueCase{R"(FieldNames(Get(FileName); "Nothing"))", "", ValueType::Text},
+        ValueCase{R"(FieldNames("Nowhere"; "Main"))", "", ValueType::Text},
+        ValueCase{R"(FieldType(Get(FileName); "Contacts::Name"))", "Standard Text Unindexed 1", ValueType::Text},
+        ValueCase{R"(FieldType(Get(FileName); "Age"))", "Standard Number Unindexed 1", ValueType::Text},
+        ValueCase{R"(FieldType(Get(FileName); "contacts::born"))", "Standard Date Unindexed 1", ValueType::Text},
+        ValueCase{R"(FieldType(Get(FileName); "Contacts::Alarm"))", "Standard Time Unindexed 1", ValueType::Text},
+        ValueCase{R"(FieldType(Get(FileName); "Contacts::Stamp"))", "Standard Timestamp Unindexed 1", ValueType::Text},
+        ValueCase{R"(FieldType(Get(FileName); "Contacts::Photo"))", "Standard Container Unindexed 1", ValueType::Text},
+        ValueCase{R"(FieldType(Get(FileName); "Invoices::Label"))", "StoredCalc Text Unindexed 1", ValueType::Text},
+        ValueCase{R"(FieldType(Get(FileName); "Invoices::Sum"))", "Summary Number Unindexed 1", ValueType::Text},
+        ValueCase{R"(FieldType(Get(FileName); "Invoices::Note"))", "Global Text Unindexed 1", ValueType::Text},
+        ValueCase{R"(FieldType(Get(FileName); "Invoices::Nope"))", "", ValueType::Text},
+        ValueCase{R"(FieldType(Get(FileName); "Nope::Name"))", "", ValueType::Text}));
 
-INSTANTIATE_TEST_SUITE_P(ValueCount, CalcValueTest, ::testing::Values(
-    ValueCase{R"(ValueCount(""))", "0", ValueType::Number},
-    ValueCase{R"(ValueCount("a"))", "1", ValueType::Number},
-    ValueCase{"ValueCount(\"a\xC2\xB6" "b\xC2\xB6\")", "2", ValueType::Number},
-    ValueCase{"ValueCount(\xC2\xB6)", "1", ValueType::Number},
-    ValueCase{"ValueCount(\"a\xC2\xB6\xC2\xB6" "b\")", "3", ValueType::Number},
-    ValueCase{"ValueCount(\"a\r\nb\nc\")", "3", ValueType::Number},
-    ValueCase{"ValueCount(12)", "1", ValueType::Number}));
+INSTANTIATE_TEST_SUITE_P(ValueCount, CalcValueTest,
+                         ::testing::Values(ValueCase{R"(ValueCount(""))", "0", ValueType::Number},
+                                           ValueCase{R"(ValueCount("a"))", "1", ValueType::Number},
+                                           ValueCase{"ValueCount(\"a\xC2\xB6"
+                                                     "b\xC2\xB6\")",
+                                                     "2", ValueType::Number},
+                                           ValueCase{"ValueCount(\xC2\xB6)", "1", ValueType::Number},
+                                           ValueCase{"ValueCount(\"a\xC2\xB6\xC2\xB6"
+                                                     "b\")",
+                                                     "3", ValueType::Number},
+                                           ValueCase{"ValueCount(\"a\r\nb\nc\")", "3", ValueType::Number},
+                                           ValueCase{"ValueCount(12)", "1", ValueType::Number}));
 
 // The calculations the plug-in's SQL layer builds, character for character
 // (its <PM> markers already turned into pilcrows), and what it reads back.
-INSTANTIATE_TEST_SUITE_P(PluginForms, CalcValueTest, ::testing::Values(
-    ValueCase{"Let(LN=LayoutNames(Get(FileName));ValueCount(LN)&\xC2\xB6&LN&\xC2\xB6&LayoutIDs(Get(FileName)))",
-              "5\rMain\rDetail\rList\rInvoices 2\rOdd \"q\" \\ \xC2\xB6 name\r1\r5\r9\r12\r14", ValueType::Text},
-    ValueCase{"Let(LN=LayoutNames(\"Empty\");ValueCount(LN)&\xC2\xB6&LN&\xC2\xB6&LayoutIDs(\"Empty\"))", "0\r\r",
-              ValueType::Text},
-    ValueCase{"Let(TN=TableNames(Get(FileName));ValueCount(TN)&\xC2\xB6&TN&\xC2\xB6&TableIDs(Get(FileName)))",
-              "3\rContacts\rInvoices\rInvoices 2\r1001\r1002\r1003", ValueType::Text},
-    ValueCase{"Let(FN=FieldNames(Get(FileName);\"Invoices\");ValueCount(FN)&\xC2\xB6&FN&\xC2\xB6&"
-              "FieldIDs(Get(FileName);\"Invoices\"))",
-              "4\rTotal\rLabel\rSum\rNote\r3\r4\r5\r6", ValueType::Text},
-    ValueCase{"FieldType(Get(FileName);\"Invoices::Total\")&\xC2\xB6&FieldType(Get(FileName);\"Invoices::Label\")",
-              "Standard Number Unindexed 1\rStoredCalc Text Unindexed 1", ValueType::Text},
-    ValueCase{"FieldNames(Get(FileName);\"Main\")", "Name\rInvoices::Total\rAge", ValueType::Text}));
+INSTANTIATE_TEST_SUITE_P(
+    PluginForms, CalcValueTest,
+    ::testing::Values(
+        ValueCase{"Let(LN=LayoutNames(Get(FileName));ValueCount(LN)&\xC2\xB6&LN&\xC2\xB6&LayoutIDs(Get(FileName)))",
+                  "5\rMain\rDetail\rList\rInvoices 2\rOdd \"q\" \\ \xC2\xB6 name\r1\r5\r9\r12\r14", ValueType::Text},
+        ValueCase{"Let(LN=LayoutNames(\"Empty\");ValueCount(LN)&\xC2\xB6&LN&\xC2\xB6&LayoutIDs(\"Empty\"))", "0\r\r",
+                  ValueType::Text},
+        ValueCase{"Let(TN=TableNames(Get(FileName));ValueCount(TN)&\xC2\xB6&TN&\xC2\xB6&TableIDs(Get(FileName)))",
+                  "3\rContacts\rInvoices\rInvoices 2\r1001\r1002\r1003", ValueType::Text},
+        ValueCase{"Let(FN=FieldNames(Get(FileName);\"Invoices\");ValueCount(FN)&\xC2\xB6&FN&\xC2\xB6&"
+                  "FieldIDs(Get(FileName);\"Invoices\"))",
+                  "4\rTotal\rLabel\rSum\rNote\r3\r4\r5\r6", ValueType::Text},
+        ValueCase{"FieldType(Get(FileName);\"Invoices::Total\")&\xC2\xB6&FieldType(Get(FileName);\"Invoices::Label\")",
+                  "Standard Number Unindexed 1\rStoredCalc Text Unindexed 1", ValueType::Text},
+        ValueCase{"FieldNames(Get(FileName);\"Main\")", "Name\rInvoices::Total\rAge", ValueType::Text}));
 
 TEST_F(CalcTest, NamesWithQuotesBackslashesAndPilcrowsArriveUnchanged)
 {
@@ -371,10 +385,13 @@ TEST_F(CalcTest, NamesWithQuotesBackslashesAndPilcrowsArriveUnchanged)
 struct ErrorCase {
     const char* calc;
     int32_t code;
-    const char* textPart;   // a piece the error text must hold
+    const char* textPart;  // a piece the error text must hold
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.calc; }
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    *os << c.calc;
+}
 
 class CalcErrorTest : public CalcTest, public ::testing::WithParamInterface<ErrorCase> {};
 
@@ -388,72 +405,79 @@ TEST_P(CalcErrorTest, FailsWithHostErrorAndClearText)
     EXPECT_TRUE(context.calls.empty()) << "a failing calculation must not run plug-in functions";
 }
 
-INSTANTIATE_TEST_SUITE_P(Syntax, CalcErrorTest, ::testing::Values(
-    ErrorCase{"", calcerror::UnexpectedEnd, "Unexpected end"},
-    ErrorCase{"   ", calcerror::UnexpectedEnd, "Unexpected end"},
-    ErrorCase{R"("abc)", calcerror::TextNotTerminated, "quotation mark"},
-    ErrorCase{R"("abc\")", calcerror::TextNotTerminated, "quotation mark"},
-    ErrorCase{"\"a\" /* open", calcerror::CommentNotTerminated, "*/"},
-    ErrorCase{R"(("a")", calcerror::UnbalancedParenthesis, "parenthesis"},
-    ErrorCase{R"("a"))", calcerror::UnbalancedParenthesis, "parenthesis"},
-    ErrorCase{R"(ValueCount("a")", calcerror::UnbalancedParenthesis, "parenthesis"},
-    ErrorCase{R"("a" "b")", calcerror::OperatorExpected, "operator"},
-    ErrorCase{"12abc", calcerror::OperatorExpected, "operator"},
-    ErrorCase{"1.2.3", calcerror::OperatorExpected, "operator"},
-    ErrorCase{R"("a" &)", calcerror::UnexpectedEnd, "Unexpected end"},
-    ErrorCase{R"("a" & & "b")", calcerror::OperandExpected, "expected"},
-    ErrorCase{"1 + 2", calcerror::Generic, "\"+\" is not supported"},
-    ErrorCase{R"("a" = "a")", calcerror::Generic, "\"=\" is not supported"},
-    ErrorCase{"1 - 2", calcerror::Generic, "\"-\" between values is not supported"},
-    ErrorCase{"#", calcerror::Generic, "\"#\" is not supported"},
-    ErrorCase{"ValueCount(1, 2)", calcerror::OperatorExpected, "separated by \";\""},
-    ErrorCase{R"("a"; "b")", calcerror::OperatorExpected, "only separates the parameters"},
-    ErrorCase{"1 \xE2\x89\xA0 2", calcerror::Generic, "is not supported"},       // the sign for "not equal"
-    ErrorCase{R"(-"a")", calcerror::Generic, "minus sign needs a number"},
-    ErrorCase{R"("abc" & +)", calcerror::Generic, "position 9"}));
+INSTANTIATE_TEST_SUITE_P(
+    Syntax, CalcErrorTest,
+    ::testing::Values(ErrorCase{"", calcerror::UnexpectedEnd, "Unexpected end"},
+                      ErrorCase{"   ", calcerror::UnexpectedEnd, "Unexpected end"},
+                      ErrorCase{R"("abc)", calcerror::TextNotTerminated, "quotation mark"},
+                      ErrorCase{R"("abc\")", calcerror::TextNotTerminated, "quotation mark"},
+                      ErrorCase{"\"a\" /* open", calcerror::CommentNotTerminated, "*/"},
+                      ErrorCase{R"(("a")", calcerror::UnbalancedParenthesis, "parenthesis"},
+                      ErrorCase{R"("a"))", calcerror::UnbalancedParenthesis, "parenthesis"},
+                      ErrorCase{R"(ValueCount("a")", calcerror::UnbalancedParenthesis, "parenthesis"},
+                      ErrorCase{R"("a" "b")", calcerror::OperatorExpected, "operator"},
+                      ErrorCase{"12abc", calcerror::OperatorExpected, "operator"},
+                      ErrorCase{"1.2.3", calcerror::OperatorExpected, "operator"},
+                      ErrorCase{R"("a" &)", calcerror::UnexpectedEnd, "Unexpected end"},
+                      ErrorCase{R"("a" & & "b")", calcerror::OperandExpected, "expected"},
+                      ErrorCase{"1 + 2", calcerror::Generic, "\"+\" is not supported"},
+                      ErrorCase{R"("a" = "a")", calcerror::Generic, "\"=\" is not supported"},
+                      ErrorCase{"1 - 2", calcerror::Generic, "\"-\" between values is not supported"},
+                      ErrorCase{"#", calcerror::Generic, "\"#\" is not supported"},
+                      ErrorCase{"ValueCount(1, 2)", calcerror::OperatorExpected, "separated by \";\""},
+                      ErrorCase{R"("a"; "b")", calcerror::OperatorExpected, "only separates the parameters"},
+                      ErrorCase{"1 \xE2\x89\xA0 2", calcerror::Generic,
+                                "is not supported"},  // the sign for "not equal"
+                      ErrorCase{R"(-"a")", calcerror::Generic, "minus sign needs a number"},
+                      ErrorCase{R"("abc" & +)", calcerror::Generic, "position 9"}));
 
-INSTANTIATE_TEST_SUITE_P(Names, CalcErrorTest, ::testing::Values(
-    ErrorCase{R"(Upper("a"))", calcerror::FunctionNotFound, "\"Upper\""},
-    ErrorCase{"Foo", calcerror::FieldMissing, "\"Foo\""},
-    ErrorCase{"Contacts::Name", calcerror::FieldMissing, "\"Contacts::Name\""},
-    ErrorCase{"Invoices::Total", calcerror::FieldMissing, "no current record"},
-    ErrorCase{"Date(1; 2)", calcerror::TooFewParameters, "\"Date\""},
-    ErrorCase{"Timestamp(1; 2; 3)", calcerror::TooManyParameters, "\"Timestamp\""},
-    ErrorCase{"TableNames", calcerror::OperandExpected, "\"(\" expected"},
-    ErrorCase{"Let(a = 1; b)", calcerror::FieldMissing, "\"b\""},
-    ErrorCase{"Let(a = 1; a) & a", calcerror::FieldMissing, "\"a\""},   // Let variables end with their Let
-    ErrorCase{"Get(Nonsense)", calcerror::InvalidGetParameter, "\"Nonsense\""},
-    ErrorCase{R"(Get("FileName"))", calcerror::InvalidGetParameter, "invalid Get"},
-    ErrorCase{"Get()", calcerror::InvalidGetParameter, "invalid Get"},
-    ErrorCase{"Get(FileName; 1)", calcerror::TooManyParameters, "Get"},
-    ErrorCase{"Get(FileName", calcerror::UnexpectedEnd, "\")\" expected"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, CalcErrorTest,
+    ::testing::Values(ErrorCase{R"(Upper("a"))", calcerror::FunctionNotFound, "\"Upper\""},
+                      ErrorCase{"Foo", calcerror::FieldMissing, "\"Foo\""},
+                      ErrorCase{"Contacts::Name", calcerror::FieldMissing, "\"Contacts::Name\""},
+                      ErrorCase{"Invoices::Total", calcerror::FieldMissing, "no current record"},
+                      ErrorCase{"Date(1; 2)", calcerror::TooFewParameters, "\"Date\""},
+                      ErrorCase{"Timestamp(1; 2; 3)", calcerror::TooManyParameters, "\"Timestamp\""},
+                      ErrorCase{"TableNames", calcerror::OperandExpected, "\"(\" expected"},
+                      ErrorCase{"Let(a = 1; b)", calcerror::FieldMissing, "\"b\""},
+                      ErrorCase{"Let(a = 1; a) & a", calcerror::FieldMissing,
+                                "\"a\""},  // Let variables end with their Let
+                      ErrorCase{"Get(Nonsense)", calcerror::InvalidGetParameter, "\"Nonsense\""},
+                      ErrorCase{R"(Get("FileName"))", calcerror::InvalidGetParameter, "invalid Get"},
+                      ErrorCase{"Get()", calcerror::InvalidGetParameter, "invalid Get"},
+                      ErrorCase{"Get(FileName; 1)", calcerror::TooManyParameters, "Get"},
+                      ErrorCase{"Get(FileName", calcerror::UnexpectedEnd, "\")\" expected"}));
 
-INSTANTIATE_TEST_SUITE_P(ArgumentCounts, CalcErrorTest, ::testing::Values(
-    ErrorCase{"ValueCount()", calcerror::TooFewParameters, "\"ValueCount\": 0 given, at least 1"},
-    ErrorCase{"ValueCount(1; 2)", calcerror::TooManyParameters, "\"ValueCount\": 2 given, at most 1"},
-    ErrorCase{"FieldNames(Get(FileName))", calcerror::TooFewParameters, "FieldNames"},
-    ErrorCase{"FieldType(1; 2; 3)", calcerror::TooManyParameters, "FieldType"},
-    ErrorCase{"Mox_Echo()", calcerror::TooFewParameters, "\"Mox_Echo\": 0 given, at least 1"},
-    ErrorCase{"Mox_Echo(1; 2; 3)", calcerror::TooManyParameters, "\"Mox_Echo\": 3 given, at most 2"},
-    ErrorCase{"Mox_Echo", calcerror::TooFewParameters, "Mox_Echo"},
-    ErrorCase{"Mox_Version(1)", calcerror::TooManyParameters, "Mox_Version"},
-    ErrorCase{"Mox_Echo(1) & Mox_Echo(1; 2; 3)", calcerror::TooManyParameters, "Mox_Echo"}));
+INSTANTIATE_TEST_SUITE_P(
+    ArgumentCounts, CalcErrorTest,
+    ::testing::Values(ErrorCase{"ValueCount()", calcerror::TooFewParameters, "\"ValueCount\": 0 given, at least 1"},
+                      ErrorCase{"ValueCount(1; 2)", calcerror::TooManyParameters, "\"ValueCount\": 2 given, at most 1"},
+                      ErrorCase{"FieldNames(Get(FileName))", calcerror::TooFewParameters, "FieldNames"},
+                      ErrorCase{"FieldType(1; 2; 3)", calcerror::TooManyParameters, "FieldType"},
+                      ErrorCase{"Mox_Echo()", calcerror::TooFewParameters, "\"Mox_Echo\": 0 given, at least 1"},
+                      ErrorCase{"Mox_Echo(1; 2; 3)", calcerror::TooManyParameters, "\"Mox_Echo\": 3 given, at most 2"},
+                      ErrorCase{"Mox_Echo", calcerror::TooFewParameters, "Mox_Echo"},
+                      ErrorCase{"Mox_Version(1)", calcerror::TooManyParameters, "Mox_Version"},
+                      ErrorCase{"Mox_Echo(1) & Mox_Echo(1; 2; 3)", calcerror::TooManyParameters, "Mox_Echo"}));
 
-INSTANTIATE_TEST_SUITE_P(LetForms, CalcErrorTest, ::testing::Values(
-    ErrorCase{"Let(a = 1; a; a)", calcerror::TooManyParameters, "Let"},
-    ErrorCase{"Let([a = 1; A = 2]; a)", calcerror::VariableDefinedTwice, "\"A\""},
-    ErrorCase{"Let(1 = 2; 3)", calcerror::NameMissing, "variable name"},
-    ErrorCase{"Let(a = 1)", calcerror::TooFewParameters, "Let"},
-    ErrorCase{"Let(a 1; a)", calcerror::OperandExpected, "\"=\" expected"},
-    ErrorCase{"Let([a = 1; b = 2) ; a)", calcerror::OperandExpected, "\"]\""},
-    ErrorCase{"Let", calcerror::OperandExpected, "\"(\" expected"}));
+INSTANTIATE_TEST_SUITE_P(LetForms, CalcErrorTest,
+                         ::testing::Values(ErrorCase{"Let(a = 1; a; a)", calcerror::TooManyParameters, "Let"},
+                                           ErrorCase{"Let([a = 1; A = 2]; a)", calcerror::VariableDefinedTwice,
+                                                     "\"A\""},
+                                           ErrorCase{"Let(1 = 2; 3)", calcerror::NameMissing, "variable name"},
+                                           ErrorCase{"Let(a = 1)", calcerror::TooFewParameters, "Let"},
+                                           ErrorCase{"Let(a 1; a)", calcerror::OperandExpected, "\"=\" expected"},
+                                           ErrorCase{"Let([a = 1; b = 2) ; a)", calcerror::OperandExpected, "\"]\""},
+                                           ErrorCase{"Let", calcerror::OperandExpected, "\"(\" expected"}));
 
 // Syntax is checked in full before anything runs: a plug-in function before
 // the faulty place (it might write records) is never called.
-INSTANTIATE_TEST_SUITE_P(NothingRunsBeforeAnError, CalcErrorTest, ::testing::Values(
-    ErrorCase{"Mox_Echo(1) & (", calcerror::UnexpectedEnd, "Unexpected end"},
-    ErrorCase{"Let(x = Mox_Count(1); x & Nope(2))", calcerror::FunctionNotFound, "\"Nope\""},
-    ErrorCase{"Mox_Version & \"open", calcerror::TextNotTerminated, "quotation mark"}));
+INSTANTIATE_TEST_SUITE_P(
+    NothingRunsBeforeAnError, CalcErrorTest,
+    ::testing::Values(ErrorCase{"Mox_Echo(1) & (", calcerror::UnexpectedEnd, "Unexpected end"},
+                      ErrorCase{"Let(x = Mox_Count(1); x & Nope(2))", calcerror::FunctionNotFound, "\"Nope\""},
+                      ErrorCase{"Mox_Version & \"open", calcerror::TextNotTerminated, "quotation mark"}));
 
 TEST_F(CalcTest, PluginFunctionsGetEvaluatedArgumentsAndGiveTheirTypedResult)
 {
@@ -462,7 +486,7 @@ TEST_F(CalcTest, PluginFunctionsGetEvaluatedArgumentsAndGiveTheirTypedResult)
     EXPECT_EQ(r.value.type, ValueType::Date);
     EXPECT_EQ(calcValueAsText(r.value), u"2/29/2024");
     ASSERT_EQ(context.calls.size(), 2u);
-    EXPECT_EQ(context.calls[0].name, u"Mox_Today");   // arguments run first, left to right
+    EXPECT_EQ(context.calls[0].name, u"Mox_Today");  // arguments run first, left to right
     EXPECT_EQ(context.calls[1].name, u"Mox_Echo");
     ASSERT_EQ(context.calls[1].args.size(), 2u);
     EXPECT_EQ(context.calls[1].args[0].type, ValueType::Date);
@@ -498,7 +522,7 @@ TEST_F(CalcTest, FailingOrThrowingFunctionsBecomeErrorsNotExceptions)
     EXPECT_EQ(r.error, calcerror::Generic);
     EXPECT_FALSE(r.errorText.empty());
 
-    r = eval(u"Mox_Eval(\"Nope(1)\")");   // an inner evaluation's error comes out of the outer one
+    r = eval(u"Mox_Eval(\"Nope(1)\")");  // an inner evaluation's error comes out of the outer one
     EXPECT_EQ(r.error, calcerror::FunctionNotFound);
 }
 
@@ -582,14 +606,19 @@ TEST(CalcFileNameMatches, CaseAndExtension)
         std::u16string given, file;
         bool match;
     } cases[] = {
-        {u"Contacts", u"Contacts", true},     {u"CONTACTS", u"Contacts", true},
-        {u"Contacts.fmp12", u"Contacts", true}, {u"contacts.FMP12", u"Contacts", true},
-        {u"Contacts", u"Contacts.fmp12", true}, {u"Contacts.fp7", u"Contacts", false},
-        {u"Contact", u"Contacts", false},     {u"", u"Contacts", false},
-        {u".fmp12", u"", false},              {u"\u00C9t\u00E9", u"\u00E9t\u00E9", false},
+        {u"Contacts", u"Contacts", true},
+        {u"CONTACTS", u"Contacts", true},
+        {u"Contacts.fmp12", u"Contacts", true},
+        {u"contacts.FMP12", u"Contacts", true},
+        {u"Contacts", u"Contacts.fmp12", true},
+        {u"Contacts.fp7", u"Contacts", false},
+        {u"Contact", u"Contacts", false},
+        {u"", u"Contacts", false},
+        {u".fmp12", u"", false},
+        {u"\u00C9t\u00E9", u"\u00E9t\u00E9", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(calcFileNameMatches(c.given, c.file), c.match) << utf8FromUtf16(c.given);
 }
 
-} // namespace
+}  // namespace

@@ -35,7 +35,8 @@ struct PathCase {
 
 class HostCallFailurePaths : public hosttest::HostFixture {
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         HostFixture::SetUp();
         std::error_code ec;
         fs::remove_all(fs::path(MOX_TEST_PREFS_DIR), ec);
@@ -45,7 +46,8 @@ public:
     }
 
     // The files as the fixture made them, and a session that has kept nothing.
-    void fresh() {
+    void fresh()
+    {
         std::u16string error;
         host().endSession(session);
         ASSERT_NE(host().addFileFromText(hosttest::kSolution, u"People", u"/data/People.fmp12", error), 0u);
@@ -56,17 +58,21 @@ public:
         ASSERT_NE(session, 0u);
     }
 
-    std::u16string eval(const std::u16string& calc) {
+    std::u16string eval(const std::u16string& calc)
+    {
         const moxhost::HostAnswer a = host().evaluate(session, calc);
         EXPECT_EQ(a.error, 0) << moxhost::hostUtf8(calc);
         return moxhost::hostValueDisplayText(a.value);
     }
 
     // Every record of a table, containers as their size.
-    std::u16string rowsOf(const std::u16string& table, const std::u16string& file = u"") {
+    std::u16string rowsOf(const std::u16string& table, const std::u16string& file = u"")
+    {
         moxhost::HostRows rows;
-        const moxhost::HostAnswer a = host().executeSQL(session, u"SELECT rowid, * FROM \"" + table + u"\"", file, rows);
-        if (a.error != 0) return u"error " + moxhost::hostUtf16(std::to_string(a.error));
+        const moxhost::HostAnswer a =
+            host().executeSQL(session, u"SELECT rowid, * FROM \"" + table + u"\"", file, rows);
+        if (a.error != 0)
+            return u"error " + moxhost::hostUtf16(std::to_string(a.error));
         std::u16string out;
         for (const moxhost::HostRow& row : rows) {
             for (const moxhost::HostValue& v : row)
@@ -79,13 +85,15 @@ public:
         return out;
     }
     std::u16string people() { return rowsOf(u"People"); }
-    std::u16string kept() {
+    std::u16string kept()
+    {
         return eval(u"MoxSorvane_GetRecordDataRowCount") + u"|" + eval(u"MoxSorvane_GetRecordDataColumnCount") + u"|" +
                eval(u"MoxSorvane_GetRecordData(0; 0)") + u"|" + eval(u"MoxSorvane_GetRecordData(1; 0)");
     }
     std::u16string fields() { return eval(u"MoxSorvane_GetFieldNames(\"People\")"); }
     // The preference as the file on disk holds it: the plug-in loaded anew.
-    std::u16string savedPreference() {
+    std::u16string savedPreference()
+    {
         host().unloadPlugin();
         std::string error;
         EXPECT_TRUE(host().loadPlugin(MOX_PLUGIN, error)) << error;
@@ -94,8 +102,10 @@ public:
     }
 
     // The call (or the idle message after it), with what it may use failing.
-    moxhost::HostAnswer run(const PathCase& c, const std::string& call, int nth, int code) {
-        if (!c.atIdle) host().injectFailure(call, nth, code);
+    moxhost::HostAnswer run(const PathCase& c, const std::string& call, int nth, int code)
+    {
+        if (!c.atIdle)
+            host().injectFailure(call, nth, code);
         const moxhost::HostAnswer answer = host().evaluate(session, c.calc);
         if (c.atIdle) {
             host().clearFailures();
@@ -106,12 +116,14 @@ public:
         return answer;
     }
 
-    void sweep(const PathCase& c) {
+    void sweep(const PathCase& c)
+    {
         SCOPED_TRACE(std::string(c.path) + ": " + moxhost::hostUtf8(c.calc));
         // Once with nothing failing: the state before and after, the answer,
         // and the FM_ calls the path makes.
         fresh();
-        if (!c.setup.empty()) eval(c.setup);
+        if (!c.setup.empty())
+            eval(c.setup);
         const std::u16string before = c.state(*this);
         host().startCallRecord();
         moxhost::HostAnswer clean = host().evaluate(session, c.calc);
@@ -125,7 +137,8 @@ public:
         const std::u16string after = c.state(*this);
         ASSERT_NE(before, after) << "the path changes nothing it can be checked by";
         std::map<std::string, int> calls;
-        for (const std::string& name : recorded) ++calls[name];
+        for (const std::string& name : recorded)
+            ++calls[name];
         ASSERT_FALSE(calls.empty());
 
         for (const auto& [call, count] : calls)
@@ -133,19 +146,22 @@ public:
                 for (int code : kCodes) {
                     SCOPED_TRACE(call + " #" + std::to_string(nth) + " code " + std::to_string(code));
                     fresh();
-                    if (!c.setup.empty()) eval(c.setup);
+                    if (!c.setup.empty())
+                        eval(c.setup);
                     const moxhost::HostAnswer answer = run(c, call, nth, code);
                     EXPECT_EQ(answer.error, 0) << moxhost::hostUtf8(answer.errorText);
                     const std::u16string shown = moxhost::hostValueDisplayText(answer.value);
                     const bool failureText = answer.value.type == moxhost::ValueType::Text && !shown.empty();
-                    const bool itsAnswer = answer.value.type == clean.value.type &&
-                                           shown == moxhost::hostValueDisplayText(clean.value);
+                    const bool itsAnswer =
+                        answer.value.type == clean.value.type && shown == moxhost::hostValueDisplayText(clean.value);
                     EXPECT_TRUE(failureText || itsAnswer) << moxhost::hostUtf8(shown);
                     const std::u16string now = c.state(*this);
                     const bool nothingKept = c.keeps && now.rfind(u"0|0|", 0) == 0;
                     EXPECT_TRUE(now == before || now == after || nothingKept)
-                        << "half-written:\n" << moxhost::hostUtf8(now) << "\nbefore:\n" << moxhost::hostUtf8(before)
-                        << "\nafter:\n" << moxhost::hostUtf8(after);
+                        << "half-written:\n"
+                        << moxhost::hostUtf8(now) << "\nbefore:\n"
+                        << moxhost::hostUtf8(before) << "\nafter:\n"
+                        << moxhost::hostUtf8(after);
                     if (c.atIdle) {
                         // Whatever the failed idle message left queued runs at the next one, once.
                         host().sendIdle(0, session);
@@ -155,9 +171,11 @@ public:
                 }
         // And the path still works after all that.
         fresh();
-        if (!c.setup.empty()) eval(c.setup);
+        if (!c.setup.empty())
+            eval(c.setup);
         const moxhost::HostAnswer again = host().evaluate(session, c.calc);
-        if (c.atIdle) host().sendIdle(0, session);
+        if (c.atIdle)
+            host().sendIdle(0, session);
         EXPECT_EQ(moxhost::hostValueDisplayText(again.value), moxhost::hostValueDisplayText(clean.value));
         EXPECT_EQ(c.state(*this), after);
     }
@@ -165,7 +183,8 @@ public:
 
 using Self = HostCallFailurePaths;
 
-TEST_F(HostCallFailurePaths, NoPathIsLeftHalfDoneWhateverHostCallFails) {
+TEST_F(HostCallFailurePaths, NoPathIsLeftHalfDoneWhateverHostCallFails)
+{
     const std::vector<PathCase> cases = {
         // Text paths: each record statement ran or did not.
         {"add", u"", u"MoxSorvane_AddRecord(\"People\"; \"Name=Zed\" & ¶ & \"Age=3\")", false, &Self::people},
@@ -180,10 +199,11 @@ TEST_F(HostCallFailurePaths, NoPathIsLeftHalfDoneWhateverHostCallFails) {
         {"container set", u"", u"MoxSorvane_SetFieldValueByFind(\"People\"; \"Photo\"; People::Photo; \"Name=Bob\")",
          false, &Self::people},
         // Kept rows: a run keeps all of its rows or none of them.
-        {"keep by SQL", u"", u"MoxSorvane_ExecuteSQLEx(\"\"; \"SELECT Name, Age FROM People ORDER BY Name\"; 1)",
-         false, &Self::kept, true},
-        {"keep by find", u"", u"MoxSorvane_FindRecords(\"People\"; \"Age=7\"; \"Name¶Age\"; \"\"; \"\"; \"\"; 0; 0; 0; 1)",
-         false, &Self::kept, true},
+        {"keep by SQL", u"", u"MoxSorvane_ExecuteSQLEx(\"\"; \"SELECT Name, Age FROM People ORDER BY Name\"; 1)", false,
+         &Self::kept, true},
+        {"keep by find", u"",
+         u"MoxSorvane_FindRecords(\"People\"; \"Age=7\"; \"Name¶Age\"; \"\"; \"\"; \"\"; 0; 0; 0; 1)", false,
+         &Self::kept, true},
         {"keep anew", u"MoxSorvane_ExecuteSQLEx(\"\"; \"SELECT Name FROM People WHERE Age = 41\"; 1)",
          u"MoxSorvane_ExecuteSQLEx(\"\"; \"SELECT Age, Name FROM People ORDER BY Age\"; 1)", false, &Self::kept, true},
         // A preference saved, or the old file kept.
@@ -194,7 +214,8 @@ TEST_F(HostCallFailurePaths, NoPathIsLeftHalfDoneWhateverHostCallFails) {
         {"queued add field", u"", u"MoxSorvane_AddField(\"People\"; \"Extra\"; \"Number\")", true, &Self::fields},
         {"queued remove field", u"", u"MoxSorvane_RemoveField(\"People\"; \"Age\")", true, &Self::fields},
     };
-    for (const PathCase& c : cases) sweep(c);
+    for (const PathCase& c : cases)
+        sweep(c);
 }
 
-} // namespace
+}  // namespace

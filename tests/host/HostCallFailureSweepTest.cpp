@@ -82,7 +82,8 @@ constexpr int kCodes[] = {1, 2};
 
 class HostCallFailureSweep : public hosttest::HostFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HostFixture::SetUp();
         std::error_code ec;
         fs::remove_all(fs::path(MOX_TEST_PREFS_DIR), ec);
@@ -92,7 +93,8 @@ protected:
     }
 
     // The FM_ functions one call makes, with how often it calls each.
-    std::map<std::string, int> callsOf(const std::u16string& calc) {
+    std::map<std::string, int> callsOf(const std::u16string& calc)
+    {
         host().startCallRecord();
         const moxhost::HostAnswer answer = host().evaluate(session, calc);
         const std::vector<std::string> calls = host().stopCallRecord();
@@ -107,13 +109,14 @@ protected:
     void sweep();
 };
 
-void HostCallFailureSweep::sweep() {
+void HostCallFailureSweep::sweep()
+{
     const std::vector<moxhost::RegisteredFunction> functions = host().registeredFunctions();
     ASSERT_FALSE(functions.empty());
     for (const moxhost::RegisteredFunction& function : functions) {
         const auto samples = kSamples.find(function.name);
-        ASSERT_NE(samples, kSamples.end()) << "no sample arguments for " << moxhost::hostUtf8(function.name)
-                                           << ": add a row to kSamples";
+        ASSERT_NE(samples, kSamples.end())
+            << "no sample arguments for " << moxhost::hostUtf8(function.name) << ": add a row to kSamples";
         for (const std::u16string& arguments : samples->second) {
             const std::u16string calc = function.name + arguments;
             // The session entry and preferences exist from here on; this is
@@ -150,17 +153,19 @@ void HostCallFailureSweep::sweep() {
     }
 }
 
-TEST_F(HostCallFailureSweep, EveryFunctionAnswersATextWhateverHostCallFails) {
+TEST_F(HostCallFailureSweep, EveryFunctionAnswersATextWhateverHostCallFails)
+{
     sweep();
 }
 
 // The debug log makes host calls of its own (the session, the file) around
 // every function.
-TEST_F(HostCallFailureSweep, EveryFunctionAnswersATextWhateverHostCallFailsWhileLogging) {
+TEST_F(HostCallFailureSweep, EveryFunctionAnswersATextWhateverHostCallFailsWhileLogging)
+{
     const moxhost::HostAnswer on = host().evaluate(session, u"MoxSorvane_Configure(\"SET\"; \"DebugMode\"; \"yes\")");
     ASSERT_EQ(moxhost::hostValueDisplayText(on.value).rfind(u"Debugging turned on", 0), 0u);
     sweep();
     host().evaluate(session, u"MoxSorvane_Configure(\"SET\"; \"DebugMode\")");
 }
 
-} // namespace
+}  // namespace

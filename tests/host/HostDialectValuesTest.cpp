@@ -9,11 +9,15 @@ using namespace moxhost;
 
 namespace {
 
-std::u16string u16(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+std::u16string u16(std::string_view s)
+{
+    return std::u16string(s.begin(), s.end());
+}
 
 class HostDialectValues : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         file = HostFile::createInMemory(u"Sample");
         ASSERT_TRUE(file);
         run("CREATE TABLE \"Tasks\" (\"Title\" varchar, \"Due\" date, \"At\" time, \"Sent\" timestamp, \"Shared\" varchar global)");
@@ -21,25 +25,31 @@ protected:
             "TIMESTAMP '2024-02-28 23:30:00')");
     }
 
-    HostRows run(std::string_view sql, const std::vector<HostValue>& params = {}) {
+    HostRows run(std::string_view sql, const std::vector<HostValue>& params = {})
+    {
         HostRows rows;
         std::u16string error;
-        EXPECT_EQ(file->executeSQL(u16(sql), params, rows, error), 0) << sql << "\n" << std::string(error.begin(), error.end());
+        EXPECT_EQ(file->executeSQL(u16(sql), params, rows, error), 0) << sql << "\n"
+                                                                      << std::string(error.begin(), error.end());
         return rows;
     }
 
-    std::string number(std::string_view sql) {
+    std::string number(std::string_view sql)
+    {
         HostRows rows = run(sql);
-        if (rows.size() != 1 || rows[0].size() != 1 || rows[0][0].type != ValueType::Number) return "(not one number)";
+        if (rows.size() != 1 || rows[0].size() != 1 || rows[0][0].type != ValueType::Number)
+            return "(not one number)";
         return rows[0][0].number.digits;
     }
 
     std::unique_ptr<HostFile> file;
 };
 
-TEST_F(HostDialectValues, DateArithmeticAnswersDatesTimesAndTimestamps) {
-    HostRows rows = run("SELECT \"Due\" + 2, \"At\" + 3600, \"Sent\" + 3600, \"Due\" - DATE '2024-01-01', CURRENT_DATE, "
-                        "DATEVAL('2024-03-01'), CAST('9:00' AS TIME) FROM \"Tasks\"");
+TEST_F(HostDialectValues, DateArithmeticAnswersDatesTimesAndTimestamps)
+{
+    HostRows rows =
+        run("SELECT \"Due\" + 2, \"At\" + 3600, \"Sent\" + 3600, \"Due\" - DATE '2024-01-01', CURRENT_DATE, "
+            "DATEVAL('2024-03-01'), CAST('9:00' AS TIME) FROM \"Tasks\"");
     ASSERT_EQ(rows.size(), 1u);
     const HostRow& r = rows[0];
     ASSERT_EQ(r[0].type, ValueType::Date);
@@ -60,7 +70,8 @@ TEST_F(HostDialectValues, DateArithmeticAnswersDatesTimesAndTimestamps) {
     EXPECT_EQ(number("SELECT count(*) FROM \"Tasks\" WHERE \"Due\" = DATE '2024-03-01'"), "1");
 }
 
-TEST_F(HostDialectValues, AnEmptyTextIsStoredAsNull) {
+TEST_F(HostDialectValues, AnEmptyTextIsStoredAsNull)
+{
     run("INSERT INTO \"Tasks\" (\"Title\") VALUES (?)", {HostValue::makeText(u"")});
     run("INSERT INTO \"Tasks\" (\"Title\") VALUES ('')");
     run("UPDATE \"Tasks\" SET \"Title\" = ? WHERE rowid = 1", {HostValue::makeText(u"")});
@@ -71,11 +82,12 @@ TEST_F(HostDialectValues, AnEmptyTextIsStoredAsNull) {
     EXPECT_EQ(rows[0][0].type, ValueType::Text) << "an empty text field still reads as empty text";
 }
 
-TEST_F(HostDialectValues, RowModIDCountsEachRecordsChanges) {
+TEST_F(HostDialectValues, RowModIDCountsEachRecordsChanges)
+{
     run("INSERT INTO \"Tasks\" (\"Title\") VALUES ('b')");
     run("UPDATE \"Tasks\" SET \"Title\" = 'a2' WHERE rowid = 1");
     run("UPDATE \"Tasks\" SET \"Title\" = 'a3', \"At\" = NULL WHERE rowid = 1");
-    run("UPDATE \"Tasks\" SET \"Shared\" = 'x' WHERE rowid = 2");   // a global field: no record changed
+    run("UPDATE \"Tasks\" SET \"Shared\" = 'x' WHERE rowid = 2");  // a global field: no record changed
     EXPECT_EQ(number("SELECT ROWMODID FROM \"Tasks\" WHERE rowid = 1"), "2");
     EXPECT_EQ(number("SELECT ROWMODID FROM \"Tasks\" WHERE rowid = 2"), "0");
 
@@ -94,7 +106,8 @@ TEST_F(HostDialectValues, RowModIDCountsEachRecordsChanges) {
     EXPECT_EQ(number("SELECT ROWMODID FROM \"Tasks\" WHERE rowid = 3"), "2");
 }
 
-TEST_F(HostDialectValues, RepetitionsComeAndGoWithTheirField) {
+TEST_F(HostDialectValues, RepetitionsComeAndGoWithTheirField)
+{
     run("ALTER TABLE \"Tasks\" ADD \"Steps\" varchar[3]");
     run("UPDATE \"Tasks\" SET \"Steps\"[3] = 'ship'");
     EXPECT_EQ(number("SELECT \"FieldReps\" FROM \"FileMaker_Fields\" WHERE \"FieldName\" = 'Steps'"), "3");
@@ -102,7 +115,8 @@ TEST_F(HostDialectValues, RepetitionsComeAndGoWithTheirField) {
     EXPECT_EQ(number("SELECT ROWMODID FROM \"Tasks\""), "1") << "a repetition is the record's own";
     run("ALTER TABLE \"Tasks\" DROP \"Steps\"");
     run("ALTER TABLE \"Tasks\" ADD \"Steps\" varchar[2]");
-    EXPECT_EQ(number("SELECT count(*) FROM \"Tasks\" WHERE \"Steps\"[2] IS NULL"), "1") << "the old repetitions went with the field";
+    EXPECT_EQ(number("SELECT count(*) FROM \"Tasks\" WHERE \"Steps\"[2] IS NULL"), "1")
+        << "the old repetitions went with the field";
 }
 
-} // namespace
+}  // namespace

@@ -12,14 +12,20 @@ using namespace moxhost;
 
 namespace {
 
-std::string u8(const std::u16string& s) {
+std::string u8(const std::u16string& s)
+{
     std::string out;
-    for (char16_t c : s) out += c < 0x80 ? char(c) : '?';
+    for (char16_t c : s)
+        out += c < 0x80 ? char(c) : '?';
     return out;
 }
-std::u16string u16(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+std::u16string u16(std::string_view s)
+{
+    return std::u16string(s.begin(), s.end());
+}
 
-HostValue dateValue(int y, int m, int d) {
+HostValue dateValue(int y, int m, int d)
+{
     HostValue v;
     v.type = ValueType::Date;
     v.date = {y, m, d};
@@ -28,7 +34,8 @@ HostValue dateValue(int y, int m, int d) {
 
 class HostFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         file = HostFile::createInMemory(u"Sample", u"/solutions/Sample.mxsolution");
         ASSERT_TRUE(file);
         run("CREATE TABLE \"Contacts\" (\"Name\" varchar, \"City\" varchar, \"Age\" numeric, \"Due\" date, "
@@ -36,7 +43,8 @@ protected:
     }
 
     // Runs a statement that must succeed.
-    HostRows run(std::string_view sql, const std::vector<HostValue>& params = {}) {
+    HostRows run(std::string_view sql, const std::vector<HostValue>& params = {})
+    {
         HostRows rows;
         std::u16string error;
         const int32_t rc = file->executeSQL(u16(sql), params, rows, error);
@@ -45,7 +53,8 @@ protected:
     }
 
     // Runs a statement that must fail; answers the error number and text.
-    std::pair<int32_t, std::string> refuse(std::string_view sql, const std::vector<HostValue>& params = {}) {
+    std::pair<int32_t, std::string> refuse(std::string_view sql, const std::vector<HostValue>& params = {})
+    {
         HostRows rows{{HostValue::makeText(u"left over")}};
         std::u16string error;
         const int32_t rc = file->executeSQL(u16(sql), params, rows, error);
@@ -54,9 +63,11 @@ protected:
         return {rc, u8(error)};
     }
 
-    std::vector<std::string> column(const HostRows& rows, size_t c = 0) {
+    std::vector<std::string> column(const HostRows& rows, size_t c = 0)
+    {
         std::vector<std::string> out;
-        for (auto& r : rows) out.push_back(r[c].type == ValueType::Number ? r[c].number.digits : u8(r[c].text));
+        for (auto& r : rows)
+            out.push_back(r[c].type == ValueType::Number ? r[c].number.digits : u8(r[c].text));
         return out;
     }
 
@@ -65,13 +76,15 @@ protected:
 
 using Strings = std::vector<std::string>;
 
-TEST_F(HostFileTest, SystemTablesFollowEveryDDL) {
+TEST_F(HostFileTest, SystemTablesFollowEveryDDL)
+{
     run("CREATE TABLE \"Invoices\" (\"Total\" numeric, \"Notes\" varchar)");
     std::u16string error;
     ASSERT_EQ(file->addTableOccurrence(u"Billing Contacts", u"Contacts", error), 0) << u8(error);
 
     // the plug-in's table-list statements
-    EXPECT_EQ(column(run("SELECT \"TableName\" FROM \"FileMaker_Tables\"")), (Strings{"Contacts", "Invoices", "Billing Contacts"}));
+    EXPECT_EQ(column(run("SELECT \"TableName\" FROM \"FileMaker_Tables\"")),
+              (Strings{"Contacts", "Invoices", "Billing Contacts"}));
     EXPECT_EQ(column(run("SELECT \"TableName\" + '=' +    cast(\"TableID\" AS varchar) FROM \"FileMaker_Tables\"")),
               (Strings{"Contacts=1065089", "Invoices=1065090", "Billing Contacts=1065091"}));
     EXPECT_EQ(column(run("SELECT \"TableName\" + '=' + \"BaseTableName\" FROM \"FileMaker_Tables\"")),
@@ -82,14 +95,15 @@ TEST_F(HostFileTest, SystemTablesFollowEveryDDL) {
         "WHERE upper(\"TableName\") = 'BILLING CONTACTS'";
     HostRows fields = run(fieldsOfBilling);
     ASSERT_EQ(fields.size(), 8u);
-    EXPECT_EQ(column(fields, 1), (Strings{"varchar", "varchar", "decimal", "date", "time", "timestamp", "binary", "global varchar"}));
+    EXPECT_EQ(column(fields, 1),
+              (Strings{"varchar", "varchar", "decimal", "date", "time", "timestamp", "binary", "global varchar"}));
     EXPECT_EQ(column(fields, 2)[0], "Normal");
     EXPECT_EQ(fields[3][3].type, ValueType::Number);
     EXPECT_EQ(fields[3][3].number.digits, "4");
 
     run("ALTER TABLE \"Billing Contacts\" ADD \"Note\" varchar global");
     run("CREATE INDEX ON \"Contacts\".\"City\"");
-    run("ALTER TABLE \"Contacts\" DROP \"City\"");   // its index goes with it
+    run("ALTER TABLE \"Contacts\" DROP \"City\"");  // its index goes with it
     fields = run(fieldsOfBilling);
     EXPECT_EQ(column(fields), (Strings{"Name", "Age", "Due", "At", "Sent", "Photo", "Status", "Note"}));
     EXPECT_EQ(column(fields, 3).back(), "9") << "a new field gets a new ID, never a dropped one's";
@@ -106,7 +120,8 @@ TEST_F(HostFileTest, SystemTablesFollowEveryDDL) {
     EXPECT_FALSE(file->findTableOccurrence(u"contacts"));
 }
 
-TEST_F(HostFileTest, ResultsAreTypedByTheFieldType) {
+TEST_F(HostFileTest, ResultsAreTypedByTheFieldType)
+{
     HostValue photo;
     photo.type = ValueType::Container;
     photo.container.name = "logo.png";
@@ -119,7 +134,8 @@ TEST_F(HostFileTest, ResultsAreTypedByTheFieldType) {
         {HostValue::makeText(u"Ann"), HostValue::makeNumber("123456789012345678"), dateValue(2024, 3, 7), at, photo});
     run("INSERT INTO \"Contacts\" (\"Name\", \"Age\") VALUES ('Bob', cast('3.25' as numeric))");
 
-    HostRows rows = run("SELECT \"Name\", \"Age\", \"Due\", \"At\", \"Sent\", \"Photo\", \"City\" FROM \"Contacts\" ORDER BY rowid");
+    HostRows rows = run(
+        "SELECT \"Name\", \"Age\", \"Due\", \"At\", \"Sent\", \"Photo\", \"City\" FROM \"Contacts\" ORDER BY rowid");
     ASSERT_EQ(rows.size(), 2u);
     const HostRow& ann = rows[0];
     EXPECT_EQ(ann[0].type, ValueType::Text);
@@ -148,9 +164,10 @@ TEST_F(HostFileTest, ResultsAreTypedByTheFieldType) {
 
     HostRows texts;
     std::u16string error;
-    ASSERT_EQ(file->executeSQL(u"SELECT LEFT('Chloé', 5), RIGHT('Chloé', 2), LEFT('ab', 9), RIGHT(NULL, 1), 'a' + CHR(13) + 'b' "
-                               u"FROM \"Contacts\" WHERE rowid = 1",
-                               {}, texts, error),
+    ASSERT_EQ(file->executeSQL(
+                  u"SELECT LEFT('Chloé', 5), RIGHT('Chloé', 2), LEFT('ab', 9), RIGHT(NULL, 1), 'a' + CHR(13) + 'b' "
+                  u"FROM \"Contacts\" WHERE rowid = 1",
+                  {}, texts, error),
               0)
         << u8(error);
     EXPECT_EQ(texts[0][0].text, u"Chloé");
@@ -166,7 +183,8 @@ TEST_F(HostFileTest, ResultsAreTypedByTheFieldType) {
     EXPECT_EQ(expr[0][2].number.digits, "1") << "record IDs are rowids";
 }
 
-TEST_F(HostFileTest, DatesAndTimesCompareInOneCanonicalForm) {
+TEST_F(HostFileTest, DatesAndTimesCompareInOneCanonicalForm)
+{
     run("INSERT INTO \"Contacts\" (\"Name\", \"Due\", \"At\") VALUES ('Ann', date '2024-03-07', time '09:05:07.250')");
     run("INSERT INTO \"Contacts\" (\"Name\", \"Due\", \"At\") VALUES ('Bob', cast('3/8/2024' as date), cast('9:05' as time))");
     struct Case {
@@ -184,14 +202,17 @@ TEST_F(HostFileTest, DatesAndTimesCompareInOneCanonicalForm) {
         {"\"At\" < TIME '09:05:07'", {"Bob"}},
         {"\"At\" = cast('9:05:07.25 AM' AS time)", {"Ann"}},
         {"\"Due\" = cast('3/8/2024 9:05 PM' AS date)", {"Bob"}},
-        {"\"At\" < TIME '36:00:00'", {"Ann", "Bob"}},   // a time may be a duration past a day
+        {"\"At\" < TIME '36:00:00'", {"Ann", "Bob"}},  // a time may be a duration past a day
     };
     for (const auto& c : cases)
-        EXPECT_EQ(column(run(std::string("SELECT \"Name\" FROM \"Contacts\" WHERE ") + c.where, {dateValue(2024, 3, 7)})), c.names)
+        EXPECT_EQ(
+            column(run(std::string("SELECT \"Name\" FROM \"Contacts\" WHERE ") + c.where, {dateValue(2024, 3, 7)})),
+            c.names)
             << c.where;
 }
 
-TEST_F(HostFileTest, TheFindStatementsOfThePlugInRun) {
+TEST_F(HostFileTest, TheFindStatementsOfThePlugInRun)
+{
     run("INSERT INTO \"Contacts\" (\"Name\", \"City\", \"Age\") VALUES ('O''Brien', 'Boston', 30), ('Oakes', 'boston', 40), "
         "('Ng', 'Bern', 0)");
     std::u16string error;
@@ -203,9 +224,9 @@ TEST_F(HostFileTest, TheFindStatementsOfThePlugInRun) {
         {"SELECT \"Name\", \"City\" FROM \"Contacts\" WHERE upper(\"City\") = 'BOSTON' and upper(\"Name\") LIKE 'O''BR%' and "
          "\"Age\" IN (cast('30' AS numeric), cast('40' AS numeric)) ORDER BY \"Name\" DESC",
          {"O'Brien"}},
-        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"City\" LIKE 'bos%'", {"Oakes"}},   // LIKE is case-sensitive
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"City\" LIKE 'bos%'", {"Oakes"}},  // LIKE is case-sensitive
         {"SELECT \"Name\" FROM \"Contacts\" WHERE '\r' + upper(\"City\") + '\r' LIKE '%\rBERN\r%'", {"Ng"}},
-        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Age\" = cast('' AS numeric)", {}},   // empty is not zero
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Age\" = cast('' AS numeric)", {}},  // empty is not zero
         {"SELECT \"Name\" FROM \"Billing Contacts\" WHERE rowid = 2", {"Oakes"}},
         {"SELECT \"Billing Contacts\".\"Name\" FROM \"Billing Contacts\" WHERE \"Billing Contacts\".rowid = 3", {"Ng"}},
         {"SELECT ''+rowid FROM \"Contacts\" WHERE upper(\"City\") = 'BOSTON'", {"1", "2"}},
@@ -222,7 +243,8 @@ TEST_F(HostFileTest, TheFindStatementsOfThePlugInRun) {
         << "an empty number value is stored empty, not as 0";
 }
 
-TEST_F(HostFileTest, RecordIDsAreNeverGivenOutTwice) {
+TEST_F(HostFileTest, RecordIDsAreNeverGivenOutTwice)
+{
     run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('a'), ('b'), ('c'), ('d')");
     run("DELETE FROM \"Contacts\" WHERE rowid >= 3");
     run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('e'), ('f')");
@@ -234,7 +256,8 @@ TEST_F(HostFileTest, RecordIDsAreNeverGivenOutTwice) {
     EXPECT_EQ(column(run("SELECT \"Name\" FROM \"Contacts\" ORDER BY rowid")), (Strings{"a", "b", "e", "g"}));
 }
 
-TEST_F(HostFileTest, AGlobalFieldHoldsOneValueForTheTable) {
+TEST_F(HostFileTest, AGlobalFieldHoldsOneValueForTheTable)
+{
     run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('a'), ('b')");
     run("UPDATE \"Contacts\" SET \"Status\" = 'open' WHERE rowid = 1");
     run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('c')");
@@ -247,10 +270,11 @@ TEST_F(HostFileTest, AGlobalFieldHoldsOneValueForTheTable) {
     EXPECT_EQ(column(run("SELECT DISTINCT \"Flag\" FROM \"Contacts\"")), Strings{"7"});
     run("ALTER TABLE \"Contacts\" DROP \"Status\"");
     EXPECT_FALSE(file->findField(u"Contacts", u"Status"));
-    run("UPDATE \"Contacts\" SET \"Name\" = 'x' WHERE rowid = 1");   // the dropped field's triggers are gone
+    run("UPDATE \"Contacts\" SET \"Name\" = 'x' WHERE rowid = 1");  // the dropped field's triggers are gone
 }
 
-TEST_F(HostFileTest, OffsetAndFetchFirstPageTheRows) {
+TEST_F(HostFileTest, OffsetAndFetchFirstPageTheRows)
+{
     run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('a'), ('b'), ('c'), ('d')");
     EXPECT_EQ(column(run("SELECT \"Name\" FROM \"Contacts\" WHERE \"Name\" <> ? ORDER BY \"Name\" OFFSET ? ROWS "
                          "FETCH FIRST ? ROWS ONLY",
@@ -258,7 +282,8 @@ TEST_F(HostFileTest, OffsetAndFetchFirstPageTheRows) {
               Strings{"c"});
 }
 
-TEST_F(HostFileTest, NamesWithQuotesAndBlanksRoundTrip) {
+TEST_F(HostFileTest, NamesWithQuotesAndBlanksRoundTrip)
+{
     run(R"(CREATE TABLE "Odd ""Name""" ("It's" varchar, "Sum Of" numeric))");
     std::u16string error;
     ASSERT_EQ(file->addTableOccurrence(u"O'Neil's \"View\"", u"Odd \"Name\"", error), 0) << u8(error);
@@ -270,27 +295,32 @@ TEST_F(HostFileTest, NamesWithQuotesAndBlanksRoundTrip) {
               (Strings{"It's", "Sum Of"}));
 }
 
-TEST_F(HostFileTest, ALongOrChainRuns) {
+TEST_F(HostFileTest, ALongOrChainRuns)
+{
     run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('a'), ('b')");
     std::string sql = "SELECT count(*) FROM \"Contacts\" WHERE rowid = 1";
-    for (int i = 2; i <= 5000; ++i) sql += " OR rowid = " + std::to_string(i);
+    for (int i = 2; i <= 5000; ++i)
+        sql += " OR rowid = " + std::to_string(i);
     EXPECT_EQ(column(run(sql)), Strings{"2"});
 }
 
-TEST_F(HostFileTest, AnEndlessQueryStopsAtTheRowLimit) {
+TEST_F(HostFileTest, AnEndlessQueryStopsAtTheRowLimit)
+{
     file->setMaxResultRows(1000);
     run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('a')");
-    EXPECT_EQ(run("WITH RECURSIVE c(x) AS (SELECT rowid FROM \"Contacts\" UNION ALL SELECT x + 1 FROM c WHERE x < 1000) "
-                  "SELECT x FROM c")
-                  .size(),
-              1000u);
+    EXPECT_EQ(
+        run("WITH RECURSIVE c(x) AS (SELECT rowid FROM \"Contacts\" UNION ALL SELECT x + 1 FROM c WHERE x < 1000) "
+            "SELECT x FROM c")
+            .size(),
+        1000u);
     auto [rc, text] =
         refuse("WITH RECURSIVE c(x) AS (SELECT rowid FROM \"Contacts\" UNION ALL SELECT x + 1 FROM c) SELECT x FROM c");
     EXPECT_EQ(rc, hosterror::SQLError);
     EXPECT_NE(text.find("more than 1000 rows"), std::string::npos) << text;
 }
 
-TEST_F(HostFileTest, FailuresAnswerAHostErrorAndTheEngineText) {
+TEST_F(HostFileTest, FailuresAnswerAHostErrorAndTheEngineText)
+{
     run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('Ann')");
     struct Case {
         const char* sql;
@@ -299,7 +329,7 @@ TEST_F(HostFileTest, FailuresAnswerAHostErrorAndTheEngineText) {
     } cases[] = {
         {"SELEKT 1", hosterror::SQLError, "Unsupported statement: SELEKT"},
         {"SELECT * FROM \"Nowhere\"", hosterror::SQLError, "no such table: Nowhere"},
-        {"SELECT \"nosuch\" FROM \"Contacts\"", hosterror::SQLError, "no such column: nosuch"},   // never a string
+        {"SELECT \"nosuch\" FROM \"Contacts\"", hosterror::SQLError, "no such column: nosuch"},  // never a string
         {"SELECT * FROM \"Contacts\" WHERE \"Name\" = ?", hosterror::ParameterMissing, "1 ? markers but 0 values"},
         {"INSERT INTO \"FileMaker_Tables\" VALUES ('x', 1, 'x', 'x', 1)", hosterror::SQLError, "not authorized"},
         {"DELETE FROM \"FileMaker_Fields\"", hosterror::SQLError, "not authorized"},
@@ -310,7 +340,8 @@ TEST_F(HostFileTest, FailuresAnswerAHostErrorAndTheEngineText) {
         {"ALTER TABLE \"Contacts\" DROP \"Nothing\"", hosterror::FieldMissing, "Field \"Nothing\" is missing"},
         {"DROP TABLE \"Nowhere\"", hosterror::TableMissing, "is missing"},
         {"SELECT cast('soon' AS date) FROM \"Contacts\"", hosterror::SQLError, "Cannot convert 'soon' to DATE"},
-        {"SELECT cast('12 apples' AS numeric) FROM \"Contacts\"", hosterror::SQLError, "Cannot convert '12 apples' to NUMERIC"},
+        {"SELECT cast('12 apples' AS numeric) FROM \"Contacts\"", hosterror::SQLError,
+         "Cannot convert '12 apples' to NUMERIC"},
         {"SELECT cast('1e999' AS numeric) FROM \"Contacts\"", hosterror::SQLError, "Cannot convert '1e999' to NUMERIC"},
         {"SELECT cast('13:00 PM' AS time) FROM \"Contacts\"", hosterror::SQLError, "Cannot convert '13:00 PM' to TIME"},
         {"SELECT * FROM pragma_table_info('Contacts')", hosterror::SQLError, "not authorized"},
@@ -326,7 +357,8 @@ TEST_F(HostFileTest, FailuresAnswerAHostErrorAndTheEngineText) {
 
 // The plug-in writes whole floats beyond 2^53 in the exponent form, so its
 // numeric literals carry such texts.
-TEST_F(HostFileTest, NumericCastReadsTheExponentForm) {
+TEST_F(HostFileTest, NumericCastReadsTheExponentForm)
+{
     run("CREATE TABLE \"One\" (\"X\" numeric)");
     run("INSERT INTO \"One\" (\"X\") VALUES (1)");
     const struct {
@@ -355,13 +387,15 @@ TEST_F(HostFileTest, NumericCastReadsTheExponentForm) {
     }
 }
 
-TEST_F(HostFileTest, ModelQueriesAnswerOccurrencesLayoutsAndRecords) {
+TEST_F(HostFileTest, ModelQueriesAnswerOccurrencesLayoutsAndRecords)
+{
     run("CREATE TABLE \"Invoices\" (\"Total\" numeric)");
     run("INSERT INTO \"Contacts\" (\"Name\") VALUES ('a'), ('b'), ('c')");
     run("DELETE FROM \"Contacts\" WHERE rowid = 2");
     std::u16string error;
     ASSERT_EQ(file->addTableOccurrence(u"Contact Invoices", u"Invoices", error), 0) << u8(error);
-    ASSERT_EQ(file->addLayout(u"Contact Details", u"Contacts", {u"Name", u"Contact Invoices::Total"}, error), 0) << u8(error);
+    ASSERT_EQ(file->addLayout(u"Contact Details", u"Contacts", {u"Name", u"Contact Invoices::Total"}, error), 0)
+        << u8(error);
     EXPECT_EQ(file->addLayout(u"Broken", u"Contacts", {u"Nothing"}, error), hosterror::FieldMissing);
     // Layouts may share a name, as on the host; a lookup by name finds the first.
     EXPECT_EQ(file->addLayout(u"contact details", u"Contacts", {}, error), 0) << u8(error);
@@ -386,7 +420,8 @@ TEST_F(HostFileTest, ModelQueriesAnswerOccurrencesLayoutsAndRecords) {
         << "a dropped field leaves the layouts it was on";
 }
 
-TEST_F(HostFileTest, SeveralThreadsShareOneFile) {
+TEST_F(HostFileTest, SeveralThreadsShareOneFile)
+{
     constexpr int kThreads = 8, kRows = 50;
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
@@ -396,33 +431,39 @@ TEST_F(HostFileTest, SeveralThreadsShareOneFile) {
                 HostRows rows;
                 std::u16string error;
                 if (file->executeSQL(u"INSERT INTO \"Contacts\" (\"Name\", \"Age\") VALUES (?, ?)",
-                                     {HostValue::makeText(u"t"), HostValue::makeNumber(std::to_string(t))}, rows, error))
+                                     {HostValue::makeText(u"t"), HostValue::makeNumber(std::to_string(t))}, rows,
+                                     error))
                     ++failures;
-                if (file->executeSQL(u"SELECT \"TableName\" FROM \"FileMaker_Tables\"", {}, rows, error) || rows.size() != 1)
+                if (file->executeSQL(u"SELECT \"TableName\" FROM \"FileMaker_Tables\"", {}, rows, error) ||
+                    rows.size() != 1)
                     ++failures;
             }
         });
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(column(run("SELECT count(*) FROM \"Contacts\"")), Strings{std::to_string(kThreads * kRows)});
 }
 
 // Statements with text beyond ASCII, written in UTF-8.
-HostRows runUtf8(HostFile& file, std::string_view sql) {
+HostRows runUtf8(HostFile& file, std::string_view sql)
+{
     HostRows rows;
     std::u16string error;
     EXPECT_EQ(file.executeSQL(model::utf8ToUtf16(sql), {}, rows, error), 0) << sql << "\n" << u8(error);
     return rows;
 }
 
-TEST_F(HostFileTest, UpperFoldsEveryAlphabetAndLikeKeepsTheCase) {
+TEST_F(HostFileTest, UpperFoldsEveryAlphabetAndLikeKeepsTheCase)
+{
     runUtf8(*file, "INSERT INTO \"Contacts\" (\"Name\", \"City\") VALUES ('Crème brûlée', 'Ann'), ('Σοφία', 'ann')");
     // upper knows more than a to z, on both sides of the comparison
     EXPECT_EQ(column(runUtf8(*file, "SELECT \"City\" FROM \"Contacts\" WHERE upper(\"Name\") = upper('crème BRÛLÉE')")),
               Strings{"Ann"});
     EXPECT_EQ(column(runUtf8(*file, "SELECT \"City\" FROM \"Contacts\" WHERE upper(\"Name\") = 'CRÈME BRÛLÉE'")),
               Strings{"Ann"});
-    EXPECT_EQ(column(runUtf8(*file, "SELECT \"City\" FROM \"Contacts\" WHERE upper(\"Name\") = 'ΣΟΦΊΑ'")), Strings{"ann"});
+    EXPECT_EQ(column(runUtf8(*file, "SELECT \"City\" FROM \"Contacts\" WHERE upper(\"Name\") = 'ΣΟΦΊΑ'")),
+              Strings{"ann"});
     HostRows kept = runUtf8(*file, "SELECT upper('straße') FROM \"Contacts\" WHERE \"City\" = 'Ann'");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0][0].text, u"STRAßE") << "letters without a one-letter capital stay";
@@ -430,28 +471,32 @@ TEST_F(HostFileTest, UpperFoldsEveryAlphabetAndLikeKeepsTheCase) {
     EXPECT_EQ(column(run("SELECT \"Name\" FROM \"Contacts\" WHERE \"City\" LIKE 'a%'")).size(), 1u);
 }
 
-TEST_F(HostFileTest, LowerFoldsEveryAlphabetAsUpperDoes) {
+TEST_F(HostFileTest, LowerFoldsEveryAlphabetAsUpperDoes)
+{
     runUtf8(*file, "INSERT INTO \"Contacts\" (\"Name\", \"City\") VALUES ('CRÈME BRÛLÉE', 'Ann'), ('ΣΟΦΊΑ', 'ann'), "
                    "('ДОМ Ǆ', 'x')");
     EXPECT_EQ(column(runUtf8(*file, "SELECT \"City\" FROM \"Contacts\" WHERE lower(\"Name\") = 'crème brûlée'")),
               Strings{"Ann"});
     EXPECT_EQ(column(runUtf8(*file, "SELECT \"City\" FROM \"Contacts\" WHERE lower(\"Name\") = lower('Σοφία')")),
               Strings{"ann"});
-    HostRows folded = runUtf8(*file, "SELECT lower(\"Name\"), lower('İSTANBUL ẞ') FROM \"Contacts\" WHERE \"City\" = 'x'");
+    HostRows folded =
+        runUtf8(*file, "SELECT lower(\"Name\"), lower('İSTANBUL ẞ') FROM \"Contacts\" WHERE \"City\" = 'x'");
     ASSERT_EQ(folded.size(), 1u);
     EXPECT_EQ(folded[0][0].text, u"дом ǆ");
     EXPECT_EQ(folded[0][1].text, u"İstanbul ß") << "a capital without a one-letter small form stays";
 }
 
-TEST_F(HostFileTest, DefinitionsRefuseFieldNamesWithTwoColons) {
+TEST_F(HostFileTest, DefinitionsRefuseFieldNamesWithTwoColons)
+{
     EXPECT_EQ(refuse("CREATE TABLE \"Other\" (\"A::B\" varchar)").first, hosterror::NameNotValid);
     EXPECT_EQ(refuse("ALTER TABLE \"Contacts\" ADD \"Contacts::Name2\" varchar").first, hosterror::NameNotValid);
     EXPECT_FALSE(file->findTableOccurrence(u"Other"));
     EXPECT_EQ(file->fieldsOfTableOccurrence(u"Contacts")->size(), 8u);
-    run("ALTER TABLE \"Contacts\" ADD \"A:B\" varchar");   // one colon is a plain name
+    run("ALTER TABLE \"Contacts\" ADD \"A:B\" varchar");  // one colon is a plain name
 }
 
-TEST_F(HostFileTest, CalculatedSummaryFieldsAndTheRecordIDAreNoTargets) {
+TEST_F(HostFileTest, CalculatedSummaryFieldsAndTheRecordIDAreNoTargets)
+{
     std::u16string error;
     ASSERT_EQ(file->setFieldClass(u"Contacts", u"Age", FieldClass::Calculated, error), 0);
     ASSERT_EQ(file->setFieldClass(u"Contacts", u"City", FieldClass::Summary, error), 0);
@@ -477,7 +522,7 @@ TEST_F(HostFileTest, CalculatedSummaryFieldsAndTheRecordIDAreNoTargets) {
     EXPECT_EQ(column(run("SELECT \"Name\" FROM \"Contacts\"")), Strings{"Bea"});
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -486,11 +531,12 @@ namespace {
 // part of the error text it is refused with.
 struct ConformanceCase {
     const char* statement;
-    const char* cells;       // nullptr when refused
-    const char* errorPart;   // nullptr when it runs
+    const char* cells;      // nullptr when refused
+    const char* errorPart;  // nullptr when it runs
 };
 
-std::string cellText(const HostValue& v) {
+std::string cellText(const HostValue& v)
+{
     switch (v.type) {
     case ValueType::Number: return v.number.digits;
     case ValueType::Text: return u8(v.text);
@@ -501,22 +547,27 @@ std::string cellText(const HostValue& v) {
     }
 }
 
-std::string cellsText(const HostRows& rows) {
-    if (rows.empty()) return "(no rows)";
+std::string cellsText(const HostRows& rows)
+{
+    if (rows.empty())
+        return "(no rows)";
     std::string out;
     for (size_t r = 0; r < rows.size(); ++r) {
-        if (r) out += '|';
-        for (size_t c = 0; c < rows[r].size(); ++c) out += (c ? "," : "") + cellText(rows[r][c]);
+        if (r)
+            out += '|';
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            out += (c ? "," : "") + cellText(rows[r][c]);
     }
     return out;
 }
 
-} // namespace
+}  // namespace
 
 // What the host's dialect answers, statement by statement, on one small
 // solution: Contacts with three records, and "One" with one record, to
 // compute expressions on.
-TEST_F(HostFileTest, TheDialectConformanceTable) {
+TEST_F(HostFileTest, TheDialectConformanceTable)
+{
     run("INSERT INTO \"Contacts\" (\"Name\", \"City\", \"Age\", \"Due\", \"At\", \"Sent\") VALUES "
         "('Ann', 'Boston', 30, DATE '2024-03-07', TIME '09:05:00', TIMESTAMP '2024-03-07 09:05:00'), "
         "('Bob', 'bern', 41, DATE '2024-12-31', TIME '17:30:15', TIMESTAMP '2024-12-31 17:30:15'), "
@@ -576,9 +627,11 @@ TEST_F(HostFileTest, TheDialectConformanceTable) {
         {"UPDATE \"Contacts\" SET \"Name\" = \"Name\" || 'x'", nullptr, "|| is not supported"},
         {"SELECT [Name] FROM \"Contacts\"", nullptr, "Names are quoted with double quotes"},
         {"SELECT `Name` FROM \"Contacts\"", nullptr, "Names are quoted with double quotes"},
-        {"SELECT 1 FROM \"Contacts\" a RIGHT OUTER JOIN \"Contacts\" b ON 1 = 1", nullptr, "RIGHT OUTER JOIN is not supported"},
+        {"SELECT 1 FROM \"Contacts\" a RIGHT OUTER JOIN \"Contacts\" b ON 1 = 1", nullptr,
+         "RIGHT OUTER JOIN is not supported"},
         {"SELECT 1 FROM \"Contacts\" a FULL JOIN \"Contacts\" b ON 1 = 1", nullptr, "FULL OUTER JOIN is not supported"},
-        {"SELECT * FROM (SELECT \"Name\" FROM \"Contacts\" OFFSET 1 ROWS)", nullptr, "only at the end of the outer query"},
+        {"SELECT * FROM (SELECT \"Name\" FROM \"Contacts\" OFFSET 1 ROWS)", nullptr,
+         "only at the end of the outer query"},
         {"UPDATE \"Contacts\" SET \"Name\" = 'x' WHERE Date = 1", nullptr, "Date is a reserved word"},
         // the host stores no empty texts: '' is NULL, so = '' and <> '' match nothing
         {"CREATE TABLE \"Notes\" (\"T\" varchar, \"Tags\" varchar[3])", "(no rows)", nullptr},
@@ -593,14 +646,16 @@ TEST_F(HostFileTest, TheDialectConformanceTable) {
         {"UPDATE \"Notes\" SET \"Tags\"[2] = 'red', \"Tags\"[1] = 'blue' WHERE rowid = 1", "(no rows)", nullptr},
         {"SELECT \"Tags\"[1], \"Tags\"[2], \"Tags\" + '/' + \"Tags\"[2] FROM \"Notes\" WHERE \"Tags\"[2] = 'red'",
          "blue,red,blue/red", nullptr},
-        {"SELECT \"FieldName\", \"FieldReps\" FROM \"FileMaker_Fields\" WHERE \"TableName\" = 'Notes'", "T,1|Tags,3", nullptr},
+        {"SELECT \"FieldName\", \"FieldReps\" FROM \"FileMaker_Fields\" WHERE \"TableName\" = 'Notes'", "T,1|Tags,3",
+         nullptr},
         {"SELECT \"Tags\"[4] FROM \"Notes\"", nullptr, "Field \"Tags\" has no repetition 4"},
         {"TRUNCATE TABLE \"Notes\"", "(no rows)", nullptr},
         {"SELECT count(*) FROM \"Notes\"", "0", nullptr},
         // dates, times and timestamps are values: days and seconds add to them
-        {"SELECT \"Due\" + 1, \"Due\" - 7, 30 + \"Due\" FROM \"Contacts\" WHERE rowid = 2", "2025-01-01,2024-12-24,2025-01-30",
+        {"SELECT \"Due\" + 1, \"Due\" - 7, 30 + \"Due\" FROM \"Contacts\" WHERE rowid = 2",
+         "2025-01-01,2024-12-24,2025-01-30", nullptr},
+        {"SELECT \"Due\" - DATE '2024-01-01', \"Due\" - 1 - 1 FROM \"Contacts\" WHERE rowid = 1", "66,2024-03-05",
          nullptr},
-        {"SELECT \"Due\" - DATE '2024-01-01', \"Due\" - 1 - 1 FROM \"Contacts\" WHERE rowid = 1", "66,2024-03-05", nullptr},
         {"SELECT \"At\" + 3600, \"At\" - 60, \"Sent\" + 86400, \"Sent\" - \"Sent\", \"At\" - TIME '09:00:00' "
          "FROM \"Contacts\" WHERE rowid = 1",
          "10:05:00,09:04:00,2024-03-08 09:05:00,0,300", nullptr},
@@ -608,8 +663,8 @@ TEST_F(HostFileTest, TheDialectConformanceTable) {
         {"SELECT DATE '2024-03-01' - 1, TIMESTAMP '2024-12-31 23:59:59' + 1, TIME '23:59:00' + 120, "
          "{d '2024-01-31'} + 1 FROM \"One\"",
          "2024-02-29,2025-01-01 00:00:00,00:01:00,2024-02-01", nullptr},
-        {"SELECT (\"Due\" + 1) - \"Due\", cast('2024-01-02' AS date) - 1 FROM \"Contacts\" WHERE rowid = 1", "1,2024-01-01",
-         nullptr},
+        {"SELECT (\"Due\" + 1) - \"Due\", cast('2024-01-02' AS date) - 1 FROM \"Contacts\" WHERE rowid = 1",
+         "1,2024-01-01", nullptr},
         {"SELECT \"Due\" + \"Due\" FROM \"Contacts\" WHERE rowid = 1", nullptr, "Cannot add a date to a date"},
         // the host's date functions
         {"SELECT YEAR(\"Due\"), MONTH(\"Due\"), DAY(\"Due\"), HOUR(\"At\"), MINUTE(\"At\"), SECOND(\"Sent\"), "
@@ -623,10 +678,12 @@ TEST_F(HostFileTest, TheDialectConformanceTable) {
          "Ann|Bob", nullptr},
         {"SELECT YEAR(\"Name\") FROM \"Contacts\" WHERE rowid = 1", nullptr, "YEAR needs a date or time, not 'Ann'"},
         // STRVAL, SPACE, USER and the host's text operators: + joins, - moves trailing blanks to the end
-        {"SELECT STRVAL(12.50) + '!', 'a' + SPACE(2) + 'b', USER, USERNAME + '@' FROM \"One\"", "12.5!,a  b,Admin,Admin@",
+        {"SELECT STRVAL(12.50) + '!', 'a' + SPACE(2) + 'b', USER, USERNAME + '@' FROM \"One\"",
+         "12.5!,a  b,Admin,Admin@", nullptr},
+        {"SELECT 'Sugar ' - 'Cane' + '.', \"Name\" - '!' FROM \"Contacts\" WHERE rowid = 1", "SugarCane .,Ann!",
          nullptr},
-        {"SELECT 'Sugar ' - 'Cane' + '.', \"Name\" - '!' FROM \"Contacts\" WHERE rowid = 1", "SugarCane .,Ann!", nullptr},
-        {"SELECT DAYNAME(\"Due\") + ', ' + MONTHNAME(\"Due\") FROM \"Contacts\" WHERE rowid = 1", "Thursday, March", nullptr},
+        {"SELECT DAYNAME(\"Due\") + ', ' + MONTHNAME(\"Due\") FROM \"Contacts\" WHERE rowid = 1", "Thursday, March",
+         nullptr},
         // ROWMODID counts a record's changes; a global field belongs to no record
         {"UPDATE \"Contacts\" SET \"Age\" = 42 WHERE rowid = 2", "(no rows)", nullptr},
         {"UPDATE \"Contacts\" SET \"City\" = 'Bern' WHERE rowid = 2", "(no rows)", nullptr},
@@ -637,17 +694,19 @@ TEST_F(HostFileTest, TheDialectConformanceTable) {
         {"SELECT \"ModCount\" FROM \"FileMaker_Tables\" WHERE \"TableName\" = 'One'", "1", nullptr},
         {"ALTER TABLE \"One\" ADD \"Pic\" BINARY VARYING", "(no rows)", nullptr},
         {"SELECT \"ModCount\" FROM \"FileMaker_Tables\" WHERE \"TableName\" = 'One'", "2", nullptr},
-        {"SELECT \"FieldType\" FROM \"FileMaker_Fields\" WHERE \"TableName\" = 'One' AND \"FieldName\" = 'Pic'", "binary",
-         nullptr},
+        {"SELECT \"FieldType\" FROM \"FileMaker_Fields\" WHERE \"TableName\" = 'One' AND \"FieldName\" = 'Pic'",
+         "binary", nullptr},
         // FOR UPDATE [OF ...] is accepted; x op ANY/SOME/ALL (subquery)
         {"SELECT \"Name\" FROM \"Contacts\" WHERE rowid = 1 FOR UPDATE", "Ann", nullptr},
         {"SELECT \"Name\" FROM \"Contacts\" WHERE rowid = 1 FOR UPDATE OF \"Name\", \"City\"", "Ann", nullptr},
-        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Age\" >= ALL (SELECT \"Age\" FROM \"Contacts\" WHERE \"Age\" > 0)", "Bob",
-         nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Age\" >= ALL (SELECT \"Age\" FROM \"Contacts\" WHERE \"Age\" > 0)",
+         "Bob", nullptr},
         {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Age\" < SOME (SELECT \"Age\" FROM \"Contacts\") ORDER BY rowid",
          "Ann|Cy \"Q\"", nullptr},
-        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Age\" + 1 = ANY (SELECT \"X\" + 7 FROM \"One\")", "Cy \"Q\"", nullptr},
-        {"SELECT count(*) FROM \"Contacts\" WHERE \"Age\" > ALL (SELECT \"X\" FROM \"One\" WHERE \"X\" > 5)", "3", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Age\" + 1 = ANY (SELECT \"X\" + 7 FROM \"One\")", "Cy \"Q\"",
+         nullptr},
+        {"SELECT count(*) FROM \"Contacts\" WHERE \"Age\" > ALL (SELECT \"X\" FROM \"One\" WHERE \"X\" > 5)", "3",
+         nullptr},
         {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Age\" > ANY (3)", nullptr, "ANY needs a subquery in parentheses"},
         // refused: SQLite's functions, reserved words as names, SELECT without FROM
         {"SELECT typeof(\"Name\") FROM \"Contacts\"", nullptr, "Function typeof is not supported"},
@@ -658,7 +717,8 @@ TEST_F(HostFileTest, TheDialectConformanceTable) {
         // UNION of columns of one type, and refused for columns of different types
         {"SELECT \"Name\" FROM \"Contacts\" WHERE rowid = 1 UNION SELECT \"City\" FROM \"Contacts\" WHERE rowid = 1",
          "Ann|Boston", nullptr},
-        {"SELECT \"Name\", rowid FROM \"Contacts\" WHERE rowid = 1 UNION ALL SELECT 'x', 7 FROM \"One\"", "Ann,1|x,7", nullptr},
+        {"SELECT \"Name\", rowid FROM \"Contacts\" WHERE rowid = 1 UNION ALL SELECT 'x', 7 FROM \"One\"", "Ann,1|x,7",
+         nullptr},
         {"SELECT \"Name\" FROM \"Contacts\" UNION SELECT \"Age\" FROM \"Contacts\"", nullptr,
          "UNION needs columns of one type: column 1 is text and number"},
         {"SELECT rowid, \"Due\" d FROM \"Contacts\" UNION SELECT 1, \"Sent\" FROM \"Contacts\"", nullptr,

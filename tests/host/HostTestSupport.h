@@ -23,13 +23,16 @@ record "People" values 'Ann', 41, DATE '1983-05-01', x'01020304'
 record "People" values 'Bob', 7, NULL, NULL
 )";
 
-inline std::u16string textOf(const fmx::Text& t) {
+inline std::u16string textOf(const fmx::Text& t)
+{
     std::u16string s(t.GetSize(), u'\0');
-    if (!s.empty()) t.GetUnicode(s.data(), 0, static_cast<fmx::uint32>(s.size()));
+    if (!s.empty())
+        t.GetUnicode(s.data(), 0, static_cast<fmx::uint32>(s.size()));
     return s;
 }
 
-inline void assign(fmx::Text& t, const std::u16string& s) {
+inline void assign(fmx::Text& t, const std::u16string& s)
+{
     t.AssignUnicodeWithLength(s.data(), static_cast<fmx::uint32>(s.size()));
 }
 
@@ -37,7 +40,8 @@ inline void assign(fmx::Text& t, const std::u16string& s) {
 // one session on People; the plug-in, record and injected failures cleared.
 class HostFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         auto& h = moxhost::Host::instance();
         h.unloadPlugin();
         h.closeAllFiles();
@@ -53,7 +57,8 @@ protected:
         session = h.createSession(u"People");
         ASSERT_NE(session, 0u);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         auto& h = moxhost::Host::instance();
         h.clearFailures();
         h.unloadPlugin();
@@ -64,4 +69,4 @@ protected:
     uint64_t peopleId = 0, otherId = 0, session = 0;
 };
 
-} // namespace hosttest
+}  // namespace hosttest

@@ -15,14 +15,16 @@ namespace {
 
 // Today's year as the plug-in takes it for a time's date: the host's own
 // local clock.
-std::u16string currentYear() {
+std::u16string currentYear()
+{
     const std::time_t now = std::time(nullptr);
     return moxhost::hostUtf16(std::to_string(std::localtime(&now)->tm_year + 1900));
 }
 
 class MoxSorvaneFunctions : public hosttest::HostFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HostFixture::SetUp();
         std::error_code ec;
         fs::remove_all(fs::path(MOX_TEST_PREFS_DIR), ec);
@@ -30,12 +32,14 @@ protected:
         ASSERT_TRUE(host().loadPlugin(MOX_PLUGIN, error)) << error;
     }
 
-    void init(int16_t api = 56, const std::u16string& version = u"Server 19.6.3") {
+    void init(int16_t api = 56, const std::u16string& version = u"Server 19.6.3")
+    {
         host().setSwitches(moxhost::HostSwitches{version, api, 3});
         ASSERT_EQ(host().sendInit(), 56);
     }
 
-    moxhost::HostAnswer call(const std::u16string& calc) {
+    moxhost::HostAnswer call(const std::u16string& calc)
+    {
         auto a = host().evaluate(session, calc);
         EXPECT_EQ(a.error, 0) << moxhost::hostUtf8(calc) << ": " << moxhost::hostUtf8(a.errorText);
         return a;
@@ -46,12 +50,15 @@ protected:
         const char16_t* calc;
         std::u16string answer;
     };
-    void expectAnswers(const std::vector<Case>& cases) {
-        for (const Case& c : cases) EXPECT_EQ(eval(c.calc), c.answer) << moxhost::hostUtf8(c.calc);
+    void expectAnswers(const std::vector<Case>& cases)
+    {
+        for (const Case& c : cases)
+            EXPECT_EQ(eval(c.calc), c.answer) << moxhost::hostUtf8(c.calc);
     }
 };
 
-TEST_F(MoxSorvaneFunctions, GetFMErrorTextAnswersEveryNumber) {
+TEST_F(MoxSorvaneFunctions, GetFMErrorTextAnswersEveryNumber)
+{
     init();
     const std::vector<Case> cases = {
         {u"MoxSorvane_GetFMErrorText(0)", u"No error (0)"},
@@ -70,7 +77,8 @@ TEST_F(MoxSorvaneFunctions, GetFMErrorTextAnswersEveryNumber) {
     expectAnswers(cases);
 }
 
-TEST_F(MoxSorvaneFunctions, EscapeQuotesQuotesEveryKindOfValue) {
+TEST_F(MoxSorvaneFunctions, EscapeQuotesQuotesEveryKindOfValue)
+{
     init();
     const std::vector<Case> cases = {
         {u"MoxSorvane_EscapeQuotes(\"\")", u"''"},
@@ -89,21 +97,26 @@ TEST_F(MoxSorvaneFunctions, EscapeQuotesQuotesEveryKindOfValue) {
     expectAnswers(cases);
 }
 
-TEST_F(MoxSorvaneFunctions, EscapeQuotesPassesATextWithANulThroughWhole) {
+TEST_F(MoxSorvaneFunctions, EscapeQuotesPassesATextWithANulThroughWhole)
+{
     init();
     // The host's own text of a value holding U+0000, through a Let: the
     // evaluator has no literal for it, so the People file gives it.
     moxhost::HostRows rows;
-    ASSERT_EQ(host().executeSQL(session, u"UPDATE People SET Name = 'a' + char(0) + 'b''c' WHERE rowid = 1", u"", rows)
-                  .error,
-              0);
+    ASSERT_EQ(
+        host().executeSQL(session, u"UPDATE People SET Name = 'a' + char(0) + 'b''c' WHERE rowid = 1", u"", rows).error,
+        0);
     EXPECT_EQ(eval(u"MoxSorvane_EscapeQuotes(People::Name)"), std::u16string(u"'a\0b''c'", 8));
 }
 
-TEST_F(MoxSorvaneFunctions, SQLDateTimeTextsOfDatesTimesAndTimestamps) {
+TEST_F(MoxSorvaneFunctions, SQLDateTimeTextsOfDatesTimesAndTimestamps)
+{
     init();
     const std::u16string year = currentYear();
-    struct Row { const char16_t* value; std::u16string date, time, timestamp; } rows[] = {
+    struct Row {
+        const char16_t* value;
+        std::u16string date, time, timestamp;
+    } rows[] = {
         {u"Date(3; 7; 2024)", u"2024-03-07", u"00:00:00.000", u"2024-03-07 00:00:00.000"},
         {u"Timestamp(Date(3; 7; 2024); Time(14; 5; 9.25))", u"2024-03-07", u"14:05:09.250", u"2024-03-07 14:05:09.250"},
         {u"Time(13; 5; 9.2567)", year + u"-01-01", u"13:05:09.256", year + u"-01-01 13:05:09.256"},
@@ -137,7 +150,8 @@ TEST_F(MoxSorvaneFunctions, SQLDateTimeTextsOfDatesTimesAndTimestamps) {
     }
 }
 
-TEST_F(MoxSorvaneFunctions, NoValueLeavesTheHostsResultUnwritten) {
+TEST_F(MoxSorvaneFunctions, NoValueLeavesTheHostsResultUnwritten)
+{
     init();
     for (const char16_t* calc : {u"MoxSorvane_GetAsSQLDate(\"\")", u"MoxSorvane_GetAsSQLTime(45000)",
                                  u"MoxSorvane_GetAsSQLTimestamp(Time(25; 0; 0))"}) {
@@ -147,7 +161,8 @@ TEST_F(MoxSorvaneFunctions, NoValueLeavesTheHostsResultUnwritten) {
     EXPECT_EQ(call(u"MoxSorvane_GetAsSQLTime(Time(1; 0; 0))").value.type, moxhost::ValueType::Text);
 }
 
-TEST_F(MoxSorvaneFunctions, TOExistsLooksInTheNamedFile) {
+TEST_F(MoxSorvaneFunctions, TOExistsLooksInTheNamedFile)
+{
     init();
     const std::vector<Case> cases = {
         {u"MoxSorvane_TOExists(\"People\")", u"1"},
@@ -170,7 +185,8 @@ TEST_F(MoxSorvaneFunctions, TOExistsLooksInTheNamedFile) {
     EXPECT_EQ(call(u"MoxSorvane_TOExists(\"People\")").value.type, moxhost::ValueType::Number);
 }
 
-TEST_F(MoxSorvaneFunctions, GetTONamesListsTheFilesOccurrences) {
+TEST_F(MoxSorvaneFunctions, GetTONamesListsTheFilesOccurrences)
+{
     init();
     const std::vector<Case> cases = {
         {u"MoxSorvane_GetTONames", u"People\rFriends"},
@@ -181,23 +197,24 @@ TEST_F(MoxSorvaneFunctions, GetTONamesListsTheFilesOccurrences) {
     };
     expectAnswers(cases);
     // The whole text names the file; it is not parsed.
-    EXPECT_EQ(eval(u"MoxSorvane_GetTONames(\"Other.Things\")").rfind(u"ERROR: GetTONames: Error Getting Table List: ", 0),
-              0u);
+    EXPECT_EQ(
+        eval(u"MoxSorvane_GetTONames(\"Other.Things\")").rfind(u"ERROR: GetTONames: Error Getting Table List: ", 0),
+        0u);
 }
 
 // Interface 51, 52 and 56 with version texts 8.0, 8.5 and 11: only the
 // backslashes of EscapeQuotes change; the names of another file are read on
 // every host (by SQL where the host has it, else by its design functions).
-TEST_F(MoxSorvaneFunctions, AnswersByHostVersion) {
+TEST_F(MoxSorvaneFunctions, AnswersByHostVersion)
+{
     struct Row {
         int16_t api;
         const char16_t* version;
-        std::u16string escaped;   // EscapeQuotes("a\b'c")
+        std::u16string escaped;  // EscapeQuotes("a\b'c")
     } rows[] = {
-        {51, u"Pro 8.0v3", u"'a\\\\b''c'"},   {51, u"Pro 8.5v1", u"'a\\\\b''c'"},
-        {51, u"Pro 11.0v1", u"'a\\\\b''c'"},  {52, u"Pro 8.0v3", u"'a\\b''c'"},
-        {52, u"Pro 8.5v1", u"'a\\b''c'"},     {52, u"Pro 11.0v1", u"'a\\b''c'"},
-        {56, u"Pro 11.0v1", u"'a\\b''c'"},    {56, u"Server 19.6.3", u"'a\\b''c'"},
+        {51, u"Pro 8.0v3", u"'a\\\\b''c'"}, {51, u"Pro 8.5v1", u"'a\\\\b''c'"},   {51, u"Pro 11.0v1", u"'a\\\\b''c'"},
+        {52, u"Pro 8.0v3", u"'a\\b''c'"},   {52, u"Pro 8.5v1", u"'a\\b''c'"},     {52, u"Pro 11.0v1", u"'a\\b''c'"},
+        {56, u"Pro 11.0v1", u"'a\\b''c'"},  {56, u"Server 19.6.3", u"'a\\b''c'"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.api) + " " + moxhost::hostUtf8(r.version));
@@ -217,7 +234,8 @@ TEST_F(MoxSorvaneFunctions, AnswersByHostVersion) {
     }
 }
 
-TEST_F(MoxSorvaneFunctions, AHostFailureBeforeTheParametersAnswersTheCatchAllAndNothingStaysBroken) {
+TEST_F(MoxSorvaneFunctions, AHostFailureBeforeTheParametersAnswersTheCatchAllAndNothingStaysBroken)
+{
     init();
     host().injectFailure("FM_DataVect_At", 1, 2);
     EXPECT_EQ(eval(u"MoxSorvane_TOExists(\"\")"), u"ERROR: Plug-in Function caught an unhandled exception.");
@@ -234,7 +252,8 @@ struct WorkedCall {
 
 // Lines of the form: Worked call: `CALC` answers `ANSWER` (¶ in the answer
 // stands for a return).
-std::vector<WorkedCall> readmeWorkedCalls() {
+std::vector<WorkedCall> readmeWorkedCalls()
+{
     std::ifstream in(fs::path(MOX_README), std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -243,15 +262,18 @@ std::vector<WorkedCall> readmeWorkedCalls() {
     std::string l;
     while (std::getline(text, l)) {
         std::smatch m;
-        if (!std::regex_match(l, m, line)) continue;
+        if (!std::regex_match(l, m, line))
+            continue;
         std::u16string answer;
-        for (char16_t c : moxhost::hostUtf16(m[2].str())) answer += c == u'\u00B6' ? u'\r' : c;
+        for (char16_t c : moxhost::hostUtf16(m[2].str()))
+            answer += c == u'\u00B6' ? u'\r' : c;
         out.push_back({moxhost::hostUtf16(m[1].str()), answer});
     }
     return out;
 }
 
-TEST_F(MoxSorvaneFunctions, TheReadmesWorkedCallsAnswerAsWritten) {
+TEST_F(MoxSorvaneFunctions, TheReadmesWorkedCallsAnswerAsWritten)
+{
     const std::vector<WorkedCall> calls = readmeWorkedCalls();
     ASSERT_FALSE(calls.empty()) << "no worked calls found in " << MOX_README;
     host().closeAllFiles();
@@ -268,4 +290,4 @@ TEST_F(MoxSorvaneFunctions, TheReadmesWorkedCallsAnswerAsWritten) {
     }
 }
 
-} // namespace
+}  // namespace

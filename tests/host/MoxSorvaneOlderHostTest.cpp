@@ -6,7 +6,8 @@
 
 using MoxSorvaneOlderHost = hosttest::HostFixture;
 
-TEST_F(MoxSorvaneOlderHost, RegistersWithoutDescriptionsWhenTheHostLacksTheCall) {
+TEST_F(MoxSorvaneOlderHost, RegistersWithoutDescriptionsWhenTheHostLacksTheCall)
+{
     for (int16_t api : {55, 56}) {
         SCOPED_TRACE(api);
         std::string error;
@@ -16,7 +17,8 @@ TEST_F(MoxSorvaneOlderHost, RegistersWithoutDescriptionsWhenTheHostLacksTheCall)
         auto functions = host().registeredFunctions();
         // The whole catalogue; its count is checked with the texts elsewhere.
         ASSERT_FALSE(functions.empty());
-        for (const auto& f : functions) EXPECT_FALSE(f.withDescription) << moxhost::hostUtf8(f.name);
+        for (const auto& f : functions)
+            EXPECT_FALSE(f.withDescription) << moxhost::hostUtf8(f.name);
         // From 56 on the plug-in asks for session IDs, which this library lacks:
         // the call must still answer.
         auto a = host().evaluate(session, u"MoxSorvane_VersionAutoUpdate");

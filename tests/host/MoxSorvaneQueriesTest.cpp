@@ -28,31 +28,37 @@ const std::u16string kNoRows = u"ERROR: GetRecordData: Row vector data is NULL."
 
 class MoxSorvaneQueries : public hosttest::HostFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HostFixture::SetUp();
         std::u16string error;
-        ASSERT_NE(host().addFileFromText(kKinds, u"Kinds", u"/data/Kinds.fmp12", error), 0u) << moxhost::hostUtf8(error);
+        ASSERT_NE(host().addFileFromText(kKinds, u"Kinds", u"/data/Kinds.fmp12", error), 0u)
+            << moxhost::hostUtf8(error);
         std::error_code ec;
         fs::remove_all(fs::path(MOX_TEST_PREFS_DIR), ec);
         std::string loadError;
         ASSERT_TRUE(host().loadPlugin(MOX_PLUGIN, loadError)) << loadError;
     }
 
-    void init(int16_t api = 56, const std::u16string& version = u"Server 19.6.3") {
+    void init(int16_t api = 56, const std::u16string& version = u"Server 19.6.3")
+    {
         host().setSwitches(moxhost::HostSwitches{version, api, 3});
         ASSERT_EQ(host().sendInit(), 56);
     }
 
-    moxhost::HostValue value(const std::u16string& calc, uint64_t on = 0) {
+    moxhost::HostValue value(const std::u16string& calc, uint64_t on = 0)
+    {
         auto a = host().evaluate(on != 0 ? on : session, calc);
         EXPECT_EQ(a.error, 0) << moxhost::hostUtf8(calc) << ": " << moxhost::hostUtf8(a.errorText);
         return a.value;
     }
-    std::u16string eval(const std::u16string& calc, uint64_t on = 0) {
+    std::u16string eval(const std::u16string& calc, uint64_t on = 0)
+    {
         return moxhost::hostValueDisplayText(value(calc, on));
     }
     // What the session's kept rows read as: row count, column count, cell 0;0.
-    std::u16string kept(uint64_t on = 0) {
+    std::u16string kept(uint64_t on = 0)
+    {
         return eval(u"MoxSorvane_GetRecordDataRowCount", on) + u"|" + eval(u"MoxSorvane_GetRecordDataColumnCount", on) +
                u"|" + eval(u"MoxSorvane_GetRecordData(0; 0)", on);
     }
@@ -61,14 +67,17 @@ protected:
         std::u16string calc;
         std::u16string answer;
     };
-    void expectAnswers(const std::vector<Case>& cases) {
-        for (const Case& c : cases) EXPECT_EQ(eval(c.calc), c.answer) << moxhost::hostUtf8(c.calc);
+    void expectAnswers(const std::vector<Case>& cases)
+    {
+        for (const Case& c : cases)
+            EXPECT_EQ(eval(c.calc), c.answer) << moxhost::hostUtf8(c.calc);
     }
 };
 
 // Each separator pair through all three functions: one unit as given, more
 // units whole by way of the placeholders, every line break as one return.
-TEST_F(MoxSorvaneQueries, SeparatorsStandBetweenValuesAndRecords) {
+TEST_F(MoxSorvaneQueries, SeparatorsStandBetweenValuesAndRecords)
+{
     init();
     // People holds Ann, 41 and Bob, 7.
     struct Row {
@@ -101,19 +110,21 @@ TEST_F(MoxSorvaneQueries, SeparatorsStandBetweenValuesAndRecords) {
 
 // With a separator of several units, the placeholder inside the data is
 // replaced too; with one-unit separators it stays.
-TEST_F(MoxSorvaneQueries, APlaceholderInTheDataFollowsTheSeparators) {
+TEST_F(MoxSorvaneQueries, APlaceholderInTheDataFollowsTheSeparators)
+{
     init();
     moxhost::HostRows rows;
-    ASSERT_EQ(host().executeSQL(session, u"UPDATE People SET Name = 'a' + CHR(59136) + 'b' WHERE rowid = 1", u"", rows)
-                  .error,
-              0);
+    ASSERT_EQ(
+        host().executeSQL(session, u"UPDATE People SET Name = 'a' + CHR(59136) + 'b' WHERE rowid = 1", u"", rows).error,
+        0);
     const std::u16string sql = u"\"SELECT Name FROM People WHERE rowid = 1\"";
     EXPECT_EQ(eval(u"MoxSorvane_ExecuteSQL(" + sql + u"; \"--\")"), u"a--b");
     EXPECT_EQ(eval(u"MoxSorvane_ExecuteSQL(" + sql + u"; \"-\")"), u"a\uE700b");
     EXPECT_EQ(eval(u"MoxSorvane_ExecuteSQLEx(\"\"; " + sql + u"; 0; \"--\")"), u"a--b");
 }
 
-TEST_F(MoxSorvaneQueries, ParameterChecksComeFirst) {
+TEST_F(MoxSorvaneQueries, ParameterChecksComeFirst)
+{
     init();
     const std::u16string noSQL = u"ERROR: ExecuteSQL: You must specify the SQL to execute ('SQL' parameter).";
     const std::u16string noSQLEx = u"ERROR: ExecuteSQLEx: You must specify the SQL to execute ('SQL' parameter).";
@@ -143,15 +154,19 @@ TEST_F(MoxSorvaneQueries, ParameterChecksComeFirst) {
 
 // "?" values keep their host type on the way to the engine: what the INSERT
 // wrote is read back by the host itself.
-TEST_F(MoxSorvaneQueries, QuestionMarkValuesReachTheEngineWithTheirTypes) {
+TEST_F(MoxSorvaneQueries, QuestionMarkValuesReachTheEngineWithTheirTypes)
+{
     init();
-    EXPECT_EQ(eval(u"MoxSorvane_ExecuteSQLEx(\"Kinds\"; \"INSERT INTO Kinds (T, N, D, Ti, Ts, C) VALUES (?, ?, ?, ?, ?, ?)\"; "
-                   u"0; \"\"; \"\"; \"it's\"; 0.1; Date(12; 31; 2023); Time(23; 59; 58); "
-                   u"Timestamp(Date(1; 2; 2024); Time(3; 4; 5)); People::Photo)"),
-              u"");
+    EXPECT_EQ(
+        eval(
+            u"MoxSorvane_ExecuteSQLEx(\"Kinds\"; \"INSERT INTO Kinds (T, N, D, Ti, Ts, C) VALUES (?, ?, ?, ?, ?, ?)\"; "
+            u"0; \"\"; \"\"; \"it's\"; 0.1; Date(12; 31; 2023); Time(23; 59; 58); "
+            u"Timestamp(Date(1; 2; 2024); Time(3; 4; 5)); People::Photo)"),
+        u"");
     host().setCurrentFile(session, u"Kinds");
     moxhost::HostRows rows;
-    ASSERT_EQ(host().executeSQL(session, u"SELECT T, N, D, Ti, Ts, C FROM Kinds WHERE rowid = 2", u"Kinds", rows).error, 0);
+    ASSERT_EQ(host().executeSQL(session, u"SELECT T, N, D, Ti, Ts, C FROM Kinds WHERE rowid = 2", u"Kinds", rows).error,
+              0);
     ASSERT_EQ(rows.size(), 1u);
     ASSERT_EQ(rows[0].size(), 6u);
     EXPECT_EQ(rows[0][0].type, moxhost::ValueType::Text);
@@ -165,18 +180,19 @@ TEST_F(MoxSorvaneQueries, QuestionMarkValuesReachTheEngineWithTheirTypes) {
     EXPECT_EQ(rows[0][5].container.bytes, (std::vector<uint8_t>{1, 2, 3, 4}));
 }
 
-TEST_F(MoxSorvaneQueries, NumbersComeBackExactlyAsGiven) {
+TEST_F(MoxSorvaneQueries, NumbersComeBackExactlyAsGiven)
+{
     init();
     for (const char16_t* number : {u"12345678901234567", u"0.1", u"-9223372036854775808", u"3.1415926"}) {
         SCOPED_TRACE(moxhost::hostUtf8(number));
         const std::u16string n = number;
         EXPECT_EQ(eval(u"MoxSorvane_ExecuteSQL(\"SELECT " + n + u" FROM People WHERE rowid = 1\")"), n);
-        EXPECT_EQ(eval(u"MoxSorvane_ExecuteSQLEx(\"\"; \"SELECT ? FROM People WHERE rowid = 1\"; 0; \"\"; \"\"; " + n +
-                       u")"),
-                  n);
-        EXPECT_EQ(eval(u"MoxSorvane_ExecuteSQLEx(\"\"; \"SELECT ? FROM People WHERE rowid = 1\"; 1; \"\"; \"\"; " + n +
-                       u")"),
-                  u"");
+        EXPECT_EQ(
+            eval(u"MoxSorvane_ExecuteSQLEx(\"\"; \"SELECT ? FROM People WHERE rowid = 1\"; 0; \"\"; \"\"; " + n + u")"),
+            n);
+        EXPECT_EQ(
+            eval(u"MoxSorvane_ExecuteSQLEx(\"\"; \"SELECT ? FROM People WHERE rowid = 1\"; 1; \"\"; \"\"; " + n + u")"),
+            u"");
         const moxhost::HostValue read = value(u"MoxSorvane_GetRecordData(0; 0)");
         EXPECT_EQ(read.type, moxhost::ValueType::Number);
         EXPECT_EQ(read.number.digits, moxhost::hostUtf8(n));
@@ -185,7 +201,8 @@ TEST_F(MoxSorvaneQueries, NumbersComeBackExactlyAsGiven) {
 }
 
 // Each native type of a kept row comes back as that type.
-TEST_F(MoxSorvaneQueries, GetRecordDataAnswersEachValueInItsOwnType) {
+TEST_F(MoxSorvaneQueries, GetRecordDataAnswersEachValueInItsOwnType)
+{
     init();
     EXPECT_EQ(eval(u"MoxSorvane_ExecuteSQLEx(\"Kinds\"; \"SELECT T, N, D, Ti, Ts, C FROM Kinds\"; 1)"), u"");
     EXPECT_EQ(eval(u"MoxSorvane_GetRecordDataRowCount"), u"1");
@@ -203,7 +220,8 @@ TEST_F(MoxSorvaneQueries, GetRecordDataAnswersEachValueInItsOwnType) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.column);
-        const moxhost::HostValue v = value(u"MoxSorvane_GetRecordData(0; " + moxhost::hostUtf16(std::to_string(r.column)) + u")");
+        const moxhost::HostValue v =
+            value(u"MoxSorvane_GetRecordData(0; " + moxhost::hostUtf16(std::to_string(r.column)) + u")");
         EXPECT_EQ(v.type, r.type);
         EXPECT_EQ(moxhost::hostValueText(v), r.sqlText);
     }
@@ -214,7 +232,8 @@ TEST_F(MoxSorvaneQueries, GetRecordDataAnswersEachValueInItsOwnType) {
 
 // Beyond the rows, negative included, is the empty text; so is an index
 // beyond 32 bits, never the cell its low 32 bits name (4294967296 is 2^32).
-TEST_F(MoxSorvaneQueries, AnIndexOutsideTheRowsAnswersTheEmptyText) {
+TEST_F(MoxSorvaneQueries, AnIndexOutsideTheRowsAnswersTheEmptyText)
+{
     init();
     EXPECT_EQ(eval(u"MoxSorvane_ExecuteSQLEx(\"\"; \"SELECT Name, Age FROM People ORDER BY Name\"; 1)"), u"");
     EXPECT_EQ(eval(u"MoxSorvane_GetRecordData(1; 1)"), u"7");
@@ -229,7 +248,8 @@ TEST_F(MoxSorvaneQueries, AnIndexOutsideTheRowsAnswersTheEmptyText) {
 // Interface 51 (before host 11), 52 (row sets), 54 and 56 (the host's text
 // result): the same answers from 52 on; at 51 the gates and the host's own
 // error, a schema change included.
-TEST_F(MoxSorvaneQueries, AnswersByInterfaceVersion) {
+TEST_F(MoxSorvaneQueries, AnswersByInterfaceVersion)
+{
     const std::u16string notSupported =
         u"Error Executing SQL; FileMaker Error: Function referred to is not supported in this context (1225)";
     for (int16_t api : {51, 52, 54, 56}) {
@@ -240,28 +260,35 @@ TEST_F(MoxSorvaneQueries, AnswersByInterfaceVersion) {
         }
         init(api, u"Pro 11.0v1");
         const std::u16string select = u"MoxSorvane_ExecuteSQL(\"SELECT Name, Age FROM People ORDER BY Name\"; \" | \")";
-        const std::u16string create = u"MoxSorvane_ExecuteSQL(\"CREATE TABLE T" +
-                                      moxhost::hostUtf16(std::to_string(api)) + u" (A VARCHAR)\")";
+        const std::u16string create =
+            u"MoxSorvane_ExecuteSQL(\"CREATE TABLE T" + moxhost::hostUtf16(std::to_string(api)) + u" (A VARCHAR)\")";
         const std::u16string keep = u"MoxSorvane_ExecuteSQLEx(\"\"; \"SELECT Name FROM People\"; 1)";
-        const std::u16string findKeep = u"MoxSorvane_FindRecords(\"People\"; \"Age=7\"; \"Name\"; \"\"; \"\"; \"\"; 0; 0; 0; 1)";
+        const std::u16string findKeep =
+            u"MoxSorvane_FindRecords(\"People\"; \"Age=7\"; \"Name\"; \"\"; \"\"; \"\"; 0; 0; 0; 1)";
         if (api == 51) {
             expectAnswers({
                 {select, u"ERROR: ExecuteSQL: " + notSupported},
                 {create, u"ERROR: ExecuteSQL: " + notSupported},
                 {keep, u"ERROR: ExecuteSQLEx: This function is not available for this version of FileMaker Pro."},
-                {u"MoxSorvane_ExecuteSQLEx", u"ERROR: ExecuteSQLEx: This function is not available for this version of FileMaker Pro."},
-                {findKeep, u"ERROR: FindRecords: The UseRecordData option is not available for this version of FileMaker Pro."},
+                {u"MoxSorvane_ExecuteSQLEx",
+                 u"ERROR: ExecuteSQLEx: This function is not available for this version of FileMaker Pro."},
+                {findKeep,
+                 u"ERROR: FindRecords: The UseRecordData option is not available for this version of FileMaker Pro."},
                 {u"MoxSorvane_FindRecords(\"People\"; \"Age=41\"; \"Name¶Age\")",
                  u"ERROR: FindRecords: Error Finding Records: " + notSupported},
-                {u"MoxSorvane_GetRecordData(0; 0)", u"ERROR: GetRecordData: This function is not available for this version of FileMaker Pro."},
-                {u"MoxSorvane_GetRecordDataRowCount", u"ERROR: GetRecordDataRowCount: This function is not available for this version of FileMaker Pro."},
-                {u"MoxSorvane_GetRecordDataColumnCount", u"ERROR: GetRecordDataColumnCount: This function is not available for this version of FileMaker Pro."},
+                {u"MoxSorvane_GetRecordData(0; 0)",
+                 u"ERROR: GetRecordData: This function is not available for this version of FileMaker Pro."},
+                {u"MoxSorvane_GetRecordDataRowCount",
+                 u"ERROR: GetRecordDataRowCount: This function is not available for this version of FileMaker Pro."},
+                {u"MoxSorvane_GetRecordDataColumnCount",
+                 u"ERROR: GetRecordDataColumnCount: This function is not available for this version of FileMaker Pro."},
             });
         } else {
             expectAnswers({
                 {select, u"Ann | 41\rBob | 7"},
                 {create, u"SQL Queued."},
-                {u"MoxSorvane_ExecuteSQLEx(\"\"; \"SELECT Name FROM People WHERE Age < ?\"; 0; \"\"; \"\"; 10)", u"Bob"},
+                {u"MoxSorvane_ExecuteSQLEx(\"\"; \"SELECT Name FROM People WHERE Age < ?\"; 0; \"\"; \"\"; 10)",
+                 u"Bob"},
                 {u"MoxSorvane_GetRecordData(0; 0)", kNoRows},
                 {keep, u""},
                 {u"MoxSorvane_GetRecordDataRowCount", u"2"},
@@ -277,7 +304,8 @@ TEST_F(MoxSorvaneQueries, AnswersByInterfaceVersion) {
 
 // However a keep-path run ends, it never leaves an earlier run's rows to be
 // read as its own.
-TEST_F(MoxSorvaneQueries, AFailedKeepRunLeavesNothingToRead) {
+TEST_F(MoxSorvaneQueries, AFailedKeepRunLeavesNothingToRead)
+{
     init();
     const std::u16string good = u"MoxSorvane_ExecuteSQLEx(\"\"; \"SELECT Name, Age FROM People ORDER BY Name\"; 1)";
     struct Row {
@@ -324,7 +352,8 @@ TEST_F(MoxSorvaneQueries, AFailedKeepRunLeavesNothingToRead) {
     EXPECT_EQ(kept(), u"2|2|Ann");
 }
 
-TEST_F(MoxSorvaneQueries, EachSessionKeepsItsOwnRows) {
+TEST_F(MoxSorvaneQueries, EachSessionKeepsItsOwnRows)
+{
     init();
     const uint64_t other = host().createSession(u"Other");
     ASSERT_NE(other, 0u);
@@ -343,21 +372,25 @@ TEST_F(MoxSorvaneQueries, EachSessionKeepsItsOwnRows) {
 // The host may call back into the plug-in while it runs the statement: the
 // session's rows are not locked meanwhile, and the call sees the rows kept
 // so far.
-TEST_F(MoxSorvaneQueries, ACallBackDuringAKeepRunDoesNotWaitForIt) {
+TEST_F(MoxSorvaneQueries, ACallBackDuringAKeepRunDoesNotWaitForIt)
+{
     init();
     ASSERT_EQ(eval(u"MoxSorvane_ExecuteSQLEx(\"\"; \"SELECT Name FROM People\"; 1)"), u"");
     std::vector<std::u16string> seen;
     host().onCall("FM_ExprEnv_ExecuteFileSQL", [&] { seen.push_back(kept()); });
-    EXPECT_EQ(eval(u"MoxSorvane_FindRecords(\"People\"; \"Age=41\"; \"Name¶Age¶Born\"; \"\"; \"\"; \"\"; 0; 0; 0; 1)"), u"");
+    EXPECT_EQ(eval(u"MoxSorvane_FindRecords(\"People\"; \"Age=41\"; \"Name¶Age¶Born\"; \"\"; \"\"; \"\"; 0; 0; 0; 1)"),
+              u"");
     host().onCall("FM_ExprEnv_ExecuteFileSQL", {});
     ASSERT_FALSE(seen.empty());
-    for (const std::u16string& s : seen) EXPECT_EQ(s, u"2|1|Ann");
+    for (const std::u16string& s : seen)
+        EXPECT_EQ(s, u"2|1|Ann");
     EXPECT_EQ(kept(), u"1|3|Ann");
 }
 
 // Two threads of one session share its entry: a read never meets a half
 // replaced row set, only the whole of one run or the other.
-TEST_F(MoxSorvaneQueries, ReadsOnOneSessionSeeOneWholeRunWhileAnotherThreadKeepsRows) {
+TEST_F(MoxSorvaneQueries, ReadsOnOneSessionSeeOneWholeRunWhileAnotherThreadKeepsRows)
+{
     init();
     const std::u16string twoRows = u"MoxSorvane_ExecuteSQLEx(\"\"; \"SELECT Name FROM People ORDER BY Name\"; 1)";
     const std::u16string oneRow = u"MoxSorvane_ExecuteSQLEx(\"\"; \"SELECT Name, Age FROM People WHERE Age = 7\"; 1)";
@@ -367,14 +400,20 @@ TEST_F(MoxSorvaneQueries, ReadsOnOneSessionSeeOneWholeRunWhileAnotherThreadKeeps
     std::thread reader([&] {
         while (!done.load()) {
             // Ann of the first run, or Bob of the second.
-            const std::u16string first = moxhost::hostValueDisplayText(host().evaluate(session, u"MoxSorvane_GetRecordData(0; 0)").value);
+            const std::u16string first =
+                moxhost::hostValueDisplayText(host().evaluate(session, u"MoxSorvane_GetRecordData(0; 0)").value);
             // Bob of the first run, or nothing.
-            const std::u16string second = moxhost::hostValueDisplayText(host().evaluate(session, u"MoxSorvane_GetRecordData(1; 0)").value);
+            const std::u16string second =
+                moxhost::hostValueDisplayText(host().evaluate(session, u"MoxSorvane_GetRecordData(1; 0)").value);
             // Nothing, or Bob's age of the second.
-            const std::u16string age = moxhost::hostValueDisplayText(host().evaluate(session, u"MoxSorvane_GetRecordData(0; 1)").value);
-            if (first != u"Ann" && first != u"Bob") unexpected.push_back(first);
-            if (second != u"Bob" && second != u"") unexpected.push_back(second);
-            if (age != u"" && age != u"7") unexpected.push_back(age);
+            const std::u16string age =
+                moxhost::hostValueDisplayText(host().evaluate(session, u"MoxSorvane_GetRecordData(0; 1)").value);
+            if (first != u"Ann" && first != u"Bob")
+                unexpected.push_back(first);
+            if (second != u"Bob" && second != u"")
+                unexpected.push_back(second);
+            if (age != u"" && age != u"7")
+                unexpected.push_back(age);
         }
     });
     for (int i = 0; i < 100; ++i) {
@@ -387,7 +426,8 @@ TEST_F(MoxSorvaneQueries, ReadsOnOneSessionSeeOneWholeRunWhileAnotherThreadKeeps
 
 // The find-criteria language against the sample solution (Contacts: Ann
 // Archer of Boston, Bob O'Brien of Bern, Chloé Dubois of Lyon).
-TEST_F(MoxSorvaneQueries, FindRecordsCriteriaOnTheSampleData) {
+TEST_F(MoxSorvaneQueries, FindRecordsCriteriaOnTheSampleData)
+{
     host().closeAllFiles();
     std::u16string error;
     ASSERT_TRUE(host().openSolution(MOX_SAMPLE_SOLUTION, error)) << moxhost::hostUtf8(error);
@@ -396,7 +436,7 @@ TEST_F(MoxSorvaneQueries, FindRecordsCriteriaOnTheSampleData) {
     init();
     struct Row {
         std::u16string criteria;
-        std::u16string answer;   // the names found, by ContactID
+        std::u16string answer;  // the names found, by ContactID
         std::u16string caseSensitive = u"0";
     } rows[] = {
         {u"City=Boston", u"Ann Archer"},
@@ -419,15 +459,16 @@ TEST_F(MoxSorvaneQueries, FindRecordsCriteriaOnTheSampleData) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(moxhost::hostUtf8(r.criteria) + " case " + moxhost::hostUtf8(r.caseSensitive));
-        const std::u16string args = u"\"" + r.criteria + u"\"; \"Name\"; \"ContactID=ASC\"; \"\"; \"\"; 0; 0; " +
-                                    r.caseSensitive;
+        const std::u16string args =
+            u"\"" + r.criteria + u"\"; \"Name\"; \"ContactID=ASC\"; \"\"; \"\"; 0; 0; " + r.caseSensitive;
         EXPECT_EQ(eval(u"MoxSorvane_FindRecords(\"Contacts\"; " + args + u")"), r.answer);
         // The keep path finds the same records.
         EXPECT_EQ(eval(u"MoxSorvane_FindRecords(\"Contacts\"; " + args + u"; 1)"), u"");
         std::u16string names;
         const int count = std::stoi(moxhost::hostUtf8(eval(u"MoxSorvane_GetRecordDataRowCount")));
         for (int i = 0; i < count; ++i)
-            names += (i ? u"\r" : u"") + eval(u"MoxSorvane_GetRecordData(" + moxhost::hostUtf16(std::to_string(i)) + u"; 0)");
+            names += (i ? u"\r" : u"") +
+                     eval(u"MoxSorvane_GetRecordData(" + moxhost::hostUtf16(std::to_string(i)) + u"; 0)");
         EXPECT_EQ(names, r.answer);
     }
     // The layout's table occurrence by default, rowid and a sort order.

@@ -40,10 +40,12 @@ using Rows = std::map<std::u16string, std::u16string>;  // rowid -> its cells
 
 class RecordFunctions : public hosttest::HostFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HostFixture::SetUp();
         std::u16string error;
-        ASSERT_NE(host().addFileFromText(kStore, u"Store", u"/data/Store.fmp12", error), 0u) << moxhost::hostUtf8(error);
+        ASSERT_NE(host().addFileFromText(kStore, u"Store", u"/data/Store.fmp12", error), 0u)
+            << moxhost::hostUtf8(error);
         std::error_code ec;
         fs::remove_all(fs::path(MOX_TEST_PREFS_DIR), ec);
         std::string loadError;
@@ -51,7 +53,8 @@ protected:
         ASSERT_EQ(host().sendInit(), 56);
     }
 
-    moxhost::HostAnswer call(const std::u16string& calc) {
+    moxhost::HostAnswer call(const std::u16string& calc)
+    {
         auto a = host().evaluate(session, calc);
         EXPECT_EQ(a.error, 0) << moxhost::hostUtf8(calc) << ": " << moxhost::hostUtf8(a.errorText);
         return a;
@@ -60,20 +63,25 @@ protected:
 
     // Every record of a table, each cell in its display text and containers
     // as their bytes in hex.
-    Rows rowsOf(const std::u16string& table, const std::u16string& file = u"") {
+    Rows rowsOf(const std::u16string& table, const std::u16string& file = u"")
+    {
         moxhost::HostRows rows;
-        const moxhost::HostAnswer a = host().executeSQL(session, u"SELECT rowid, * FROM \"" + table + u"\"", file, rows);
+        const moxhost::HostAnswer a =
+            host().executeSQL(session, u"SELECT rowid, * FROM \"" + table + u"\"", file, rows);
         EXPECT_EQ(a.error, 0) << moxhost::hostUtf8(a.errorText);
         Rows out;
         for (const moxhost::HostRow& row : rows) {
             std::u16string cells;
-            for (size_t i = 1; i < row.size(); ++i) cells += u"|" + cellText(row[i]);
+            for (size_t i = 1; i < row.size(); ++i)
+                cells += u"|" + cellText(row[i]);
             out[moxhost::hostValueDisplayText(row[0])] = cells;
         }
         return out;
     }
-    static std::u16string cellText(const moxhost::HostValue& v) {
-        if (v.type != moxhost::ValueType::Container) return moxhost::hostValueDisplayText(v);
+    static std::u16string cellText(const moxhost::HostValue& v)
+    {
+        if (v.type != moxhost::ValueType::Container)
+            return moxhost::hostValueDisplayText(v);
         static const char digits[] = "0123456789ABCDEF";
         std::u16string hex = u"x";
         for (uint8_t b : v.container.bytes) {
@@ -86,35 +94,44 @@ protected:
     Rows items() { return rowsOf(u"Items", u"Store"); }
 
     // The record `id` of `before` with cell `column` (1-based, after rowid) set to `value`.
-    static Rows with(Rows before, const std::u16string& id, size_t column, const std::u16string& value) {
+    static Rows with(Rows before, const std::u16string& id, size_t column, const std::u16string& value)
+    {
         std::u16string& cells = before.at(id);
         size_t start = 0;
-        for (size_t i = 0; i < column; ++i) start = cells.find(u'|', start) + 1;
+        for (size_t i = 0; i < column; ++i)
+            start = cells.find(u'|', start) + 1;
         const size_t end = cells.find(u'|', start);
         cells.replace(start, end == std::u16string::npos ? std::u16string::npos : end - start, value);
         return before;
     }
-    static std::u16string cell(const Rows& rows, const std::u16string& id, size_t column) {
+    static std::u16string cell(const Rows& rows, const std::u16string& id, size_t column)
+    {
         const std::u16string& cells = rows.at(id);
         size_t start = 0;
-        for (size_t i = 0; i < column; ++i) start = cells.find(u'|', start) + 1;
+        for (size_t i = 0; i < column; ++i)
+            start = cells.find(u'|', start) + 1;
         return cells.substr(start, cells.find(u'|', start) - start);
     }
-    static Rows without(Rows before, const std::u16string& id) {
+    static Rows without(Rows before, const std::u16string& id)
+    {
         before.erase(id);
         return before;
     }
 
     // The SQL texts the plug-in sent since the record was cleared.
-    std::vector<std::u16string> sentSQL() {
+    std::vector<std::u16string> sentSQL()
+    {
         std::vector<std::u16string> out;
         for (const moxhost::RecordEntry& e : host().record())
-            if (e.kind == moxhost::RecordEntry::Kind::SQL) out.push_back(e.text);
+            if (e.kind == moxhost::RecordEntry::Kind::SQL)
+                out.push_back(e.text);
         return out;
     }
-    bool sent(const std::u16string& piece) {
+    bool sent(const std::u16string& piece)
+    {
         for (const std::u16string& sql : sentSQL())
-            if (sql.find(piece) != std::u16string::npos) return true;
+            if (sql.find(piece) != std::u16string::npos)
+                return true;
         return false;
     }
 
@@ -128,7 +145,8 @@ const std::u16string kTOText = u"You must specify the name of the table occurren
 
 // Each function's texts, the earlier check winning where two fail; none of
 // these calls changes anything.
-TEST_F(RecordFunctions, FailureTextsComeInTheOrderOfTheChecksAndChangeNothing) {
+TEST_F(RecordFunctions, FailureTextsComeInTheOrderOfTheChecksAndChangeNothing)
+{
     const Rows peopleBefore = people(), itemsBefore = items();
     const std::vector<Case> cases = {
         // AddRecord: TOName, FieldValues present, parsed, named, then the SQL layer.
@@ -140,7 +158,8 @@ TEST_F(RecordFunctions, FailureTextsComeInTheOrderOfTheChecksAndChangeNothing) {
          u"ERROR: AddRecord: There was an error parsing the FieldValues parameter: "},
         {u"MoxSorvane_AddRecord(\"People\"; \"Boston\")",
          u"ERROR: AddRecord: You must specify the field values for the new record ('FieldValues' parameter)."},
-        {u"MoxSorvane_AddRecord(\"Nobody\"; \"Name=a\")", u"ERROR: AddRecord: A Table named \"Nobody\" does not exist."},
+        {u"MoxSorvane_AddRecord(\"Nobody\"; \"Name=a\")",
+         u"ERROR: AddRecord: A Table named \"Nobody\" does not exist."},
         {u"MoxSorvane_AddRecord(\"People\"; \"Nope=a\")",
          u"ERROR: AddRecord: A Field named \"Nope\" does not exist in \"People\"."},
         {u"MoxSorvane_AddRecord(\"   \"; \"Name=a\")",
@@ -208,8 +227,10 @@ TEST_F(RecordFunctions, FailureTextsComeInTheOrderOfTheChecksAndChangeNothing) {
          u"ERROR: RemoveRecordByID: " + kTOText + u"to remove the record from ('TOName' parameter)."},
         {u"MoxSorvane_RemoveRecordByID(\"People\")",
          u"ERROR: RemoveRecordByID: You must specify the FileMaker Internal Record ID of the record to remove ('FMRecID' parameter)."},
-        {u"MoxSorvane_RemoveRecordByID(\"People\"; 9)", u"ERROR: RemoveRecordByID: A Record with the ID 9 does not exist."},
-        {u"MoxSorvane_RemoveRecordByID(\"Nobody\"; 1)", u"ERROR: RemoveRecordByID: A Table named \"Nobody\" does not exist."},
+        {u"MoxSorvane_RemoveRecordByID(\"People\"; 9)",
+         u"ERROR: RemoveRecordByID: A Record with the ID 9 does not exist."},
+        {u"MoxSorvane_RemoveRecordByID(\"Nobody\"; 1)",
+         u"ERROR: RemoveRecordByID: A Table named \"Nobody\" does not exist."},
         // GetFieldValueByID: TOName, FieldName, FMRecID, table, field, record.
         {u"MoxSorvane_GetFieldValueByID(\"Store.\")",
          u"ERROR: GetFieldValueByID: " + kTOText + u"that contains the field to get ('TOName' parameter)."},
@@ -247,7 +268,8 @@ TEST_F(RecordFunctions, FailureTextsComeInTheOrderOfTheChecksAndChangeNothing) {
          u"ERROR: RemoveRecordByFind: You must specify the criteria for the find ('FindCriteria' parameter)."},
         {u"MoxSorvane_RemoveRecordByFind(\"People\"; \"Name=a\" & ¶ & \"Name=b\")",
          u"ERROR: RemoveRecordByFind: There was an error parsing the FindCriteria parameter: "},
-        {u"MoxSorvane_RemoveRecordByFind(\"People\"; \"Name=Zed\")", u"ERROR: RemoveRecordByFind: No Records Found to Remove"},
+        {u"MoxSorvane_RemoveRecordByFind(\"People\"; \"Name=Zed\")",
+         u"ERROR: RemoveRecordByFind: No Records Found to Remove"},
         {u"MoxSorvane_RemoveRecordByFind(\"Nobody\"; \"Name=Ann\")",
          u"ERROR: RemoveRecordByFind: A Table named \"Nobody\" does not exist."},
     };
@@ -255,7 +277,8 @@ TEST_F(RecordFunctions, FailureTextsComeInTheOrderOfTheChecksAndChangeNothing) {
         const std::u16string answer = eval(c.calc);
         // A text that ends in a colon is followed by the lower layer's reason.
         if (!c.answer.empty() && c.answer.back() == u' ')
-            EXPECT_EQ(answer.rfind(c.answer, 0), 0u) << moxhost::hostUtf8(c.calc) << " -> " << moxhost::hostUtf8(answer);
+            EXPECT_EQ(answer.rfind(c.answer, 0), 0u)
+                << moxhost::hostUtf8(c.calc) << " -> " << moxhost::hostUtf8(answer);
         else
             EXPECT_EQ(answer, c.answer) << moxhost::hostUtf8(c.calc);
     }
@@ -265,15 +288,18 @@ TEST_F(RecordFunctions, FailureTextsComeInTheOrderOfTheChecksAndChangeNothing) {
 
 // Record IDs are read whole: none of 0, -1, 2^31 and 2^32 + 1 names a record
 // to update or remove (2^32 + 1 once acted on record 1).
-TEST_F(RecordFunctions, RecordIDsOutsideOneTo2147483647UpdateAndRemoveNothing) {
+TEST_F(RecordFunctions, RecordIDsOutsideOneTo2147483647UpdateAndRemoveNothing)
+{
     const Rows before = people();
     for (const char16_t* id : {u"0", u"-1", u"2147483648", u"4294967297"}) {
         SCOPED_TRACE(moxhost::hostUtf8(id));
         const std::u16string i = id;
-        EXPECT_EQ(eval(u"MoxSorvane_UpdateRecordByID(\"People\"; " + i + u"; \"Name=Zed\"; 0; 1; 1)"),
-                  u"ERROR: UpdateRecordByID: You must specify the FileMaker Internal Record ID of the record to update ('FMRecID' parameter).");
-        EXPECT_EQ(eval(u"MoxSorvane_RemoveRecordByID(\"People\"; " + i + u"; 0; 1; 1)"),
-                  u"ERROR: RemoveRecordByID: You must specify the FileMaker Internal Record ID of the record to remove ('FMRecID' parameter).");
+        EXPECT_EQ(
+            eval(u"MoxSorvane_UpdateRecordByID(\"People\"; " + i + u"; \"Name=Zed\"; 0; 1; 1)"),
+            u"ERROR: UpdateRecordByID: You must specify the FileMaker Internal Record ID of the record to update ('FMRecID' parameter).");
+        EXPECT_EQ(
+            eval(u"MoxSorvane_RemoveRecordByID(\"People\"; " + i + u"; 0; 1; 1)"),
+            u"ERROR: RemoveRecordByID: You must specify the FileMaker Internal Record ID of the record to remove ('FMRecID' parameter).");
     }
     EXPECT_EQ(people(), before);
     // The top of the range still names a record: there is none of it.
@@ -282,13 +308,15 @@ TEST_F(RecordFunctions, RecordIDsOutsideOneTo2147483647UpdateAndRemoveNothing) {
     EXPECT_EQ(eval(u"MoxSorvane_UpdateRecordByID(\"People\"; 2.9; \"Name=Bobby\")"),
               u"The record with the FM Record ID 2 was updated in \"People\".");
     EXPECT_EQ(people(), with(before, u"2", 1, u"Bobby"));
-    EXPECT_EQ(eval(u"MoxSorvane_RemoveRecordByID(\"\"; 2)"), u"The record with the FM Record ID 2 was removed from \"People\".");
+    EXPECT_EQ(eval(u"MoxSorvane_RemoveRecordByID(\"\"; 2)"),
+              u"The record with the FM Record ID 2 was removed from \"People\".");
     EXPECT_EQ(people(), without(with(before, u"2", 1, u"Bobby"), u"2"));
 }
 
 // For the two that default to the current record (Ann, record 1), 0 and -1
 // take it; above 2147483647 there is no default, only the FMRecID text.
-TEST_F(RecordFunctions, RecordIDsOfTheFieldValueFunctionsDefaultOnlyBelowOne) {
+TEST_F(RecordFunctions, RecordIDsOfTheFieldValueFunctionsDefaultOnlyBelowOne)
+{
     const Rows before = people();
     const std::u16string getText =
         u"ERROR: GetFieldValueByID: You must specify the FileMaker Internal Record ID of the record that contains the field to get ('FMRecID' parameter).";
@@ -306,7 +334,8 @@ TEST_F(RecordFunctions, RecordIDsOfTheFieldValueFunctionsDefaultOnlyBelowOne) {
         SCOPED_TRACE(moxhost::hostUtf8(id));
         const std::u16string i = id;
         EXPECT_EQ(eval(u"MoxSorvane_GetFieldValueByID(\"people\"; \"Name\"; " + i + u")"), u"Ann");
-        EXPECT_EQ(eval(u"MoxSorvane_SetFieldValueByID(\"People\"; \"Age\"; " + i + u"; " + i + u")"), u"Field updated.");
+        EXPECT_EQ(eval(u"MoxSorvane_SetFieldValueByID(\"People\"; \"Age\"; " + i + u"; " + i + u")"),
+                  u"Field updated.");
         EXPECT_EQ(people(), with(before, u"1", 2, i));
     }
     EXPECT_EQ(eval(u"MoxSorvane_GetFieldValueByID(\"People\"; \"Name\"; 2)"), u"Bob");
@@ -314,18 +343,15 @@ TEST_F(RecordFunctions, RecordIDsOfTheFieldValueFunctionsDefaultOnlyBelowOne) {
 
 // A value is stored as the host gave it: no pair of quotes stripped, a lone
 // quote kept, blanks and a trailing return kept; both setters alike.
-TEST_F(RecordFunctions, SetValuesAreStoredExactlyAsGiven) {
+TEST_F(RecordFunctions, SetValuesAreStoredExactlyAsGiven)
+{
     const Rows before = people();
     const struct {
         const char16_t* value;  // as written in the calculation
         std::u16string stored;
     } values[] = {
-        {u"\"\\\"Hello\\\"\"", u"\"Hello\""},
-        {u"\"'\"", u"'"},
-        {u"\"'abc'\"", u"'abc'"},
-        {u"\" abc \"", u" abc "},
-        {u"\"two\" & ¶", u"two\r"},
-        {u"\"\"", u""},
+        {u"\"\\\"Hello\\\"\"", u"\"Hello\""}, {u"\"'\"", u"'"}, {u"\"'abc'\"", u"'abc'"}, {u"\" abc \"", u" abc "},
+        {u"\"two\" & ¶", u"two\r"},           {u"\"\"", u""},
     };
     for (const auto& v : values) {
         SCOPED_TRACE(moxhost::hostUtf8(v.value));
@@ -345,7 +371,8 @@ TEST_F(RecordFunctions, SetValuesAreStoredExactlyAsGiven) {
 }
 
 // "<CR>" in FieldValues is a return wherever it stands, also at the end.
-TEST_F(RecordFunctions, FieldValuesKeepAReturnAtTheEndOfAValue) {
+TEST_F(RecordFunctions, FieldValuesKeepAReturnAtTheEndOfAValue)
+{
     const Rows before = people();
     EXPECT_EQ(eval(u"MoxSorvane_UpdateRecordByFind(\"People\"; \"Name=Bob\"; \"Name=Bob<CR>\")"),
               u"A record was updated in \"People\".");
@@ -356,7 +383,8 @@ TEST_F(RecordFunctions, FieldValuesKeepAReturnAtTheEndOfAValue) {
     EXPECT_EQ(eval(u"MoxSorvane_UpdateRecordByID(\"People\"; 2; \"Name=<CR>b<CR>\")"),
               u"The record with the FM Record ID 2 was updated in \"People\".");
     EXPECT_EQ(people(), with(before, u"2", 1, u"\rb\r"));
-    EXPECT_EQ(eval(u"MoxSorvane_AddRecord(\"People\"; \"Name=Cy<CR>\" & ¶ & \"Age=3\")"), u"A record was added to \"People\".");
+    EXPECT_EQ(eval(u"MoxSorvane_AddRecord(\"People\"; \"Name=Cy<CR>\" & ¶ & \"Age=3\")"),
+              u"A record was added to \"People\".");
     Rows after = with(before, u"2", 1, u"\rb\r");
     after[u"3"] = u"|Cy\r|3||";
     EXPECT_EQ(people(), after);
@@ -364,7 +392,8 @@ TEST_F(RecordFunctions, FieldValuesKeepAReturnAtTheEndOfAValue) {
 
 // A field name is trimmed and quoted, never held to the rule of variable
 // names: "a;b" is a field like any other, on both setters.
-TEST_F(RecordFunctions, AFieldNameHoldingASemicolonIsSet) {
+TEST_F(RecordFunctions, AFieldNameHoldingASemicolonIsSet)
+{
     const Rows before = items();
     EXPECT_EQ(eval(u"MoxSorvane_SetFieldValueByID(\"Store.Items\"; \" a;b \"; \"new\"; 2)"), u"Field updated.");
     EXPECT_EQ(items(), with(before, u"2", 2, u"new"));
@@ -372,12 +401,14 @@ TEST_F(RecordFunctions, AFieldNameHoldingASemicolonIsSet) {
               u"Field updated.");
     EXPECT_EQ(items(), with(with(before, u"2", 2, u"new"), u"1", 2, u"newer"));
     for (const moxhost::RecordEntry& e : host().record())
-        if (e.kind == moxhost::RecordEntry::Kind::SQL) EXPECT_EQ(e.text.find(u"SET  WHERE"), std::u16string::npos);
+        if (e.kind == moxhost::RecordEntry::Kind::SQL)
+            EXPECT_EQ(e.text.find(u"SET  WHERE"), std::u16string::npos);
 }
 
 // Dates, times, timestamps and numbers reach the statement in their SQL
 // keyword forms and exact digits, never as text in the host's own format.
-TEST_F(RecordFunctions, TypedValuesReachTheStatementAsTypedLiterals) {
+TEST_F(RecordFunctions, TypedValuesReachTheStatementAsTypedLiterals)
+{
     const Rows before = items();
     host().clearRecord();
     const Case sets[] = {
@@ -405,17 +436,20 @@ TEST_F(RecordFunctions, TypedValuesReachTheStatementAsTypedLiterals) {
 
 // Criteria must name a field: empty, a bare value ("Boston") or blank lines
 // are refused before anything is found, changed or removed.
-TEST_F(RecordFunctions, CriteriaWithoutAFieldNameAreRefused) {
+TEST_F(RecordFunctions, CriteriaWithoutAFieldNameAreRefused)
+{
     const Rows before = people();
     const std::u16string criteria[] = {u"\"\"", u"\"Boston\"", u"¶ & \"  \" & ¶", u"\"Boston\" & ¶ & \"Bern\""};
     for (const std::u16string& c : criteria) {
         SCOPED_TRACE(moxhost::hostUtf8(c));
         EXPECT_EQ(eval(u"MoxSorvane_UpdateRecordByFind(\"People\"; " + c + u"; \"Name=Zed\"; 1)"),
                   u"ERROR: UpdateRecordByFind: You must specify the criteria for the find ('FindCriteria' parameter).");
-        EXPECT_EQ(eval(u"MoxSorvane_SetFieldValueByFind(\"People\"; \"Name\"; \"Zed\"; " + c + u")"),
-                  u"ERROR: SetFieldValueByFind: You must specify the criteria for the find ('FindCriteria' parameter).");
-        EXPECT_EQ(eval(u"MoxSorvane_SetFieldValueByFind(\"People\"; \"Photo\"; People::Photo; " + c + u")"),
-                  u"ERROR: SetFieldValueByFind: You must specify the criteria for the find ('FindCriteria' parameter).");
+        EXPECT_EQ(
+            eval(u"MoxSorvane_SetFieldValueByFind(\"People\"; \"Name\"; \"Zed\"; " + c + u")"),
+            u"ERROR: SetFieldValueByFind: You must specify the criteria for the find ('FindCriteria' parameter).");
+        EXPECT_EQ(
+            eval(u"MoxSorvane_SetFieldValueByFind(\"People\"; \"Photo\"; People::Photo; " + c + u")"),
+            u"ERROR: SetFieldValueByFind: You must specify the criteria for the find ('FindCriteria' parameter).");
         EXPECT_EQ(eval(u"MoxSorvane_RemoveRecordByFind(\"People\"; " + c + u"; 1)"),
                   u"ERROR: RemoveRecordByFind: You must specify the criteria for the find ('FindCriteria' parameter).");
     }
@@ -423,7 +457,8 @@ TEST_F(RecordFunctions, CriteriaWithoutAFieldNameAreRefused) {
 }
 
 // Several criteria lines all hold; several values of one field, any of them.
-TEST_F(RecordFunctions, SeveralCriteriaLinesFindTheRecordsAllOfThemMatch) {
+TEST_F(RecordFunctions, SeveralCriteriaLinesFindTheRecordsAllOfThemMatch)
+{
     const Rows before = items();
     EXPECT_EQ(eval(u"MoxSorvane_GetFieldValueByFind(\"Store.Items\"; \"a;b\"; \"Label=two\" & ¶ & \"Price=3\")"), u"z");
     EXPECT_EQ(eval(u"MoxSorvane_GetFieldValueByFind(\"Store.Items\"; \"a;b\"; \"Label=one<CR>two\")"), u"x\ry\rz");
@@ -437,7 +472,8 @@ TEST_F(RecordFunctions, SeveralCriteriaLinesFindTheRecordsAllOfThemMatch) {
 
 // Without "all matches" the first record found is the lowest record ID; the
 // others found stay as they were.
-TEST_F(RecordFunctions, OnlyTheFirstRecordFoundChanges) {
+TEST_F(RecordFunctions, OnlyTheFirstRecordFoundChanges)
+{
     const Rows before = items();
     EXPECT_EQ(eval(u"MoxSorvane_UpdateRecordByFind(\"Store.Items\"; \"Label=two\"; \"Price=20\")"),
               u"A record was updated in \"Items\".");
@@ -451,13 +487,15 @@ TEST_F(RecordFunctions, OnlyTheFirstRecordFoundChanges) {
               u"One or more records were updated in \"Items\".");
     after = with(with(after, u"2", 3, u"9"), u"3", 3, u"9");
     EXPECT_EQ(items(), after);
-    EXPECT_EQ(eval(u"MoxSorvane_RemoveRecordByFind(\"Store.Items\"; \"Label=two\")"), u"A record was removed from \"Items\".");
+    EXPECT_EQ(eval(u"MoxSorvane_RemoveRecordByFind(\"Store.Items\"; \"Label=two\")"),
+              u"A record was removed from \"Items\".");
     EXPECT_EQ(items(), without(after, u"2"));
 }
 
 // A field named rowid hides the record ID from SQL: what the find answers
 // then is no record ID, and goes into no statement.
-TEST_F(RecordFunctions, AFoundIDThatIsNoRecordIDSetsNoContainer) {
+TEST_F(RecordFunctions, AFoundIDThatIsNoRecordIDSetsNoContainer)
+{
     host().clearRecord();
     const Case cases[] = {
         {u"one", u"ERROR: SetFieldValueByFind: No records found to update. (2)"},
@@ -467,9 +505,9 @@ TEST_F(RecordFunctions, AFoundIDThatIsNoRecordIDSetsNoContainer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(moxhost::hostUtf8(c.calc));
-        EXPECT_EQ(eval(u"MoxSorvane_SetFieldValueByFind(\"Store.Odd\"; \"Pic\"; People::Photo; \"Label=" + c.calc +
-                       u"\")"),
-                  c.answer);
+        EXPECT_EQ(
+            eval(u"MoxSorvane_SetFieldValueByFind(\"Store.Odd\"; \"Pic\"; People::Photo; \"Label=" + c.calc + u"\")"),
+            c.answer);
     }
     EXPECT_FALSE(sent(u"update "));
     moxhost::HostRows rows;
@@ -478,7 +516,8 @@ TEST_F(RecordFunctions, AFoundIDThatIsNoRecordIDSetsNoContainer) {
 }
 
 // AddRecord adds the record the lines describe, and none when no line names a field.
-TEST_F(RecordFunctions, AddRecordAddsOneRecordOrNone) {
+TEST_F(RecordFunctions, AddRecordAddsOneRecordOrNone)
+{
     const Rows before = people();
     EXPECT_EQ(eval(u"MoxSorvane_AddRecord(\"People\"; \"Boston\" & ¶ & \"Bern\")"),
               u"ERROR: AddRecord: You must specify the field values for the new record ('FieldValues' parameter).");
@@ -492,11 +531,12 @@ TEST_F(RecordFunctions, AddRecordAddsOneRecordOrNone) {
 
 // A container comes back as the host's own container and goes in as one,
 // by ID and by find; the field name trimmed on both.
-TEST_F(RecordFunctions, AContainerIsReadAndSetByIDAndByFind) {
+TEST_F(RecordFunctions, AContainerIsReadAndSetByIDAndByFind)
+{
     const Rows before = people();
-    for (const char16_t* calc : {u"MoxSorvane_GetFieldValueByID(\"People\"; \" Photo \"; 1)",
-                                 u"MoxSorvane_GetFieldValueByID(\"\"; \"Photo\")",
-                                 u"MoxSorvane_GetFieldValueByFind(\"People\"; \"Photo\"; \"Name=Ann\")"}) {
+    for (const char16_t* calc :
+         {u"MoxSorvane_GetFieldValueByID(\"People\"; \" Photo \"; 1)", u"MoxSorvane_GetFieldValueByID(\"\"; \"Photo\")",
+          u"MoxSorvane_GetFieldValueByFind(\"People\"; \"Photo\"; \"Name=Ann\")"}) {
         SCOPED_TRACE(moxhost::hostUtf8(calc));
         const moxhost::HostAnswer a = call(calc);
         ASSERT_EQ(a.value.type, moxhost::ValueType::Container);
@@ -519,20 +559,25 @@ TEST_F(RecordFunctions, AContainerIsReadAndSetByIDAndByFind) {
     // then the host updates nothing.
     EXPECT_EQ(eval(u"MoxSorvane_SetFieldValueByID(\"People\"; \"Photo\"; People::Photo; 7)"),
               u"ERROR: SetFieldValueByID: A Record with the ID 7 does not exist.");
-    EXPECT_EQ(eval(u"MoxSorvane_SetFieldValueByID(\"People\"; \"Photo\"; People::Photo; 7; 0; 0; 1)"), u"Field updated.");
+    EXPECT_EQ(eval(u"MoxSorvane_SetFieldValueByID(\"People\"; \"Photo\"; People::Photo; 7; 0; 0; 1)"),
+              u"Field updated.");
     EXPECT_EQ(people(), with(before, u"2", 4, u"x01020304"));
 }
 
 // A table occurrence of another file: its record must be named, as the
 // current record belongs to the current file.
-TEST_F(RecordFunctions, AnotherFilesTableOccurrenceWithAndWithoutFMRecID) {
+TEST_F(RecordFunctions, AnotherFilesTableOccurrenceWithAndWithoutFMRecID)
+{
     const Rows peopleBefore = people(), itemsBefore = items();
-    EXPECT_EQ(eval(u"MoxSorvane_GetFieldValueByID(\"Store.Items\"; \"Label\")"),
-              u"ERROR: GetFieldValueByID: You must specify the FileMaker Internal Record ID of the record that contains the field to get ('FMRecID' parameter).");
-    EXPECT_EQ(eval(u"MoxSorvane_SetFieldValueByID(\"Store.Items\"; \"Label\"; \"new\")"),
-              u"ERROR: SetFieldValueByID: You must specify the FileMaker Internal Record ID of the record that contains the field to update ('FMRecID' parameter).");
-    EXPECT_EQ(eval(u"MoxSorvane_SetFieldValueByID(\"Store.People\"; \"Name\"; \"new\")"),
-              u"ERROR: SetFieldValueByID: You must specify the FileMaker Internal Record ID of the record that contains the field to update ('FMRecID' parameter).");
+    EXPECT_EQ(
+        eval(u"MoxSorvane_GetFieldValueByID(\"Store.Items\"; \"Label\")"),
+        u"ERROR: GetFieldValueByID: You must specify the FileMaker Internal Record ID of the record that contains the field to get ('FMRecID' parameter).");
+    EXPECT_EQ(
+        eval(u"MoxSorvane_SetFieldValueByID(\"Store.Items\"; \"Label\"; \"new\")"),
+        u"ERROR: SetFieldValueByID: You must specify the FileMaker Internal Record ID of the record that contains the field to update ('FMRecID' parameter).");
+    EXPECT_EQ(
+        eval(u"MoxSorvane_SetFieldValueByID(\"Store.People\"; \"Name\"; \"new\")"),
+        u"ERROR: SetFieldValueByID: You must specify the FileMaker Internal Record ID of the record that contains the field to update ('FMRecID' parameter).");
     EXPECT_EQ(people(), peopleBefore);
     EXPECT_EQ(items(), itemsBefore);
 

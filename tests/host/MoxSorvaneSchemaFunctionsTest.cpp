@@ -15,7 +15,8 @@ const std::u16string kTypeRefused =
     u"ERROR: AddField: Unknown field type; specify \"Text\", \"Number\", \"Date\", \"Time\", \"Timestamp\", or "
     u"\"Container\".";
 
-std::u16string addTableTypeRefused(const std::u16string& fieldName) {
+std::u16string addTableTypeRefused(const std::u16string& fieldName)
+{
     return u"ERROR: AddTable: Unknown field type for field name '" + fieldName +
            u"'; Specify \"Text\", \"Number\", \"Date\", \"Time\", \"Timestamp\", or \"Container\".";
 }
@@ -28,7 +29,8 @@ const std::u16string kNotSupported =
 // which has no layout at all.
 class SchemaFunctions : public hosttest::HostFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HostFixture::SetUp();
         std::error_code ec;
         fs::remove_all(fs::path(MOX_TEST_PREFS_DIR), ec);
@@ -43,39 +45,50 @@ protected:
         ASSERT_TRUE(host().loadPlugin(MOX_PLUGIN, loadError)) << loadError;
     }
 
-    void init(int16_t api = 56, const std::u16string& version = u"Server 19.6.3", bool refuseInCalculation = false) {
+    void init(int16_t api = 56, const std::u16string& version = u"Server 19.6.3", bool refuseInCalculation = false)
+    {
         moxhost::HostSwitches switches{version, api, 3};
         switches.refuseSchemaChangeInCalculation = refuseInCalculation;
         host().setSwitches(switches);
         ASSERT_EQ(host().sendInit(), 56);
     }
 
-    moxhost::HostAnswer callIn(uint64_t inSession, const std::u16string& calc) {
+    moxhost::HostAnswer callIn(uint64_t inSession, const std::u16string& calc)
+    {
         auto a = host().evaluate(inSession, calc);
         EXPECT_EQ(a.error, 0) << moxhost::hostUtf8(calc) << ": " << moxhost::hostUtf8(a.errorText);
         return a;
     }
-    std::u16string eval(const std::u16string& calc) { return moxhost::hostValueDisplayText(callIn(session, calc).value); }
+    std::u16string eval(const std::u16string& calc)
+    {
+        return moxhost::hostValueDisplayText(callIn(session, calc).value);
+    }
     void idle() { host().sendIdle(0, session); }
 
     // What the host itself holds, asked without the plug-in.
-    std::u16string hostSQL(const std::u16string& sql, const std::u16string& fileName = u"") {
+    std::u16string hostSQL(const std::u16string& sql, const std::u16string& fileName = u"")
+    {
         moxhost::HostRows rows;
         const moxhost::HostAnswer a = host().executeSQL(session, sql, fileName, rows);
-        if (a.error != 0) return u"? error " + moxhost::hostUtf16(std::to_string(a.error));
+        if (a.error != 0)
+            return u"? error " + moxhost::hostUtf16(std::to_string(a.error));
         std::u16string out;
         for (const auto& row : rows) {
-            if (!out.empty()) out += u'\r';
-            for (size_t c = 0; c < row.size(); ++c) out += (c ? u"," : u"") + moxhost::hostValueText(row[c]);
+            if (!out.empty())
+                out += u'\r';
+            for (size_t c = 0; c < row.size(); ++c)
+                out += (c ? u"," : u"") + moxhost::hostValueText(row[c]);
         }
         return out;
     }
-    std::u16string hostFieldType(const std::u16string& table, const std::u16string& field) {
+    std::u16string hostFieldType(const std::u16string& table, const std::u16string& field)
+    {
         return hostSQL(u"SELECT FieldType FROM FileMaker_Fields WHERE TableName = '" + table + u"' AND FieldName = '" +
                        field + u"'");
     }
     // The schema statements the plug-in sent, in order.
-    std::vector<std::u16string> schemaStatements() {
+    std::vector<std::u16string> schemaStatements()
+    {
         std::vector<std::u16string> out;
         for (const auto& e : host().record())
             if (e.kind == moxhost::RecordEntry::Kind::SQL &&
@@ -88,7 +101,8 @@ protected:
         const char16_t* calc;
         std::u16string answer;
     };
-    void expectAnswers(const std::vector<Case>& cases, uint64_t inSession = 0) {
+    void expectAnswers(const std::vector<Case>& cases, uint64_t inSession = 0)
+    {
         for (const Case& c : cases)
             EXPECT_EQ(moxhost::hostValueDisplayText(callIn(inSession ? inSession : session, c.calc).value), c.answer)
                 << moxhost::hostUtf8(c.calc);
@@ -99,7 +113,8 @@ protected:
 
 // ---- Failure texts
 
-TEST_F(SchemaFunctions, SchemaChangesRefuseWhatTheyCannotDoAndChangeNothing) {
+TEST_F(SchemaFunctions, SchemaChangesRefuseWhatTheyCannotDoAndChangeNothing)
+{
     init();
     const std::vector<Case> cases = {
         {u"MoxSorvane_AddField(\"Sample.\"; \"X\")",
@@ -116,7 +131,8 @@ TEST_F(SchemaFunctions, SchemaChangesRefuseWhatTheyCannotDoAndChangeNothing) {
         {u"MoxSorvane_AddField(\"   \"; \"X\")",
          u"ERROR: AddField: You must specify the Name of the Table to Add the Field to."},
         {u"MoxSorvane_AddField(\"Nope\"; \"X\")", u"ERROR: AddField: A Table named \"Nope\" does not exist."},
-        {u"MoxSorvane_AddField(\"Contacts\"; \"   \")", u"ERROR: AddField: You must specify the Name of the Field to Add."},
+        {u"MoxSorvane_AddField(\"Contacts\"; \"   \")",
+         u"ERROR: AddField: You must specify the Name of the Field to Add."},
         {u"MoxSorvane_AddField(\"Contacts\"; \" name \")",
          u"ERROR: AddField: A Field named \" name \" already exists in \"Contacts\"."},
         {u"MoxSorvane_AddField(\"Invoice Contacts\"; \"RowID\")",
@@ -136,8 +152,10 @@ TEST_F(SchemaFunctions, SchemaChangesRefuseWhatTheyCannotDoAndChangeNothing) {
         {u"MoxSorvane_AddTable(\"Notes\"; \"Name\")", addTableTypeRefused(u"")},
         {u"MoxSorvane_AddTable(\"Notes\"; \"Name=Text\" & ¶ & \"Body=Memo\")", addTableTypeRefused(u"Body")},
         {u"MoxSorvane_AddTable(\"Notes\"; \"Name=Text\" & ¶ & \"Flag=Global  Number\")", addTableTypeRefused(u"Flag")},
-        {u"MoxSorvane_AddTable(\"   \"; \"Name=Text\")", u"ERROR: AddTable: You must specify a Name for the new Table."},
-        {u"MoxSorvane_AddTable(\"invoices\"; \"Name=Text\")", u"ERROR: AddTable: A Table named \"invoices\" already exists."},
+        {u"MoxSorvane_AddTable(\"   \"; \"Name=Text\")",
+         u"ERROR: AddTable: You must specify a Name for the new Table."},
+        {u"MoxSorvane_AddTable(\"invoices\"; \"Name=Text\")",
+         u"ERROR: AddTable: A Table named \"invoices\" already exists."},
 
         {u"MoxSorvane_RemoveField(\"Sample.\"; \"Notes\")",
          u"ERROR: RemoveField: You must specify the name of the table occurrence to remove the field from ('TOName' parameter)."},
@@ -146,7 +164,8 @@ TEST_F(SchemaFunctions, SchemaChangesRefuseWhatTheyCannotDoAndChangeNothing) {
         {u"MoxSorvane_RemoveField(\"   \"; \"Notes\")",
          u"ERROR: RemoveField: You must specify the Name of the Table to Remove the Field from."},
         {u"MoxSorvane_RemoveField(\"Nope\"; \"Notes\")", u"ERROR: RemoveField: A Table named \"Nope\" does not exist."},
-        {u"MoxSorvane_RemoveField(\"Invoices\"; \"  \")", u"ERROR: RemoveField: You must specify the Name of the Field to Remove."},
+        {u"MoxSorvane_RemoveField(\"Invoices\"; \"  \")",
+         u"ERROR: RemoveField: You must specify the Name of the Field to Remove."},
         {u"MoxSorvane_RemoveField(\"Invoices\"; \"Nope\")",
          u"ERROR: RemoveField: A Field named \"Nope\" does not exist in \"Invoices\"."},
 
@@ -156,18 +175,20 @@ TEST_F(SchemaFunctions, SchemaChangesRefuseWhatTheyCannotDoAndChangeNothing) {
          u"ERROR: RemoveTable: You must specify the table occurrence name of the table to remove ('TOName' parameter)."},
         {u"MoxSorvane_RemoveTable(\"   \")", u"ERROR: RemoveTable: You must specify the Name of the Table to Remove."},
         {u"MoxSorvane_RemoveTable(\"Nope\")", u"ERROR: RemoveTable: A Table named \"Nope\" does not exist."},
-        {u"MoxSorvane_RemoveTable(\"Archive.Invoices\")", u"ERROR: RemoveTable: A Table named \"Invoices\" does not exist."},
+        {u"MoxSorvane_RemoveTable(\"Archive.Invoices\")",
+         u"ERROR: RemoveTable: A Table named \"Invoices\" does not exist."},
     };
     expectAnswers(cases);
     // Without a layout there is no table occurrence to fall back on; a
     // RemoveTable without a name never takes the layout's.
-    expectAnswers({
-                      {u"MoxSorvane_AddField(\"\"; \"X\")",
-                       u"ERROR: AddField: You must specify the name of the table occurrence that will receive the new field ('TOName' parameter)."},
-                      {u"MoxSorvane_RemoveField(\"\"; \"X\")",
-                       u"ERROR: RemoveField: You must specify the name of the table occurrence to remove the field from ('TOName' parameter)."},
-                  },
-                  archiveSession);
+    expectAnswers(
+        {
+            {u"MoxSorvane_AddField(\"\"; \"X\")",
+             u"ERROR: AddField: You must specify the name of the table occurrence that will receive the new field ('TOName' parameter)."},
+            {u"MoxSorvane_RemoveField(\"\"; \"X\")",
+             u"ERROR: RemoveField: You must specify the name of the table occurrence to remove the field from ('TOName' parameter)."},
+        },
+        archiveSession);
     EXPECT_TRUE(schemaStatements().empty());
     idle();
     idle();
@@ -177,14 +198,15 @@ TEST_F(SchemaFunctions, SchemaChangesRefuseWhatTheyCannotDoAndChangeNothing) {
 
 // A field name the variables cannot hold fails the call instead of leaving
 // its column out of a table that is then made without it.
-TEST_F(SchemaFunctions, AddTableRefusesAFieldNameItCannotKeep) {
+TEST_F(SchemaFunctions, AddTableRefusesAFieldNameItCannotKeep)
+{
     init(52, u"Pro 8.0v3");
-    const std::u16string refusal =
-        u"; Variable Names cannot contain the following: \",',$,{,},;";
+    const std::u16string refusal = u"; Variable Names cannot contain the following: \",',$,{,},;";
     const std::vector<Case> cases = {
         {u"MoxSorvane_AddTable(\"Notes\"; \"Title=Text\" & ¶ & \"Price$=Number\")",
          u"ERROR: AddTable: Invalid Variable Name: Price$" + refusal},
-        {u"MoxSorvane_AddTable(\"Notes\"; \"Say \\\"hi\\\"=Text\")", u"ERROR: AddTable: Invalid Variable Name: Say \"hi\"" + refusal},
+        {u"MoxSorvane_AddTable(\"Notes\"; \"Say \\\"hi\\\"=Text\")",
+         u"ERROR: AddTable: Invalid Variable Name: Say \"hi\"" + refusal},
         {u"MoxSorvane_AddTable(\"Notes\"; \"a;b=Text\")", u"ERROR: AddTable: Invalid Variable Name: a;b" + refusal},
     };
     expectAnswers(cases);
@@ -192,7 +214,8 @@ TEST_F(SchemaFunctions, AddTableRefusesAFieldNameItCannotKeep) {
     EXPECT_EQ(eval(u"MoxSorvane_TOExists(\"Notes\")"), u"0");
 }
 
-TEST_F(SchemaFunctions, LookupsRefuseWhatTheyCannotFind) {
+TEST_F(SchemaFunctions, LookupsRefuseWhatTheyCannotFind)
+{
     init();
     const std::vector<Case> cases = {
         {u"MoxSorvane_GetFieldNames(\"Sample.\")",
@@ -255,27 +278,29 @@ TEST_F(SchemaFunctions, LookupsRefuseWhatTheyCannotFind) {
     };
     expectAnswers(cases);
     // Nothing to fall back on in a file without layouts.
-    expectAnswers({
-                      {u"MoxSorvane_GetFieldNames",
-                       u"ERROR: GetFieldNames: You must specify the name of the table occurrence to search ('TOName' parameter)."},
-                      {u"MoxSorvane_FieldExists(\"\"; \"Total\")",
-                       u"ERROR: FieldExists: You must specify the name of the table occurrence to search ('TOName' parameter)."},
-                      {u"MoxSorvane_GetFieldIDs",
-                       u"ERROR: GetFieldIDs: You must specify the name of the table occurrence to search ('TOName' parameter)."},
-                      {u"MoxSorvane_GetFieldTypes",
-                       u"ERROR: GetFieldTypes: You must specify the name of the table occurrence to search ('TOName' parameter)."},
-                      {u"MoxSorvane_GetLayoutFieldNames",
-                       u"ERROR: GetLayoutFieldNames: You must specify the name of the layout to search ('LayoutName' parameter)."},
-                      {u"MoxSorvane_GetLayoutNames", u""},
-                  },
-                  archiveSession);
+    expectAnswers(
+        {
+            {u"MoxSorvane_GetFieldNames",
+             u"ERROR: GetFieldNames: You must specify the name of the table occurrence to search ('TOName' parameter)."},
+            {u"MoxSorvane_FieldExists(\"\"; \"Total\")",
+             u"ERROR: FieldExists: You must specify the name of the table occurrence to search ('TOName' parameter)."},
+            {u"MoxSorvane_GetFieldIDs",
+             u"ERROR: GetFieldIDs: You must specify the name of the table occurrence to search ('TOName' parameter)."},
+            {u"MoxSorvane_GetFieldTypes",
+             u"ERROR: GetFieldTypes: You must specify the name of the table occurrence to search ('TOName' parameter)."},
+            {u"MoxSorvane_GetLayoutFieldNames",
+             u"ERROR: GetLayoutFieldNames: You must specify the name of the layout to search ('LayoutName' parameter)."},
+            {u"MoxSorvane_GetLayoutNames", u""},
+        },
+        archiveSession);
     // A list without lines reaches the host as an empty text; an empty text
     // result leaves the host's result unwritten.
     EXPECT_EQ(callIn(session, u"MoxSorvane_GetFieldNames(\"Nope\"; 1)").value.type, moxhost::ValueType::Text);
     EXPECT_EQ(callIn(session, u"MoxSorvane_GetBaseTableNames(\"Nope\"; 1)").value.type, moxhost::ValueType::Empty);
 }
 
-TEST_F(SchemaFunctions, GetBaseTableNamesNeedsHost11AndTheOthersDoNot) {
+TEST_F(SchemaFunctions, GetBaseTableNamesNeedsHost11AndTheOthersDoNot)
+{
     init(51, u"Pro 8.5v1");
     const std::u16string gate =
         u"ERROR: GetBaseTableNames: This function is not available for this version of FileMaker Pro.";
@@ -292,12 +317,13 @@ TEST_F(SchemaFunctions, GetBaseTableNamesNeedsHost11AndTheOthersDoNot) {
 
 // ---- Type words
 
-TEST_F(SchemaFunctions, EveryTypeWordOfAddFieldGivesItsColumnType) {
+TEST_F(SchemaFunctions, EveryTypeWordOfAddFieldGivesItsColumnType)
+{
     init(52, u"Pro 8.0v3");
     struct Row {
-        const char16_t* arguments;   // after "Invoices"; "F<n>"
+        const char16_t* arguments;  // after "Invoices"; "F<n>"
         const char16_t* sqlType;
-        const char16_t* hostType;    // as FileMaker_Fields holds it
+        const char16_t* hostType;  // as FileMaker_Fields holds it
     } rows[] = {
         {u"", u"varchar", u"varchar"},
         {u"; \"\"", u"varchar", u"varchar"},
@@ -341,7 +367,8 @@ TEST_F(SchemaFunctions, EveryTypeWordOfAddFieldGivesItsColumnType) {
     }
 }
 
-TEST_F(SchemaFunctions, AddTableTakesTheTypeWordsInLineOrderAndOnlyGlobalWordsAsGlobal) {
+TEST_F(SchemaFunctions, AddTableTakesTheTypeWordsInLineOrderAndOnlyGlobalWordsAsGlobal)
+{
     init(52, u"Pro 8.0v3");
     EXPECT_EQ(eval(u"MoxSorvane_AddTable(\"Notes\"; \"Title=Text\" & ¶ & \"Count=number\" & ¶ & \"Due=DATE\" & ¶ & "
                    u"\"At=Time\" & ¶ & \"Stamp=Timestamp\" & ¶ & \"Scan=Container\" & ¶ & \"Flag=GlobalNumber\" & ¶ & "
@@ -360,7 +387,8 @@ TEST_F(SchemaFunctions, AddTableTakesTheTypeWordsInLineOrderAndOnlyGlobalWordsAs
 
 // ---- Schema changes at once, on a host before 8.5
 
-TEST_F(SchemaFunctions, OnHost80SchemaChangesAreMadeWithinTheCall) {
+TEST_F(SchemaFunctions, OnHost80SchemaChangesAreMadeWithinTheCall)
+{
     init(52, u"Pro 8.0v3");
     EXPECT_EQ(eval(u"MoxSorvane_AddTable(\"Notes\"; \"Title=Text\" & ¶ & \"Seen=Date\")"),
               u"A table named \"Notes\" was added.");
@@ -369,7 +397,8 @@ TEST_F(SchemaFunctions, OnHost80SchemaChangesAreMadeWithinTheCall) {
               u"A field named \" Body \" was added to \"notes\".");
     EXPECT_EQ(eval(u"MoxSorvane_GetFieldTypes(\"Notes\")"), u"Title=Text\rSeen=Date\rBody=Text");
     EXPECT_EQ(hostSQL(u"SELECT COUNT(*) FROM Notes"), u"0");
-    EXPECT_EQ(eval(u"MoxSorvane_RemoveField(\"Notes\"; \"Seen\")"), u"The field named \"Seen\" was removed from \"Notes\".");
+    EXPECT_EQ(eval(u"MoxSorvane_RemoveField(\"Notes\"; \"Seen\")"),
+              u"The field named \"Seen\" was removed from \"Notes\".");
     EXPECT_EQ(eval(u"MoxSorvane_FieldExists(\"Notes\"; \"Seen\")"), u"0");
     EXPECT_EQ(eval(u"MoxSorvane_GetFieldNames(\"Notes\")"), u"Title\rBody");
     EXPECT_EQ(eval(u"MoxSorvane_RemoveTable(\"Notes\")"),
@@ -383,7 +412,8 @@ TEST_F(SchemaFunctions, OnHost80SchemaChangesAreMadeWithinTheCall) {
     EXPECT_EQ(hostSQL(u"SELECT BaseTableName FROM FileMaker_Tables"), u"Invoices\rInvoices");
 }
 
-TEST_F(SchemaFunctions, OnHost80TheHostsRefusalIsTheAnswer) {
+TEST_F(SchemaFunctions, OnHost80TheHostsRefusalIsTheAnswer)
+{
     init(52, u"Pro 8.0v3", true);
     const std::u16string refused = u"Error Executing SQL; FileMaker Error: ";
     const struct {
@@ -408,7 +438,8 @@ TEST_F(SchemaFunctions, OnHost80TheHostsRefusalIsTheAnswer) {
 // Each change answers success at once, before it is made; the idle message
 // after it makes it. The host here refuses a schema change inside a
 // calculation, so only the queue can have made it.
-TEST_F(SchemaFunctions, From85OnSchemaChangesWaitForTheNextIdleMessage) {
+TEST_F(SchemaFunctions, From85OnSchemaChangesWaitForTheNextIdleMessage)
+{
     const struct {
         int16_t api;
         const char16_t* version;
@@ -425,18 +456,21 @@ TEST_F(SchemaFunctions, From85OnSchemaChangesWaitForTheNextIdleMessage) {
         EXPECT_EQ(eval(u"MoxSorvane_AddTable(\"Notes\"; \"Title=Text\" & ¶ & \"Seen=GlobalDate\")"),
                   u"A table named \"Notes\" was added.");
         EXPECT_EQ(eval(u"MoxSorvane_TOExists(\"Notes\")"), u"0");
-        EXPECT_EQ(eval(u"MoxSorvane_AddField(\"Notes\"; \"Body\")"), u"ERROR: AddField: A Table named \"Notes\" does not exist.");
+        EXPECT_EQ(eval(u"MoxSorvane_AddField(\"Notes\"; \"Body\")"),
+                  u"ERROR: AddField: A Table named \"Notes\" does not exist.");
         EXPECT_TRUE(schemaStatements().empty());
         idle();
         EXPECT_EQ(eval(u"MoxSorvane_GetFieldTypes(\"Notes\")"), u"Title=Text\rSeen=Global Date");
 
-        EXPECT_EQ(eval(u"MoxSorvane_AddField(\"Notes\"; \"Body\"; \"Number\")"), u"A field named \"Body\" was added to \"Notes\".");
+        EXPECT_EQ(eval(u"MoxSorvane_AddField(\"Notes\"; \"Body\"; \"Number\")"),
+                  u"A field named \"Body\" was added to \"Notes\".");
         EXPECT_EQ(eval(u"MoxSorvane_GetFieldNames(\"Notes\")"), u"Title\rSeen");
         idle();
         EXPECT_EQ(eval(u"MoxSorvane_GetFieldNames(\"Notes\")"), u"Title\rSeen\rBody");
         EXPECT_EQ(eval(u"MoxSorvane_GetFieldTypes(\"Notes\"; \"body\")"), u"Number");
 
-        EXPECT_EQ(eval(u"MoxSorvane_RemoveField(\"Notes\"; \"Seen\")"), u"The field named \"Seen\" was removed from \"Notes\".");
+        EXPECT_EQ(eval(u"MoxSorvane_RemoveField(\"Notes\"; \"Seen\")"),
+                  u"The field named \"Seen\" was removed from \"Notes\".");
         EXPECT_EQ(eval(u"MoxSorvane_FieldExists(\"Notes\"; \"Seen\")"), u"1");
         idle();
         EXPECT_EQ(eval(u"MoxSorvane_FieldExists(\"Notes\"; \"Seen\")"), u"0");
@@ -465,14 +499,17 @@ TEST_F(SchemaFunctions, From85OnSchemaChangesWaitForTheNextIdleMessage) {
 
 // A second call before the idle message passes the checks again and queues
 // the statement twice; the second one fails later, where nobody sees it.
-TEST_F(SchemaFunctions, AChangeAskedTwiceBeforeTheIdleMessageIsQueuedTwice) {
+TEST_F(SchemaFunctions, AChangeAskedTwiceBeforeTheIdleMessageIsQueuedTwice)
+{
     init();
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(eval(u"MoxSorvane_AddField(\"Invoices\"; \"Due\"; \"Date\")"), u"A field named \"Due\" was added to \"Invoices\".");
+        EXPECT_EQ(eval(u"MoxSorvane_AddField(\"Invoices\"; \"Due\"; \"Date\")"),
+                  u"A field named \"Due\" was added to \"Invoices\".");
         EXPECT_EQ(eval(u"MoxSorvane_RemoveTable(\"Contact Invoices\")"),
                   u"The table with the table occurrence named \"Contact Invoices\" was removed.");
     }
-    for (int i = 0; i < 4; ++i) idle();
+    for (int i = 0; i < 4; ++i)
+        idle();
     const std::vector<std::u16string> sent = schemaStatements();
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[0], sent[2]);
@@ -482,7 +519,8 @@ TEST_F(SchemaFunctions, AChangeAskedTwiceBeforeTheIdleMessageIsQueuedTwice) {
 
 // Another file named in FileName.TOName: the queued statement runs there,
 // whichever file is current at the idle message.
-TEST_F(SchemaFunctions, AQueuedChangeRunsOnTheFileItNames) {
+TEST_F(SchemaFunctions, AQueuedChangeRunsOnTheFileItNames)
+{
     init();
     EXPECT_EQ(eval(u"MoxSorvane_AddField(\"Archive.Archived Invoices\"; \"Note\")"),
               u"A field named \"Note\" was added to \"Archived Invoices\".");
@@ -496,12 +534,15 @@ TEST_F(SchemaFunctions, AQueuedChangeRunsOnTheFileItNames) {
 
 // Where the host can run no plug-in SQL (interface 51), nothing waits for a
 // queue that could never run it: the host's error is the answer at once.
-TEST_F(SchemaFunctions, AtInterface51TheHostsErrorComesAtOnce) {
+TEST_F(SchemaFunctions, AtInterface51TheHostsErrorComesAtOnce)
+{
     init(51, u"Pro 8.5v1");
     const std::vector<Case> cases = {
-        {u"MoxSorvane_AddField(\"Invoices\"; \"Due\"; \"Date\")", u"ERROR: AddField: Error Adding Field: " + kNotSupported},
+        {u"MoxSorvane_AddField(\"Invoices\"; \"Due\"; \"Date\")",
+         u"ERROR: AddField: Error Adding Field: " + kNotSupported},
         {u"MoxSorvane_AddTable(\"Notes\"; \"Title=Text\")", u"ERROR: AddTable: Error Adding Table: " + kNotSupported},
-        {u"MoxSorvane_RemoveField(\"Invoices\"; \"Notes\")", u"ERROR: RemoveField: Error Removing Field: " + kNotSupported},
+        {u"MoxSorvane_RemoveField(\"Invoices\"; \"Notes\")",
+         u"ERROR: RemoveField: Error Removing Field: " + kNotSupported},
         {u"MoxSorvane_RemoveTable(\"Invoices\")", u"ERROR: RemoveTable: Error Removing Table: " + kNotSupported},
     };
     expectAnswers(cases);
@@ -514,7 +555,8 @@ TEST_F(SchemaFunctions, AtInterface51TheHostsErrorComesAtOnce) {
 
 // ---- Fields
 
-TEST_F(SchemaFunctions, TypeTextsOfEveryFieldClass) {
+TEST_F(SchemaFunctions, TypeTextsOfEveryFieldClass)
+{
     const std::u16string all =
         u"ContactID=Number\rName=Text\rCity=Text\rEmail=Text\rBirthday=Date\rCallAt=Time\rCreated=Timestamp\r"
         u"Tags=Text\rPhoto=Container\rInvoiceTotal=Summary\rGreeting=Calculation (Text)\rCurrentUser=Global Text";
@@ -546,7 +588,8 @@ TEST_F(SchemaFunctions, TypeTextsOfEveryFieldClass) {
     }
 }
 
-TEST_F(SchemaFunctions, FieldNamesIDsAndExistence) {
+TEST_F(SchemaFunctions, FieldNamesIDsAndExistence)
+{
     init();
     const std::vector<Case> cases = {
         // The current layout's table occurrence, by default.
@@ -573,17 +616,21 @@ TEST_F(SchemaFunctions, FieldNamesIDsAndExistence) {
 
 // ---- Table occurrences
 
-TEST_F(SchemaFunctions, TableOccurrenceIDsAndBaseTablesOfAnyOpenFile) {
+TEST_F(SchemaFunctions, TableOccurrenceIDsAndBaseTablesOfAnyOpenFile)
+{
     std::u16string error;
     // A file of one letter: "S.Invoices" names it, not the current file.
-    ASSERT_NE(host().addFileFromText("table \"Ledger\"\n  field \"Amount\" number\noccurrence \"Invoices\" of \"Ledger\"\n",
-                                     u"S", u"/data/S.fmp12", error),
-              0u)
+    ASSERT_NE(
+        host().addFileFromText("table \"Ledger\"\n  field \"Amount\" number\noccurrence \"Invoices\" of \"Ledger\"\n",
+                               u"S", u"/data/S.fmp12", error),
+        0u)
         << moxhost::hostUtf8(error);
     init();
     const std::vector<Case> cases = {
-        {u"MoxSorvane_GetTOIDs", u"Contacts=1065089\rInvoices=1065090\rInvoice Contacts=1065091\rContact Invoices=1065092"},
-        {u"MoxSorvane_GetTOIDs(\"\"; 1)", u"Contacts=1065089\rInvoices=1065090\rInvoice Contacts=1065091\rContact Invoices=1065092"},
+        {u"MoxSorvane_GetTOIDs",
+         u"Contacts=1065089\rInvoices=1065090\rInvoice Contacts=1065091\rContact Invoices=1065092"},
+        {u"MoxSorvane_GetTOIDs(\"\"; 1)",
+         u"Contacts=1065089\rInvoices=1065090\rInvoice Contacts=1065091\rContact Invoices=1065092"},
         {u"MoxSorvane_GetTOIDs(\"Archive.\")", u"Archived Invoices=1065089"},
         {u"MoxSorvane_GetTOIDs(\"contact invoices\")", u"1065092"},
         {u"MoxSorvane_GetTOIDs(\"Sample.Invoices\")", u"1065090"},
@@ -603,7 +650,8 @@ TEST_F(SchemaFunctions, TableOccurrenceIDsAndBaseTablesOfAnyOpenFile) {
 
 // ---- Layouts
 
-TEST_F(SchemaFunctions, LayoutsTheirIDsAndTheFieldsOnThemRelatedOnesIncluded) {
+TEST_F(SchemaFunctions, LayoutsTheirIDsAndTheFieldsOnThemRelatedOnesIncluded)
+{
     init();
     const std::vector<Case> cases = {
         {u"MoxSorvane_GetLayoutNames", u"Contacts\rContact Details\rInvoices\rInvoice List"},

@@ -48,31 +48,36 @@ const std::vector<std::u16string> kAwkward = {
     u"SELECT",
 };
 
-std::string shown(const std::u16string& text) {
+std::string shown(const std::u16string& text)
+{
     std::string out;
     for (char16_t c : text)
         out += c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : "<" + std::to_string(unsigned(c)) + ">";
     return out;
 }
 
-std::u16string replacedOnce(std::u16string text, const std::u16string& word, const std::u16string& with) {
+std::u16string replacedOnce(std::u16string text, const std::u16string& word, const std::u16string& with)
+{
     for (size_t at = text.find(word); at != std::u16string::npos; at = text.find(word, at + with.size()))
         text.replace(at, word.size(), with);
     return text;
 }
 // The plain word replaced by the text, and its upper case (names compared
 // case-blind) by the text's.
-std::u16string replaced(const std::u16string& text, const std::u16string& with) {
+std::u16string replaced(const std::u16string& text, const std::u16string& with)
+{
     return replacedOnce(replacedOnce(text, kPlain, with), moxhost::model::asciiUpper(kPlain),
                         moxhost::model::asciiUpper(with));
 }
 
 // A calculation's text literal for any text: \ " and the pilcrow escaped,
 // a return written as ¶.
-std::u16string literal(const std::u16string& text) {
+std::u16string literal(const std::u16string& text)
+{
     std::u16string out = u"\"";
     for (char16_t c : text) {
-        if (c == u'"' || c == u'\\' || c == u'\u00B6') out += u'\\';
+        if (c == u'"' || c == u'\\' || c == u'\u00B6')
+            out += u'\\';
         out += c == u'\r' ? u'\u00B6' : c;
     }
     return out + u"\"";
@@ -81,8 +86,8 @@ std::u16string literal(const std::u16string& text) {
 struct Case {
     const char* what;
     std::vector<std::u16string> calls;  // @ stands for the text's literal; "idle" sends an idle message
-    bool inList = false;                 // the text is a value of a Name=Value list
-    bool named = false;                  // the text names a table looked up again later: no return in it
+    bool inList = false;                // the text is a value of a Name=Value list
+    bool named = false;                 // the text names a table looked up again later: no return in it
 };
 
 struct Outcome {
@@ -93,7 +98,8 @@ struct Outcome {
 
 class StatementShape : public hosttest::HostFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HostFixture::SetUp();
         std::error_code ec;
         fs::remove_all(fs::path(MOX_TEST_PREFS_DIR), ec);
@@ -102,25 +108,29 @@ protected:
         ASSERT_EQ(host().sendInit(), 56);
     }
 
-    std::u16string eval(const std::u16string& calc) {
+    std::u16string eval(const std::u16string& calc)
+    {
         const moxhost::HostAnswer a = host().evaluate(crm, calc);
         EXPECT_EQ(a.error, 0) << shown(calc);
         return moxhost::hostValueDisplayText(a.value);
     }
 
     // The records, the fields and the tables of the file.
-    std::u16string state() {
+    std::u16string state()
+    {
         moxhost::HostRows rows;
         std::u16string out;
         EXPECT_EQ(host().executeSQL(crm, u"SELECT rowid, * FROM \"Contacts\"", u"Crm", rows).error, 0);
         for (const auto& row : rows) {
-            for (const auto& v : row) out += moxhost::hostValueText(v) + u"|";
+            for (const auto& v : row)
+                out += moxhost::hostValueText(v) + u"|";
             out += u"\n";
         }
         return out + u"#" + eval(u"MoxSorvane_GetFieldNames(\"Contacts\")") + u"#" + eval(u"MoxSorvane_GetTONames");
     }
 
-    Outcome run(const Case& c, const std::u16string& text) {
+    Outcome run(const Case& c, const std::u16string& text)
+    {
         std::u16string error;
         host().endSession(crm);
         EXPECT_NE(host().addFileFromText(kCrm, u"Crm", u"/data/Crm.fmp12", error), 0u) << moxhost::hostUtf8(error);
@@ -141,22 +151,26 @@ protected:
             r.answers.push_back(eval(calc));
         }
         for (const moxhost::RecordEntry& e : host().record())
-            if (e.kind == moxhost::RecordEntry::Kind::SQL) r.statements.push_back(e);
+            if (e.kind == moxhost::RecordEntry::Kind::SQL)
+                r.statements.push_back(e);
         r.after = state();
         return r;
     }
 
-    static std::vector<SqlToken> tokens(const std::u16string& sql) {
+    static std::vector<SqlToken> tokens(const std::u16string& sql)
+    {
         std::vector<SqlToken> all, out;
         std::u16string error;
         EXPECT_TRUE(moxhost::model::tokenizeSql(sql, all, error)) << shown(sql) << ": " << shown(error);
         for (SqlToken& t : all)
-            if (t.kind != SqlTokenKind::Space) out.push_back(std::move(t));
+            if (t.kind != SqlTokenKind::Space)
+                out.push_back(std::move(t));
         return out;
     }
 
     // The awkward statement is the plain one with the text in the plain word's places.
-    static void expectSameShape(const std::u16string& plain, const std::u16string& awkward, const std::u16string& text) {
+    static void expectSameShape(const std::u16string& plain, const std::u16string& awkward, const std::u16string& text)
+    {
         SCOPED_TRACE(shown(awkward));
         const std::vector<SqlToken> p = tokens(plain), a = tokens(awkward);
         if (a.size() != p.size()) {
@@ -166,7 +180,8 @@ protected:
             auto words = [](const std::vector<SqlToken>& ts) {
                 std::vector<std::u16string> out;
                 for (const SqlToken& t : ts)
-                    if (t.kind == SqlTokenKind::Word && t.value != u"UPPER") out.push_back(t.value);
+                    if (t.kind == SqlTokenKind::Word && t.value != u"UPPER")
+                        out.push_back(t.value);
                 return out;
             };
             EXPECT_EQ(words(a), words(p)) << "reshaped from " << shown(plain);
@@ -191,7 +206,8 @@ protected:
         }
     }
 
-    void check(const Case& c) {
+    void check(const Case& c)
+    {
         SCOPED_TRACE(c.what);
         const Outcome plain = run(c, kPlain);
         ASSERT_NE(plain.before, plain.after) << "the plain run changes nothing";
@@ -200,19 +216,22 @@ protected:
         for (const std::u16string& text : kAwkward) {
             // A Name=Value list reads quotes around a value and backslashes
             // as its own syntax: there only texts it takes as they are.
-            if (c.inList && (text.find_first_of(u"\r\\") != std::u16string::npos || text[0] == u'"' ||
-                             text[0] == u'\''))
+            if (c.inList &&
+                (text.find_first_of(u"\r\\") != std::u16string::npos || text[0] == u'"' || text[0] == u'\''))
                 continue;
-            if (c.named && text.find(u'\r') != std::u16string::npos) continue;
+            if (c.named && text.find(u'\r') != std::u16string::npos)
+                continue;
             SCOPED_TRACE(shown(text));
             const Outcome awkward = run(c, text);
             // Refused on the way (a text the host takes in no statement):
             // what was sent is still of the plain shape, and nothing changed.
             bool refused = false;
-            for (const auto& e : awkward.statements) refused = refused || e.error != 0;
+            for (const auto& e : awkward.statements)
+                refused = refused || e.error != 0;
             for (const std::u16string& answer : awkward.answers)
                 refused = refused || answer.rfind(u"ERROR", 0) == 0;
-            if (!refused) ASSERT_EQ(awkward.statements.size(), plain.statements.size());
+            if (!refused)
+                ASSERT_EQ(awkward.statements.size(), plain.statements.size());
             if (!refused) {
                 for (size_t i = 0; i < awkward.statements.size(); ++i)
                     expectSameShape(plain.statements[i].text, awkward.statements[i].text, text);
@@ -236,7 +255,8 @@ protected:
     uint64_t crm = 0;
 };
 
-TEST_F(StatementShape, RecordStatementsTakeAnyValueWithoutReshaping) {
+TEST_F(StatementShape, RecordStatementsTakeAnyValueWithoutReshaping)
+{
     const std::vector<Case> cases = {
         {"add", {u"MoxSorvane_AddRecord(\"Contacts\"; \"Name=\" & @ & ¶ & \"City=\" & @)"}, true},
         {"set by ID", {u"MoxSorvane_SetFieldValueByID(\"Contacts\"; \"Tags\"; @; 1)"}},
@@ -262,12 +282,15 @@ TEST_F(StatementShape, RecordStatementsTakeAnyValueWithoutReshaping) {
           u"MoxSorvane_ExecuteSQLEx(\"\"; \"SELECT Name, City FROM Contacts WHERE City = ? OR Tags = ?\"; 0; \"\"; \"\"; "
           u"@; @)"}},
     };
-    for (const Case& c : cases) check(c);
+    for (const Case& c : cases)
+        check(c);
 }
 
-TEST_F(StatementShape, SchemaStatementsTakeAnyNameWithoutReshaping) {
+TEST_F(StatementShape, SchemaStatementsTakeAnyNameWithoutReshaping)
+{
     const std::vector<Case> cases = {
-        {"add field", {u"MoxSorvane_AddField(\"Contacts\"; @; \"Text\")", u"idle", u"MoxSorvane_FieldExists(\"Contacts\"; @)"}},
+        {"add field",
+         {u"MoxSorvane_AddField(\"Contacts\"; @; \"Text\")", u"idle", u"MoxSorvane_FieldExists(\"Contacts\"; @)"}},
         {"remove field",
          {u"MoxSorvane_AddField(\"Contacts\"; @)", u"idle", u"MoxSorvane_RemoveField(\"Contacts\"; @)", u"idle",
           u"MoxSorvane_AddField(\"Contacts\"; \"Kept\" & @)", u"idle"}},
@@ -277,9 +300,11 @@ TEST_F(StatementShape, SchemaStatementsTakeAnyNameWithoutReshaping) {
         {"remove table",
          {u"MoxSorvane_AddTable(@; \"A=Text\")", u"idle", u"MoxSorvane_RemoveTable(@)", u"idle",
           u"MoxSorvane_AddTable(\"Kept\" & @; \"A=Text\")", u"idle"},
-         false, true},
+         false,
+         true},
     };
-    for (const Case& c : cases) check(c);
+    for (const Case& c : cases)
+        check(c);
 }
 
-} // namespace
+}  // namespace

@@ -32,7 +32,8 @@ const std::u16string kConfigText =
 
 class MoxSorvane : public hosttest::HostFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HostFixture::SetUp();
         std::error_code ec;
         fs::remove_all(prefsRoot(), ec);
@@ -43,27 +44,32 @@ protected:
     static fs::path prefsRoot() { return fs::path(MOX_TEST_PREFS_DIR); }
     static fs::path prefsFile() { return prefsRoot() / "Mox Sorvane" / "2.1" / "Mox Sorvane Prefs"; }
 
-    void init(int16_t api = 56, uint8_t kind = 3) {
+    void init(int16_t api = 56, uint8_t kind = 3)
+    {
         host().setSwitches(moxhost::HostSwitches{u"Server 19.6.3", api, kind});
         ASSERT_EQ(host().sendInit(), 56);
     }
 
-    moxhost::HostAnswer call(const std::u16string& calc) {
+    moxhost::HostAnswer call(const std::u16string& calc)
+    {
         auto a = host().evaluate(session, calc);
         EXPECT_EQ(a.error, 0) << moxhost::hostUtf8(calc) << ": " << moxhost::hostUtf8(a.errorText);
         return a;
     }
     std::u16string eval(const std::u16string& calc) { return moxhost::hostValueDisplayText(call(calc).value); }
 
-    std::vector<RecordEntry> recordOf(RecordEntry::Kind kind) {
+    std::vector<RecordEntry> recordOf(RecordEntry::Kind kind)
+    {
         std::vector<RecordEntry> out;
         for (auto& e : host().record())
-            if (e.kind == kind) out.push_back(e);
+            if (e.kind == kind)
+                out.push_back(e);
         return out;
     }
 };
 
-std::u16string helpComment(const std::u16string& description, const std::u16string& help) {
+std::u16string helpComment(const std::u16string& description, const std::u16string& help)
+{
     const std::u16string br = registeredLineBreak();
     return br + u"/* " + description + (help.empty() ? u"" : br + help) + u" */";
 }
@@ -122,38 +128,53 @@ struct Expected {
     std::u16string prototype11, prototypeOlder;
     std::u16string description;
     std::u16string searchWords;
-    std::u16string help11, helpOlder;   // joined by the form's line break
+    std::u16string help11, helpOlder;  // joined by the form's line break
 
     const std::u16string& prototype(bool host11 = true) const { return host11 ? prototype11 : prototypeOlder; }
     const std::u16string& help(bool host11 = true) const { return host11 ? help11 : helpOlder; }
 };
 
-Expected expectedOf(const char* name) {
+Expected expectedOf(const char* name)
+{
     const cataloguetexts::Row* row = cataloguetexts::rowNamed(name);
     EXPECT_NE(row, nullptr) << name;
     const std::string br = moxhost::hostUtf8(registeredLineBreak());
     auto u = [](const std::string& t) { return moxhost::hostUtf16(t); };
-    return Expected{u(std::string("MoxSorvane_") + name), row->functionId, row->minArgs, row->maxArgs, row->hostGated,
-                    u(std::string("MoxSorvane_") + row->prototype11), u(std::string("MoxSorvane_") + row->prototypeOlder),
-                    u(row->description), u(row->searchWords), u(cataloguetexts::joined(row->help11, br)),
+    return Expected{u(std::string("MoxSorvane_") + name),
+                    row->functionId,
+                    row->minArgs,
+                    row->maxArgs,
+                    row->hostGated,
+                    u(std::string("MoxSorvane_") + row->prototype11),
+                    u(std::string("MoxSorvane_") + row->prototypeOlder),
+                    u(row->description),
+                    u(row->searchWords),
+                    u(cataloguetexts::joined(row->help11, br)),
                     u(cataloguetexts::joined(row->helpOlder, br))};
 }
 
-const std::vector<Expected>& catalogue() {
+const std::vector<Expected>& catalogue()
+{
     static const std::vector<Expected> kCatalogue = [] {
         std::vector<Expected> out;
-        for (const char* name : kBuilt) out.push_back(expectedOf(name));
+        for (const char* name : kBuilt)
+            out.push_back(expectedOf(name));
         return out;
     }();
     return kCatalogue;
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(MoxSorvane, InitialiseAnswersByInterfaceVersionAndApplicationKind) {
-    struct Case { int16_t api; uint8_t kind; int64_t answer; } cases[] = {
-        {49, 3, -1}, {50, 3, 56}, {255, 3, 56}, {256, 3, -1}, {-1, 3, -1}, {-32768, 3, -1},
-        {56, 2, -2}, {56, 0, -2}, {56, 3, 56}, {56, 7, 56},
+TEST_F(MoxSorvane, InitialiseAnswersByInterfaceVersionAndApplicationKind)
+{
+    struct Case {
+        int16_t api;
+        uint8_t kind;
+        int64_t answer;
+    } cases[] = {
+        {49, 3, -1},     {50, 3, 56}, {255, 3, 56}, {256, 3, -1}, {-1, 3, -1},
+        {-32768, 3, -1}, {56, 2, -2}, {56, 0, -2},  {56, 3, 56},  {56, 7, 56},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.api) + "/" + std::to_string(c.kind));
@@ -169,12 +190,26 @@ TEST_F(MoxSorvane, InitialiseAnswersByInterfaceVersionAndApplicationKind) {
     }
 }
 
-TEST_F(MoxSorvane, StringsByIDInterfaceVersionAndBufferSize) {
-    struct Case { int16_t api; uint8_t id; uint32_t size; std::u16string text; } cases[] = {
-        {56, 128, 1024, u"Mox Sorvane"},  {56, 128, 5, u"Mox S"},          {56, 128, 11, u"Mox Sorvane"},
-        {56, 128, 0, u""},                {56, 129, 1024, kConfigText},    {56, 129, 3, u"Mox"},
-        {56, 130, 1024, u""},             {56, 0, 1024, u""},              {55, 131, 1024, u"Tvlx1nnYYnn"},
-        {56, 131, 1024, u"Tvlx1nnYYYn"},  {255, 131, 1024, u"Tvlx1nnYYYn"}, {52, 131, 4, u"Tvlx"},
+TEST_F(MoxSorvane, StringsByIDInterfaceVersionAndBufferSize)
+{
+    struct Case {
+        int16_t api;
+        uint8_t id;
+        uint32_t size;
+        std::u16string text;
+    } cases[] = {
+        {56, 128, 1024, u"Mox Sorvane"},
+        {56, 128, 5, u"Mox S"},
+        {56, 128, 11, u"Mox Sorvane"},
+        {56, 128, 0, u""},
+        {56, 129, 1024, kConfigText},
+        {56, 129, 3, u"Mox"},
+        {56, 130, 1024, u""},
+        {56, 0, 1024, u""},
+        {55, 131, 1024, u"Tvlx1nnYYnn"},
+        {56, 131, 1024, u"Tvlx1nnYYYn"},
+        {255, 131, 1024, u"Tvlx1nnYYYn"},
+        {52, 131, 4, u"Tvlx"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.api) + "/" + std::to_string(c.id) + "/" + std::to_string(c.size));
@@ -189,7 +224,8 @@ TEST_F(MoxSorvane, StringsByIDInterfaceVersionAndBufferSize) {
     }
 }
 
-TEST_F(MoxSorvane, RegistersTheCatalogueInOrderByInterfaceVersion) {
+TEST_F(MoxSorvane, RegistersTheCatalogueInOrderByInterfaceVersion)
+{
     for (int16_t api : {50, 51, 52, 55, 56, 57}) {
         SCOPED_TRACE(api);
         std::string error;
@@ -217,7 +253,8 @@ TEST_F(MoxSorvane, RegistersTheCatalogueInOrderByInterfaceVersion) {
     }
 }
 
-TEST_F(MoxSorvane, AddHelpOffRegistersBarePrototypesAndAChangeReregistersOnce) {
+TEST_F(MoxSorvane, AddHelpOffRegistersBarePrototypesAndAChangeReregistersOnce)
+{
     init();
     host().clearRecord();
     EXPECT_EQ(eval(u"MoxSorvane_Configure(\"SET\"; \"AddHelp\"; \"no\")"), u"Preference set.");
@@ -243,7 +280,8 @@ TEST_F(MoxSorvane, AddHelpOffRegistersBarePrototypesAndAChangeReregistersOnce) {
     init(52);
     functions = host().registeredFunctions();
     ASSERT_EQ(functions.size(), kBuiltCount);
-    for (size_t i = 0; i < kBuiltCount; ++i) EXPECT_EQ(functions[i].prototype, catalogue()[i].prototype());
+    for (size_t i = 0; i < kBuiltCount; ++i)
+        EXPECT_EQ(functions[i].prototype, catalogue()[i].prototype());
 
     EXPECT_EQ(eval(u"MoxSorvane_Configure(\"SET\"; \"AddHelp\"; \"yes\")"), u"Preference set.");
     functions = host().registeredFunctions();
@@ -253,7 +291,8 @@ TEST_F(MoxSorvane, AddHelpOffRegistersBarePrototypesAndAChangeReregistersOnce) {
                   catalogue()[i].prototype() + helpComment(catalogue()[i].description, catalogue()[i].help()));
 }
 
-TEST_F(MoxSorvane, ARefusedRegistrationRemovesTheEarlierOnesAndAnswersMinus2) {
+TEST_F(MoxSorvane, ARefusedRegistrationRemovesTheEarlierOnesAndAnswersMinus2)
+{
     for (size_t k = 0; k < kBuiltCount; ++k) {
         SCOPED_TRACE(k + 1);
         std::string error;
@@ -265,7 +304,7 @@ TEST_F(MoxSorvane, ARefusedRegistrationRemovesTheEarlierOnesAndAnswersMinus2) {
         host().setSwitches(moxhost::HostSwitches{u"Server 19.6.3", 56, 3});
         EXPECT_EQ(host().sendInit(), -2);
         auto registered = recordOf(RecordEntry::Kind::Register);
-        ASSERT_EQ(registered.size(), k + 1);   // nothing is asked after the refusal
+        ASSERT_EQ(registered.size(), k + 1);  // nothing is asked after the refusal
         for (size_t i = 0; i <= k; ++i) {
             EXPECT_EQ(registered[i].text, catalogue()[i].name);
             EXPECT_EQ(registered[i].error, i == k ? 8 : 0);
@@ -281,24 +320,31 @@ TEST_F(MoxSorvane, ARefusedRegistrationRemovesTheEarlierOnesAndAnswersMinus2) {
     EXPECT_EQ(eval(u"MoxSorvane_Version"), kVersionText);
 }
 
-TEST_F(MoxSorvane, ShutdownRemovesTheFileFamilyThenTheCatalogueInOrder) {
+TEST_F(MoxSorvane, ShutdownRemovesTheFileFamilyThenTheCatalogueInOrder)
+{
     init();
     host().clearRecord();
     host().sendShutdown();
     auto removed = recordOf(RecordEntry::Kind::Unregister);
     std::vector<std::u16string> want;
-    for (int n : {2010, 2020, 2030, 2035, 2040, 2050, 2055, 2065, 2060, 2070, 2075, 2080, 2085, 2090, 2095, 2100, 2115,
-                  2116, 2110, 2120, 2130})
+    for (int n : {2010, 2020, 2030, 2035, 2040, 2050, 2055, 2065, 2060, 2070, 2075,
+                  2080, 2085, 2090, 2095, 2100, 2115, 2116, 2110, 2120, 2130})
         want.push_back(u"Tvlx " + moxhost::hostUtf16(std::to_string(n)));
-    for (const auto& e : catalogue()) want.push_back(e.name);
+    for (const auto& e : catalogue())
+        want.push_back(e.name);
     ASSERT_EQ(removed.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(removed[i].text, want[i]) << i;
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(removed[i].text, want[i]) << i;
     EXPECT_TRUE(host().registeredFunctions().empty());
 }
 
-TEST_F(MoxSorvane, ConfigureSetsAndGetsPreferencesAndSettings) {
+TEST_F(MoxSorvane, ConfigureSetsAndGetsPreferencesAndSettings)
+{
     init();
-    struct Step { const char16_t* calc; std::u16string answer; } steps[] = {
+    struct Step {
+        const char16_t* calc;
+        std::u16string answer;
+    } steps[] = {
         {u"MoxSorvane_Configure", kNoDialog},
         {u"MoxSorvane_Configure(\"ABOUT\")", kNoDialog},
         {u"MoxSorvane_Configure(\"\"; \"Greeting\"; \"hi\")", kNoDialog},
@@ -329,7 +375,8 @@ TEST_F(MoxSorvane, ConfigureSetsAndGetsPreferencesAndSettings) {
         {u"MoxSorvane_Version(\"SET\"; \"Colour\"; \"blue\")", u"Preference set."},
         {u"MoxSorvane_Version(\" get \"; \"colour\")", u"blue"},
     };
-    for (const auto& s : steps) EXPECT_EQ(eval(s.calc), s.answer) << moxhost::hostUtf8(s.calc);
+    for (const auto& s : steps)
+        EXPECT_EQ(eval(s.calc), s.answer) << moxhost::hostUtf8(s.calc);
 
     // Kept in the file, each preference on its own line.
     std::ifstream in(prefsFile(), std::ios::binary);
@@ -341,11 +388,15 @@ TEST_F(MoxSorvane, ConfigureSetsAndGetsPreferencesAndSettings) {
 
 // Names the file would not give back are refused and change nothing; values
 // come back after a new start as they were set, "<CR>" and all.
-TEST_F(MoxSorvane, ConfigureRefusesNamesTheFileCannotHoldAndKeepsValuesWhole) {
+TEST_F(MoxSorvane, ConfigureRefusesNamesTheFileCannotHoldAndKeepsValuesWhole)
+{
     init();
     EXPECT_EQ(eval(u"MoxSorvane_Configure(\"SET\"; \"Before\"; \"first\")"), u"Preference set.");
     const std::u16string cutting = u"; Variable Names cannot contain the following: <CR>,<LF>,=,?";
-    struct Case { const char16_t* calc; std::u16string answer; } refused[] = {
+    struct Case {
+        const char16_t* calc;
+        std::u16string answer;
+    } refused[] = {
         {u"MoxSorvane_Configure(\"SET\"; \"Inj\" & ¶ & \"AddHelp\"; \"no\")",
          u"ERROR: Configure: Invalid Variable Name: Inj\rAddHelp" + cutting},
         {u"MoxSorvane_Configure(\"SET\"; \"a=b\"; \"x\")", u"ERROR: Configure: Invalid Variable Name: a=b" + cutting},
@@ -394,13 +445,15 @@ TEST_F(MoxSorvane, ConfigureRefusesNamesTheFileCannotHoldAndKeepsValuesWhole) {
               u"ERROR: Configure: Could not get preference: Unknown preference name: Inj");
 }
 
-TEST_F(MoxSorvane, ConfigureSetsOneFieldOfOneRecord) {
+TEST_F(MoxSorvane, ConfigureSetsOneFieldOfOneRecord)
+{
     init();
     auto names = [&] {
         moxhost::HostRows rows;
         EXPECT_EQ(host().executeSQL(session, u"SELECT \"Name\" FROM \"People\" ORDER BY rowid", u"", rows).error, 0);
         std::vector<std::u16string> out;
-        for (const auto& r : rows) out.push_back(moxhost::hostValueText(r[0]));
+        for (const auto& r : rows)
+            out.push_back(moxhost::hostValueText(r[0]));
         return out;
     };
     // The value is stored exactly, its enclosing quotes kept.
@@ -411,7 +464,11 @@ TEST_F(MoxSorvane, ConfigureSetsOneFieldOfOneRecord) {
     // A record ID the host cannot read as one (a missing one reads as 0)
     // would reach every record or another one: refused, nothing changed.
     const std::pair<std::u16string, std::u16string> refused[] = {
-        {u"", u"0"}, {u"; 0", u"0"}, {u"; -1", u"-1"}, {u"; 2147483648", u"2147483648"}, {u"; 4294967298", u"4294967298"},
+        {u"", u"0"},
+        {u"; 0", u"0"},
+        {u"; -1", u"-1"},
+        {u"; 2147483648", u"2147483648"},
+        {u"; 4294967298", u"4294967298"},
     };
     for (const auto& r : refused)
         EXPECT_EQ(eval(u"MoxSorvane_Configure(\"SETFIELD\"; \"People\"; \"Name\"; \"X\"" + r.first + u")"),
@@ -420,11 +477,15 @@ TEST_F(MoxSorvane, ConfigureSetsOneFieldOfOneRecord) {
     EXPECT_EQ(names(), (std::vector<std::u16string>{u"\"Eve\"", u"'Zoe'"}));
     // The SQL layer's own failure text follows the prefix.
     const std::u16string failed = eval(u"MoxSorvane_Configure(\"SETFIELD\"; \"People\"; \"Nope\"; \"X\"; 1)");
-    EXPECT_EQ(failed.rfind(u"ERROR: Configure: Couldn't set field: Error Updating Record: Error Executing SQL; FileMaker Error: ", 0), 0u)
+    EXPECT_EQ(
+        failed.rfind(
+            u"ERROR: Configure: Couldn't set field: Error Updating Record: Error Executing SQL; FileMaker Error: ", 0),
+        0u)
         << moxhost::hostUtf8(failed);
 }
 
-TEST_F(MoxSorvane, ConfigureSwitchesDebugModeAndKeepsItInThePreferences) {
+TEST_F(MoxSorvane, ConfigureSwitchesDebugModeAndKeepsItInThePreferences)
+{
     init();
     std::u16string on = eval(u"MoxSorvane_Configure(\" set \"; \" Debug Mode \"; \"yes\")");
     EXPECT_EQ(on.rfind(u"Debugging turned on; file location=", 0), 0u) << moxhost::hostUtf8(on);
@@ -459,7 +520,8 @@ TEST_F(MoxSorvane, ConfigureSwitchesDebugModeAndKeepsItInThePreferences) {
     EXPECT_EQ(logs.find(password), std::string::npos);
 }
 
-TEST_F(MoxSorvane, ASetWhosePreferencesCannotBeSavedAnswersTheFailure) {
+TEST_F(MoxSorvane, ASetWhosePreferencesCannotBeSavedAnswersTheFailure)
+{
     init();
     // The preferences folder cannot be made again: a file stands in its way.
     std::error_code ec;
@@ -470,9 +532,13 @@ TEST_F(MoxSorvane, ASetWhosePreferencesCannotBeSavedAnswersTheFailure) {
     fs::remove(prefsRoot(), ec);
 }
 
-TEST_F(MoxSorvane, VersionAnswersByItsOption) {
+TEST_F(MoxSorvane, VersionAnswersByItsOption)
+{
     init();
-    struct Case { const char16_t* calc; std::u16string answer; } cases[] = {
+    struct Case {
+        const char16_t* calc;
+        std::u16string answer;
+    } cases[] = {
         {u"MoxSorvane_Version", kVersionText},
         {u"MoxSorvane_Version(\"\")", kVersionText},
         {u"MoxSorvane_Version(\"whatever\")", kVersionText},
@@ -493,35 +559,42 @@ TEST_F(MoxSorvane, VersionAnswersByItsOption) {
     }
 }
 
-TEST_F(MoxSorvane, OtherMessagesChangeNothingAndTheFunctionsServeManyThreads) {
+TEST_F(MoxSorvane, OtherMessagesChangeNothingAndTheFunctionsServeManyThreads)
+{
     init();
     host().sendAppPrefs();
     host().sendFileShutdown(session, peopleId);
     host().sendSessionShutdown(987654);
-    for (uint8_t level : {0, 1, 2, 3, 4, 5}) host().sendIdle(level, session);
+    for (uint8_t level : {0, 1, 2, 3, 4, 5})
+        host().sendIdle(level, session);
     EXPECT_EQ(eval(u"MoxSorvane_Version"), kVersionText);
 
     constexpr int kThreads = 4;
     std::vector<uint64_t> sessions;
-    for (int i = 0; i < kThreads; ++i) sessions.push_back(host().createSession(u"People"));
+    for (int i = 0; i < kThreads; ++i)
+        sessions.push_back(host().createSession(u"People"));
     std::vector<int> wrong(kThreads, 0);
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
         threads.emplace_back([&, i] {
             for (int n = 0; n < 25; ++n) {
                 auto a = host().evaluate(sessions[i], u"MoxSorvane_Version & MoxSorvane_VersionAutoUpdate");
-                if (a.error != 0 || moxhost::hostValueDisplayText(a.value) != kVersionText + u"02010000") ++wrong[i];
+                if (a.error != 0 || moxhost::hostValueDisplayText(a.value) != kVersionText + u"02010000")
+                    ++wrong[i];
             }
             host().sendSessionShutdown(sessions[i]);
         });
-    for (auto& t : threads) t.join();
-    for (int i = 0; i < kThreads; ++i) EXPECT_EQ(wrong[i], 0) << "thread " << i;
+    for (auto& t : threads)
+        t.join();
+    for (int i = 0; i < kThreads; ++i)
+        EXPECT_EQ(wrong[i], 0) << "thread " << i;
 }
 
 // A second thread sets AddHelp back while the first one's change is being
 // registered: the two re-registrations do not interleave, so every function
 // ends up registered once, as the preference finally says.
-TEST_F(MoxSorvane, TwoThreadsTogglingAddHelpLeaveEachFunctionRegisteredOnceAsThePreferenceSays) {
+TEST_F(MoxSorvane, TwoThreadsTogglingAddHelpLeaveEachFunctionRegisteredOnceAsThePreferenceSays)
+{
     init();
     const uint64_t otherSession = host().createSession(u"People");
     std::atomic<int> registrations{0};
@@ -537,7 +610,8 @@ TEST_F(MoxSorvane, TwoThreadsTogglingAddHelpLeaveEachFunctionRegisteredOnceAsThe
         ++configureAt;
     ASSERT_LT(configureAt + 1, int(catalogue().size()));
     host().onCall("FM_ExprEnv_RegisterExternalFunctionEx", [&] {
-        if (++registrations != configureAt + 2) return;
+        if (++registrations != configureAt + 2)
+            return;
         second = std::thread([&] {
             auto a = host().evaluate(otherSession, u"MoxSorvane_Configure(\"SET\"; \"AddHelp\"; \"yes\")");
             std::lock_guard<std::mutex> guard(mutex);
@@ -550,7 +624,8 @@ TEST_F(MoxSorvane, TwoThreadsTogglingAddHelpLeaveEachFunctionRegisteredOnceAsThe
         changed.wait_for(guard, std::chrono::milliseconds(500), [&] { return secondDone; });
     });
     EXPECT_EQ(eval(u"MoxSorvane_Configure(\"SET\"; \"AddHelp\"; \"no\")"), u"Preference set.");
-    if (second.joinable()) second.join();
+    if (second.joinable())
+        second.join();
     host().onCall("FM_ExprEnv_RegisterExternalFunctionEx", {});
     EXPECT_EQ(secondAnswer, u"Preference set.");
 
@@ -560,7 +635,8 @@ TEST_F(MoxSorvane, TwoThreadsTogglingAddHelpLeaveEachFunctionRegisteredOnceAsThe
     for (size_t i = 0; i < catalogue().size(); ++i) {
         const Expected& e = catalogue()[i];
         size_t times = 0;
-        for (const auto& f : functions) times += f.name == e.name;
+        for (const auto& f : functions)
+            times += f.name == e.name;
         EXPECT_EQ(times, 1u) << moxhost::hostUtf8(e.name);
         EXPECT_EQ(functions[i].name, e.name);
         EXPECT_EQ(functions[i].prototype, e.prototype() + helpComment(e.description, e.help()))
@@ -573,14 +649,16 @@ TEST_F(MoxSorvane, TwoThreadsTogglingAddHelpLeaveEachFunctionRegisteredOnceAsThe
 // one or, once shutdown has begun, the plug-in's own text or the host's "no
 // such function"; nothing is used after it was freed (the sanitizer builds
 // see to that); what was set before is kept, and the plug-in starts again.
-TEST_F(MoxSorvane, CallsOnManyThreadsWithIdleMessagesAndAShutdownArriving) {
+TEST_F(MoxSorvane, CallsOnManyThreadsWithIdleMessagesAndAShutdownArriving)
+{
     init();
     constexpr int kSessions = 3;
     constexpr int kThreads = 6;
     constexpr int kCalls = 40;
     constexpr int kIdles = 120;
     std::vector<uint64_t> sessions;
-    for (int i = 0; i < kSessions; ++i) sessions.push_back(host().createSession(u"People"));
+    for (int i = 0; i < kSessions; ++i)
+        sessions.push_back(host().createSession(u"People"));
 
     // Everyone starts together; the shutdown goes out once half the calls are done.
     std::mutex mutex;
@@ -609,7 +687,9 @@ TEST_F(MoxSorvane, CallsOnManyThreadsWithIdleMessagesAndAShutdownArriving) {
             startTogether();
             for (int n = 0; n < kCalls; ++n) {
                 const std::u16string value = moxhost::hostUtf16(std::to_string(n));
-                struct { std::u16string calc, function, want; } c;
+                struct {
+                    std::u16string calc, function, want;
+                } c;
                 switch (n % 4) {
                 case 0: c = {u"MoxSorvane_Version", u"Version", kVersionText}; break;
                 case 1: c = {u"MoxSorvane_VersionAutoUpdate", u"VersionAutoUpdate", u"02010000"}; break;
@@ -629,7 +709,8 @@ TEST_F(MoxSorvane, CallsOnManyThreadsWithIdleMessagesAndAShutdownArriving) {
                 const bool gone = (a.error == 0 && got == u"ERROR: " + c.function + u": " + closed) ||
                                   a.error == moxhost::calcerror::FunctionNotFound ||
                                   a.error == moxhost::calcerror::FieldMissing;
-                if (right && n % 4 == 2) lastSet[i] = value;
+                if (right && n % 4 == 2)
+                    lastSet[i] = value;
                 if (!right && !gone)
                     unexpected[i].push_back(moxhost::hostUtf8(c.calc) + " -> " + std::to_string(a.error) + " " +
                                             moxhost::hostUtf8(got));
@@ -649,7 +730,8 @@ TEST_F(MoxSorvane, CallsOnManyThreadsWithIdleMessagesAndAShutdownArriving) {
         changed.wait(guard, [&] { return done >= kThreads * kCalls / 2; });
     }
     host().sendShutdown();
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     idler.join();
 
     for (int i = 0; i < kThreads; ++i)

@@ -5,8 +5,9 @@
 
 using hosttest::hostLibrarySymbol;
 
-TEST(OlderHost, ExportsNoneOfTheNineNewerFunctions) {
-    fmx::TextAutoPtr used;   // the test itself imports from the library, so it is loaded
+TEST(OlderHost, ExportsNoneOfTheNineNewerFunctions)
+{
+    fmx::TextAutoPtr used;  // the test itself imports from the library, so it is loaded
     for (const char* name : {"FM_BinaryData_Constructor4", "FM_BinaryData_AddBegin", "FM_BinaryData_AddAppend",
                              "FM_BinaryData_AddFinish", "FM_Data_GetPostscriptFontID", "FM_Data_GetPostscriptFontInfo",
                              "FM_ExprEnv_RegisterExternalFunctionEx", "FM_ExprEnv_SessionID", "FM_ExprEnv_FileID"})

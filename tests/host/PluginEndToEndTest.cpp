@@ -11,22 +11,31 @@ namespace {
 
 class PluginTest : public HostFixture {
 protected:
-    void load() {
+    void load()
+    {
         std::string error;
         ASSERT_TRUE(host().loadPlugin(MOX_TEST_PLUGIN, error)) << error;
     }
-    std::u16string eval(const std::u16string& calc, int32_t* error = nullptr) {
+    std::u16string eval(const std::u16string& calc, int32_t* error = nullptr)
+    {
         auto a = host().evaluate(session, calc);
-        if (error) *error = a.error;
-        else EXPECT_EQ(a.error, 0) << moxhost::hostUtf8(calc) << ": " << moxhost::hostUtf8(a.errorText);
+        if (error)
+            *error = a.error;
+        else
+            EXPECT_EQ(a.error, 0) << moxhost::hostUtf8(calc) << ": " << moxhost::hostUtf8(a.errorText);
         return moxhost::hostValueDisplayText(a.value);
     }
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(PluginTest, InitialiseAnswersByInterfaceVersionAndApplicationKind) {
-    struct Case { int16_t api; uint8_t kind; int64_t answer; } cases[] = {
+TEST_F(PluginTest, InitialiseAnswersByInterfaceVersionAndApplicationKind)
+{
+    struct Case {
+        int16_t api;
+        uint8_t kind;
+        int64_t answer;
+    } cases[] = {
         {56, 3, 56}, {50, 7, 56}, {255, 3, 56}, {49, 3, -1}, {256, 3, -1}, {56, 2, -2}, {56, 0, -2},
     };
     for (const auto& c : cases) {
@@ -39,7 +48,8 @@ TEST_F(PluginTest, InitialiseAnswersByInterfaceVersionAndApplicationKind) {
     }
 }
 
-TEST_F(PluginTest, RegistersWithDescriptionsFromInterfaceVersion56) {
+TEST_F(PluginTest, RegistersWithDescriptionsFromInterfaceVersion56)
+{
     for (int16_t api : {55, 56}) {
         host().setSwitches(moxhost::HostSwitches{u"Server 19.6.3", api, 3});
         load();
@@ -53,7 +63,8 @@ TEST_F(PluginTest, RegistersWithDescriptionsFromInterfaceVersion56) {
     }
 }
 
-TEST_F(PluginTest, CallsReachTheFunctionsWithTheirArgumentCountsChecked) {
+TEST_F(PluginTest, CallsReachTheFunctionsWithTheirArgumentCountsChecked)
+{
     load();
     ASSERT_EQ(host().sendInit(), 56);
     EXPECT_EQ(host().sendGetString(128), u"Mox Test Plug-in");
@@ -77,14 +88,17 @@ TEST_F(PluginTest, CallsReachTheFunctionsWithTheirArgumentCountsChecked) {
 
     auto record = host().record();
     bool sawSql = false;
-    for (const auto& e : record) sawSql |= e.kind == moxhost::RecordEntry::Kind::SQL && e.text == u"SELECT What FROM Things";
+    for (const auto& e : record)
+        sawSql |= e.kind == moxhost::RecordEntry::Kind::SQL && e.text == u"SELECT What FROM Things";
     EXPECT_TRUE(sawSql);
 }
 
-TEST_F(PluginTest, IdleScriptsAndShutdownAreSeenByThePlugin) {
+TEST_F(PluginTest, IdleScriptsAndShutdownAreSeenByThePlugin)
+{
     load();
     ASSERT_EQ(host().sendInit(), 56);
-    for (int i = 0; i < 3; ++i) host().sendIdle(0, session);
+    for (int i = 0; i < 3; ++i)
+        host().sendIdle(0, session);
     EXPECT_EQ(eval(u"MoxTest_Idles"), u"3");
 
     host().setStartScriptAnswer(0);
@@ -107,12 +121,14 @@ TEST_F(PluginTest, IdleScriptsAndShutdownAreSeenByThePlugin) {
     EXPECT_EQ(error, moxhost::calcerror::FunctionNotFound);
 }
 
-TEST_F(PluginTest, FunctionsServeSeveralSessionsOnSeveralThreadsAtOnce) {
+TEST_F(PluginTest, FunctionsServeSeveralSessionsOnSeveralThreadsAtOnce)
+{
     load();
     ASSERT_EQ(host().sendInit(), 56);
     constexpr int kThreads = 6;
     std::vector<uint64_t> sessions;
-    for (int i = 0; i < kThreads; ++i) sessions.push_back(host().createSession(u"People"));
+    for (int i = 0; i < kThreads; ++i)
+        sessions.push_back(host().createSession(u"People"));
     std::vector<int> wrong(kThreads, 0);
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i) {
@@ -120,17 +136,22 @@ TEST_F(PluginTest, FunctionsServeSeveralSessionsOnSeveralThreadsAtOnce) {
             std::u16string want = moxhost::hostUtf16(std::to_string(sessions[i])) + u":People";
             for (int n = 0; n < 40; ++n) {
                 auto a = host().evaluate(sessions[i], u"MoxTest_CurrentEnv");
-                if (a.error != 0 || moxhost::hostValueDisplayText(a.value) != want) ++wrong[i];
+                if (a.error != 0 || moxhost::hostValueDisplayText(a.value) != want)
+                    ++wrong[i];
                 auto b = host().evaluate(sessions[i], u"MoxTest_SQL(\"SELECT COUNT(*) FROM People\")");
-                if (b.error != 0 || moxhost::hostValueDisplayText(b.value) != u"2") ++wrong[i];
+                if (b.error != 0 || moxhost::hostValueDisplayText(b.value) != u"2")
+                    ++wrong[i];
             }
         });
     }
-    for (auto& t : threads) t.join();
-    for (int i = 0; i < kThreads; ++i) EXPECT_EQ(wrong[i], 0) << "thread " << i;
+    for (auto& t : threads)
+        t.join();
+    for (int i = 0; i < kThreads; ++i)
+        EXPECT_EQ(wrong[i], 0) << "thread " << i;
 }
 
-TEST_F(PluginTest, AModuleWithoutAnEntryPointOrAMissingFileIsRefused) {
+TEST_F(PluginTest, AModuleWithoutAnEntryPointOrAMissingFileIsRefused)
+{
     std::string error;
     EXPECT_FALSE(host().loadPlugin("no/such/plugin.fmx64", error));
     EXPECT_NE(error.find("no plug-in at"), std::string::npos);

@@ -6,4 +6,4 @@
 namespace hosttest {
 // The line break inside registered prototypes: CR (macOS form), CR LF (Windows form).
 std::u16string registeredLineBreak();
-}
+}  // namespace hosttest

@@ -9,12 +9,17 @@ using namespace moxhost;
 
 namespace {
 
-std::string u8(const std::u16string& s) {
+std::string u8(const std::u16string& s)
+{
     std::string out;
-    for (char16_t c : s) out += c < 0x80 ? char(c) : '?';
+    for (char16_t c : s)
+        out += c < 0x80 ? char(c) : '?';
     return out;
 }
-std::u16string u16(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+std::u16string u16(std::string_view s)
+{
+    return std::u16string(s.begin(), s.end());
+}
 
 const char* const kSmall = R"(# comment
 table "People"
@@ -28,7 +33,8 @@ record "Staff" values 'Ann', 30, NULL, NULL
 sql INSERT INTO "People" ("Name") VALUES ('Bob')
 )";
 
-TEST(SolutionLoader, BuildsTablesOccurrencesLayoutsAndRecords) {
+TEST(SolutionLoader, BuildsTablesOccurrencesLayoutsAndRecords)
+{
     std::u16string error;
     auto file = HostFile::fromSolutionText(kSmall, u"Small", u"/x/Small.mxsolution", error);
     ASSERT_TRUE(file) << u8(error);
@@ -53,7 +59,8 @@ struct BadLine {
 
 class SolutionLoaderErrors : public ::testing::TestWithParam<BadLine> {};
 
-TEST_P(SolutionLoaderErrors, NameTheLineAndTheReason) {
+TEST_P(SolutionLoaderErrors, NameTheLineAndTheReason)
+{
     std::u16string error;
     auto file = HostFile::fromSolutionText(GetParam().text, u"Bad", u"", error);
     EXPECT_FALSE(file);
@@ -66,16 +73,19 @@ const BadLine kBadLines[] = {
     {"table \"T\"\n  field \"A\" text sometimes", "line 2: unknown field option sometimes"},
     {"table \"T\"\ntable \"U\"\n field \"A\" text", "line 1: table \"T\" has no fields"},
     {"table \"T\"\n field \"A\" text\noccurrence \"O\" of \"Nowhere\"", "line 3: Table \"Nowhere\" is missing"},
-    {"table \"T\"\n field \"A\" text\nlayout \"L\" on \"T\" fields \"B\"", "line 3: Field \"B\" of layout \"L\" is missing"},
+    {"table \"T\"\n field \"A\" text\nlayout \"L\" on \"T\" fields \"B\"",
+     "line 3: Field \"B\" of layout \"L\" is missing"},
     {"table \"T\"\n field \"A\" date\nrecord \"T\" values DATE 'never'", "line 3: Invalid DATE literal"},
-    {"table \"T\"\n field \"A\" text\n\nrecord \"T\" values 'x', 'y'", "line 4: table T has 1 columns but 2 values were supplied"},
+    {"table \"T\"\n field \"A\" text\n\nrecord \"T\" values 'x', 'y'",
+     "line 4: table T has 1 columns but 2 values were supplied"},
     {"frobnicate", "line 1: unknown directive frobnicate"},
     {"table \"T\n", "line 1: Quoted name must end with a double quote"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Loader, SolutionLoaderErrors, ::testing::ValuesIn(kBadLines));
 
-TEST(SolutionLoader, MissingPathsAreReported) {
+TEST(SolutionLoader, MissingPathsAreReported)
+{
     std::u16string error;
     EXPECT_TRUE(loadSolution("no/such/solution.mxsolution", error).empty());
     EXPECT_NE(u8(error).find("Cannot open solution file"), std::string::npos) << u8(error);
@@ -88,7 +98,8 @@ TEST(SolutionLoader, MissingPathsAreReported) {
     std::filesystem::remove(empty);
 }
 
-TEST(SampleSolution, LoadsWithContactsInvoicesAndAContainer) {
+TEST(SampleSolution, LoadsWithContactsInvoicesAndAContainer)
+{
     std::u16string error;
     auto files = loadSolution(MOX_SOLUTIONS_DIR, error);
     ASSERT_EQ(files.size(), 2u) << u8(error);
@@ -100,7 +111,8 @@ TEST(SampleSolution, LoadsWithContactsInvoicesAndAContainer) {
     EXPECT_EQ(sample.findField(u"Contacts", u"Photo")->type, FieldType::Container);
 
     HostRows rows;
-    ASSERT_EQ(sample.executeSQL(u"SELECT \"Photo\" FROM \"Contacts\" WHERE \"ContactID\" = 1", {}, rows, error), 0) << u8(error);
+    ASSERT_EQ(sample.executeSQL(u"SELECT \"Photo\" FROM \"Contacts\" WHERE \"ContactID\" = 1", {}, rows, error), 0)
+        << u8(error);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0].type, ValueType::Container);
     EXPECT_EQ(rows[0][0].container.bytes.size(), 8u);
@@ -111,4 +123,4 @@ TEST(SampleSolution, LoadsWithContactsInvoicesAndAContainer) {
     EXPECT_EQ(rows[0][0].number.digits, "349.95");
 }
 
-} // namespace
+}  // namespace

@@ -11,31 +11,46 @@ using namespace moxhost::model;
 
 namespace {
 
-std::string u8(const std::u16string& s) { return std::string(s.begin(), s.end()); }   // tests use ASCII only
-std::u16string u16(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+std::string u8(const std::u16string& s)
+{
+    return std::string(s.begin(), s.end());
+}  // tests use ASCII only
+std::u16string u16(std::string_view s)
+{
+    return std::u16string(s.begin(), s.end());
+}
 
 // Contacts and Invoices, with a second occurrence "Billing Contacts" of Contacts.
 class FakeSchema : public DialectSchema {
 public:
-    std::optional<std::u16string> baseTableOf(std::u16string_view occ) const override {
+    std::optional<std::u16string> baseTableOf(std::u16string_view occ) const override
+    {
         for (auto& [to, base] : occurrences)
-            if (hostNamesEqual(to, occ)) return base;
+            if (hostNamesEqual(to, occ))
+                return base;
         return std::nullopt;
     }
-    bool isTextField(std::u16string_view base, std::u16string_view field) const override {
+    bool isTextField(std::u16string_view base, std::u16string_view field) const override
+    {
         for (auto& [b, f] : textFields)
-            if (hostNamesEqual(b, base) && hostNamesEqual(f, field)) return true;
+            if (hostNamesEqual(b, base) && hostNamesEqual(f, field))
+                return true;
         return false;
     }
-    int repetitionsOf(std::u16string_view base, std::u16string_view field) const override {
-        if (hostNamesEqual(base, u"Contacts") && hostNamesEqual(field, u"Tags")) return 3;
+    int repetitionsOf(std::u16string_view base, std::u16string_view field) const override
+    {
+        if (hostNamesEqual(base, u"Contacts") && hostNamesEqual(field, u"Tags"))
+            return 3;
         return isTextField(base, field) ? 1 : 0;
     }
     std::vector<std::pair<std::u16string, std::u16string>> occurrences = {
         {u"Contacts", u"Contacts"}, {u"Billing Contacts", u"Contacts"}, {u"Invoices", u"Invoices"}};
-    std::optional<FieldType> fieldTypeOf(std::u16string_view base, std::u16string_view field) const override {
-        if (isTextField(base, field)) return FieldType::Text;
-        if (hostNamesEqual(field, u"Age") || hostNamesEqual(field, u"Total")) return FieldType::Number;
+    std::optional<FieldType> fieldTypeOf(std::u16string_view base, std::u16string_view field) const override
+    {
+        if (isTextField(base, field))
+            return FieldType::Text;
+        if (hostNamesEqual(field, u"Age") || hostNamesEqual(field, u"Total"))
+            return FieldType::Number;
         return std::nullopt;
     }
     std::vector<std::pair<std::u16string, std::u16string>> textFields = {
@@ -48,11 +63,15 @@ struct RewriteCase {
     const char* expected;
 };
 
-void PrintTo(const RewriteCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const RewriteCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class Rewrite : public ::testing::TestWithParam<RewriteCase> {};
 
-TEST_P(Rewrite, TranslatesToSQLite) {
+TEST_P(Rewrite, TranslatesToSQLite)
+{
     FakeSchema schema;
     TranslatedStatement out;
     std::u16string error;
@@ -63,22 +82,27 @@ TEST_P(Rewrite, TranslatesToSQLite) {
 const RewriteCase kRewrites[] = {
     {"date literal", R"(SELECT * FROM "Invoices" WHERE "Due" = DATE '2024-03-07')",
      R"(SELECT * FROM "Invoices" WHERE "Due" = '2024-03-07')"},
-    {"date literal in lower case, short parts made canonical", R"(SELECT * FROM "Invoices" WHERE "Due" = date '2024-3-7')",
+    {"date literal in lower case, short parts made canonical",
+     R"(SELECT * FROM "Invoices" WHERE "Due" = date '2024-3-7')",
      R"(SELECT * FROM "Invoices" WHERE "Due" = '2024-03-07')"},
-    {"time literal keeps its fraction without trailing zeros", R"(SELECT * FROM "Invoices" WHERE "At" = time '09:05:07.250')",
+    {"time literal keeps its fraction without trailing zeros",
+     R"(SELECT * FROM "Invoices" WHERE "At" = time '09:05:07.250')",
      R"(SELECT * FROM "Invoices" WHERE "At" = '09:05:07.25')"},
-    {"timestamp literal in mixed case", R"(SELECT * FROM "Invoices" WHERE "Sent" = TimeStamp '2024-03-07 09:05:07.000')",
+    {"timestamp literal in mixed case",
+     R"(SELECT * FROM "Invoices" WHERE "Sent" = TimeStamp '2024-03-07 09:05:07.000')",
      R"(SELECT * FROM "Invoices" WHERE "Sent" = '2024-03-07 09:05:07')"},
     {"escape-brace date literal", R"(SELECT * FROM "Invoices" WHERE "Due" = {d '2024-03-07'})",
      R"(SELECT * FROM "Invoices" WHERE "Due" = '2024-03-07')"},
     {"plus beside text literals concatenates, blanks kept",
      R"(SELECT "TableName" + '=' +    cast("TableID" AS varchar) FROM "FileMaker_Tables")",
      R"(SELECT "TableName" || '=' ||    fm_varchar("TableID") FROM "FileMaker_Tables")"},
-    {"plus around upper() of a text field", "SELECT * FROM \"Contacts\" WHERE '\r' + upper(\"Tags\") + '\r' LIKE '%\rRED\r%'",
+    {"plus around upper() of a text field",
+     "SELECT * FROM \"Contacts\" WHERE '\r' + upper(\"Tags\") + '\r' LIKE '%\rRED\r%'",
      "SELECT * FROM \"Contacts\" WHERE '\r' || upper(\"Tags\") || '\r' LIKE '%\rRED\r%'"},
-    {"plus between two text fields", R"(SELECT "Name" + "City" FROM "Contacts")", R"(SELECT "Name" || "City" FROM "Contacts")"},
-    {"plus between a qualified text field and a number field",
-     R"(SELECT "Contacts"."City" + "Age" FROM "Contacts")", R"(SELECT "Contacts"."City" || "Age" FROM "Contacts")"},
+    {"plus between two text fields", R"(SELECT "Name" + "City" FROM "Contacts")",
+     R"(SELECT "Name" || "City" FROM "Contacts")"},
+    {"plus between a qualified text field and a number field", R"(SELECT "Contacts"."City" + "Age" FROM "Contacts")",
+     R"(SELECT "Contacts"."City" || "Age" FROM "Contacts")"},
     {"empty text before rowid", R"(SELECT ''+rowid FROM "Contacts")", R"(SELECT ''||rowid FROM "Contacts")"},
     {"a concatenation chain stays one", R"(SELECT 'n' + "Age" + 1, "Age" + 1 FROM "Contacts" WHERE "Age" + 1 = 2)",
      R"(SELECT 'n' || "Age" || 1, "Age" + 1 FROM "Contacts" WHERE "Age" + 1 = 2)"},
@@ -87,9 +111,12 @@ const RewriteCase kRewrites[] = {
     {"LEFT and RIGHT as functions, not joins",
      R"(SELECT LEFT("Name", 2) + Right("City", 1) FROM "Contacts" LEFT JOIN "Invoices" ON 1 = 1)",
      R"(SELECT fm_left("Name", 2) || fm_right("City", 1) FROM "Contacts" LEFT JOIN "Invoices" ON 1 = 1)"},
-    {"plus between numbers stays arithmetic", R"(SELECT "Age" + 1 FROM "Contacts")", R"(SELECT "Age" + 1 FROM "Contacts")"},
-    {"division is by decimals", R"(SELECT "Age" / 2, 7/2 FROM "Contacts")", R"(SELECT "Age" * 1.0 / 2, 7* 1.0 /2 FROM "Contacts")"},
-    {"unary plus stays", R"(SELECT * FROM "Contacts" WHERE "Age" = +1)", R"(SELECT * FROM "Contacts" WHERE "Age" = +1)"},
+    {"plus between numbers stays arithmetic", R"(SELECT "Age" + 1 FROM "Contacts")",
+     R"(SELECT "Age" + 1 FROM "Contacts")"},
+    {"division is by decimals", R"(SELECT "Age" / 2, 7/2 FROM "Contacts")",
+     R"(SELECT "Age" * 1.0 / 2, 7* 1.0 /2 FROM "Contacts")"},
+    {"unary plus stays", R"(SELECT * FROM "Contacts" WHERE "Age" = +1)",
+     R"(SELECT * FROM "Contacts" WHERE "Age" = +1)"},
     {"cast to numeric", R"(SELECT * FROM "Contacts" WHERE "Age" IN (cast('30' AS numeric), CAST('40' as NUMERIC)))",
      R"(SELECT * FROM "Contacts" WHERE "Age" IN (fm_numeric('30'), fm_numeric('40')))"},
     {"cast to date, time and timestamp",
@@ -100,13 +127,15 @@ const RewriteCase kRewrites[] = {
     {"cast to another type passes", R"(SELECT CAST("Age" AS INTEGER) FROM "Contacts")",
      R"(SELECT CAST("Age" AS INTEGER) FROM "Contacts")"},
     {"occurrence in FROM gets its base table and keeps its name as alias",
-     R"(SELECT "Billing Contacts".* FROM "Billing Contacts")", R"(SELECT "Billing Contacts".* FROM "Contacts" AS "Billing Contacts")"},
+     R"(SELECT "Billing Contacts".* FROM "Billing Contacts")",
+     R"(SELECT "Billing Contacts".* FROM "Contacts" AS "Billing Contacts")"},
     {"occurrence with its own alias", R"(SELECT b."Name" FROM "Billing Contacts" b WHERE b.rowid = 2)",
      R"(SELECT b."Name" FROM "Contacts" b WHERE b.rowid = 2)"},
     {"occurrences in a FROM list and a JOIN",
      R"(SELECT * FROM "Invoices", "Billing Contacts" JOIN billing contacts2 ON 1 = 1)",
      R"(SELECT * FROM "Invoices", "Contacts" AS "Billing Contacts" JOIN billing contacts2 ON 1 = 1)"},
-    {"occurrence in a subquery", R"(SELECT * FROM "Invoices" WHERE "ContactID" IN (SELECT rowid FROM "Billing Contacts"))",
+    {"occurrence in a subquery",
+     R"(SELECT * FROM "Invoices" WHERE "ContactID" IN (SELECT rowid FROM "Billing Contacts"))",
      R"(SELECT * FROM "Invoices" WHERE "ContactID" IN (SELECT rowid FROM "Contacts" AS "Billing Contacts"))"},
     {"update through an occurrence", R"(UPDATE "Billing Contacts" SET "City" = 'Bern' WHERE rowid = 3)",
      R"(UPDATE "Contacts" AS "Billing Contacts" SET "City" = 'Bern' WHERE rowid = 3)"},
@@ -133,13 +162,16 @@ const RewriteCase kRewrites[] = {
     {"an empty text compared or given is NULL, joined it stays",
      R"(UPDATE "Contacts" SET "City" = '' WHERE "Name" <> '' AND "Tags" IN ('', 'x') AND '' + "Name" = 'a')",
      R"(UPDATE "Contacts" SET "City" = NULL WHERE "Name" <> NULL AND "Tags" IN (NULL, 'x') AND '' || "Name" = 'a')"},
-    {"date arithmetic takes whole terms", R"(SELECT DATE '2024-03-07' + 2 * 3 - 1, {d '2024-01-01'} - "Age" FROM "Contacts")",
+    {"date arithmetic takes whole terms",
+     R"(SELECT DATE '2024-03-07' + 2 * 3 - 1, {d '2024-01-01'} - "Age" FROM "Contacts")",
      R"(SELECT fm_datetime(fm_datetime('2024-03-07', 2 * 3, 'D+N'), 1, 'D-N'), fm_datetime('2024-01-01', "Age", 'D-N') FROM "Contacts")"},
     {"today and the account", R"(SELECT CURRENT_DATE, CURDATE(), USER FROM "Contacts")",
      R"(SELECT fm_current_date(), fm_current_date(), fm_user() FROM "Contacts")"},
-    {"minus beside a text", R"(SELECT "Name" - 'x' FROM "Contacts")", R"(SELECT fm_text_minus("Name", 'x') FROM "Contacts")"},
+    {"minus beside a text", R"(SELECT "Name" - 'x' FROM "Contacts")",
+     R"(SELECT fm_text_minus("Name", 'x') FROM "Contacts")"},
     {"truncate table through an occurrence", R"(TRUNCATE TABLE "Billing Contacts")", R"(DELETE FROM "Contacts")"},
-    {"for update is dropped", R"(SELECT "Name" FROM "Contacts" FOR UPDATE OF "Name")", R"(SELECT "Name" FROM "Contacts" )"},
+    {"for update is dropped", R"(SELECT "Name" FROM "Contacts" FOR UPDATE OF "Name")",
+     R"(SELECT "Name" FROM "Contacts" )"},
     {"a quantified comparison", R"(SELECT 1 FROM "Contacts" WHERE "Age" + 1 > ALL (SELECT "Total" FROM "Invoices"))",
      R"(SELECT 1 FROM "Contacts" WHERE NOT EXISTS (WITH "mox_q"("mox_v") AS (SELECT "Total" FROM "Invoices") )"
      R"(SELECT 1 FROM "mox_q" WHERE ("Age" + 1 > "mox_v") IS NOT 1))"},
@@ -154,16 +186,20 @@ struct DdlCase {
     StatementKind kind;
     const char* expected;
     const char* table;
-    const char* column;   // the field named, or the first column defined
+    const char* column;  // the field named, or the first column defined
     FieldType type;
     bool global;
 };
 
-void PrintTo(const DdlCase& c, std::ostream* os) { *os << c.input; }
+void PrintTo(const DdlCase& c, std::ostream* os)
+{
+    *os << c.input;
+}
 
 class Ddl : public ::testing::TestWithParam<DdlCase> {};
 
-TEST_P(Ddl, TranslatesAndDescribesTheChange) {
+TEST_P(Ddl, TranslatesAndDescribesTheChange)
+{
     FakeSchema schema;
     TranslatedStatement out;
     std::u16string error;
@@ -185,7 +221,8 @@ const DdlCase kDdl[] = {
     {R"(CREATE TABLE "Invoices2" ("Amount" numeric global, "Name" varchar(40)))", StatementKind::CreateTable,
      R"(CREATE TABLE "Invoices2" ("Amount" FMNUMBER, "Name" FMTEXT))", "Invoices2", "Amount", FieldType::Number, true},
     {R"(create table T ("When" TIMESTAMP NOT NULL, "Pic" blob))", StatementKind::CreateTable,
-     R"(CREATE TABLE "T" ("When" FMTIMESTAMP_TEXT NOT NULL, "Pic" FMCONTAINER_BLOB))", "T", "When", FieldType::Timestamp, false},
+     R"(CREATE TABLE "T" ("When" FMTIMESTAMP_TEXT NOT NULL, "Pic" FMCONTAINER_BLOB))", "T", "When",
+     FieldType::Timestamp, false},
     {R"(ALTER TABLE "Billing Contacts" ADD "Note" varchar global)", StatementKind::AlterAdd,
      R"(ALTER TABLE "Contacts" ADD COLUMN "Note" FMTEXT)", "Billing Contacts", "Note", FieldType::Text, true},
     {R"(alter table "Invoices" add column "Due" date)", StatementKind::AlterAdd,
@@ -197,8 +234,8 @@ const DdlCase kDdl[] = {
     {R"(CREATE INDEX ON "Billing Contacts"."City")", StatementKind::CreateIndex,
      R"(CREATE INDEX IF NOT EXISTS "mox_idx_Contacts_City" ON "Contacts" ("City"))", "Billing Contacts", "City",
      FieldType::Text, false},
-    {R"(DROP INDEX ON "Contacts" ("City"))", StatementKind::DropIndex, R"(DROP INDEX IF EXISTS "mox_idx_Contacts_City")",
-     "Contacts", "City", FieldType::Text, false},
+    {R"(DROP INDEX ON "Contacts" ("City"))", StatementKind::DropIndex,
+     R"(DROP INDEX IF EXISTS "mox_idx_Contacts_City")", "Contacts", "City", FieldType::Text, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Dialect, Ddl, ::testing::ValuesIn(kDdl));
@@ -208,11 +245,15 @@ struct RefusedCase {
     const char* messagePart;
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.input; }
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.input;
+}
 
 class Refused : public ::testing::TestWithParam<RefusedCase> {};
 
-TEST_P(Refused, AnswersAClearError) {
+TEST_P(Refused, AnswersAClearError)
+{
     FakeSchema schema;
     TranslatedStatement out;
     std::u16string error;
@@ -242,7 +283,8 @@ const RefusedCase kRefused[] = {
     {"SELECT * FROM \"Contacts\" FETCH FIRST 10", "FETCH FIRST needs ROWS ONLY"},
     // SQLite's own forms, and joins the host does not run
     {"SELECT rowid FROM \"Contacts\" LIMIT 2 OFFSET 1", "LIMIT is not supported"},
-    {"SELECT * FROM (SELECT rowid FROM \"Contacts\" FETCH FIRST ROW ONLY)", "FETCH is allowed only at the end of the outer query"},
+    {"SELECT * FROM (SELECT rowid FROM \"Contacts\" FETCH FIRST ROW ONLY)",
+     "FETCH is allowed only at the end of the outer query"},
     {"SELECT * FROM \"Contacts\" WHERE rowid IN (SELECT rowid FROM \"Contacts\" OFFSET 1 ROWS)",
      "OFFSET is allowed only at the end of the outer query"},
     {"SELECT \"Name\" || 'x' FROM \"Contacts\"", "|| is not supported; join texts with +"},
@@ -256,7 +298,8 @@ const RefusedCase kRefused[] = {
     {"UPDATE \"Invoices\" SET TIMESTAMP = 1", "TIMESTAMP is a reserved word"},
 };
 
-TEST(DialectRefused, AStatementWithANulCharacter) {
+TEST(DialectRefused, AStatementWithANulCharacter)
+{
     // SQLite would stop at the NUL and delete every record
     FakeSchema schema;
     TranslatedStatement out;
@@ -270,29 +313,36 @@ TEST(DialectRefused, AStatementWithANulCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(Dialect, Refused, ::testing::ValuesIn(kRefused));
 
-TEST(DialectSchemaStatements, AreToldByTheirVerb) {
+TEST(DialectSchemaStatements, AreToldByTheirVerb)
+{
     const struct {
         const char* sql;
         bool schema;
     } cases[] = {
-        {"CREATE TABLE \"T\" (\"A\" varchar)", true}, {" /* first */ drop index on T.A", true},
-        {"Alter Table \"T\" DROP \"A\"", true},        {"SELECT 'CREATE TABLE' FROM \"T\"", false},
-        {"\"CREATE\"", false},                            {"INSERT INTO \"Drop Table\" VALUES (1)", false},
+        {"CREATE TABLE \"T\" (\"A\" varchar)", true},
+        {" /* first */ drop index on T.A", true},
+        {"Alter Table \"T\" DROP \"A\"", true},
+        {"SELECT 'CREATE TABLE' FROM \"T\"", false},
+        {"\"CREATE\"", false},
+        {"INSERT INTO \"Drop Table\" VALUES (1)", false},
         {"'unterminated", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(isSchemaStatement(u16(c.sql)), c.schema) << c.sql;
+    for (const auto& c : cases)
+        EXPECT_EQ(isSchemaStatement(u16(c.sql)), c.schema) << c.sql;
 }
 
 // A field given a value by INSERT's column list, for the host to check.
-TEST(DialectTargets, AnInsertNamesTheFieldsItSets) {
+TEST(DialectTargets, AnInsertNamesTheFieldsItSets)
+{
     struct NoSchema : DialectSchema {
         std::optional<std::u16string> baseTableOf(std::u16string_view o) const override { return std::u16string(o); }
         bool isTextField(std::u16string_view, std::u16string_view) const override { return false; }
     } schema;
     TranslatedStatement out;
     std::u16string error;
-    ASSERT_TRUE(translateSql(u"INSERT INTO \"T\" (\"A\", rowid, \"B \"\"x\"\"\") VALUES (1, 2, 3)", schema, out, error));
+    ASSERT_TRUE(
+        translateSql(u"INSERT INTO \"T\" (\"A\", rowid, \"B \"\"x\"\"\") VALUES (1, 2, 3)", schema, out, error));
     EXPECT_EQ(out.targets, (std::vector<std::u16string>{u"A", u"rowid", u"B \"x\""}));
 }
 
-} // namespace
+}  // namespace

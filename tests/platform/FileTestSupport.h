@@ -66,8 +66,7 @@ protected:
     {
         static std::atomic<unsigned> counter{0};
         std::random_device random;
-        root = fs::temp_directory_path() /
-               ("moxfiles-" + std::to_string(random()) + "-" + std::to_string(counter++));
+        root = fs::temp_directory_path() / ("moxfiles-" + std::to_string(random()) + "-" + std::to_string(counter++));
         fs::create_directories(root / "d" / "sub");
         writeFile(root / "f.txt", "file data");
         writeFile(root / "d" / "inner.txt", "inner data");

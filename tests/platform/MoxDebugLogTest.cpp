@@ -36,9 +36,9 @@ const char kFiveColumns[] = "ThreadID\tTimestamp\tFile\tLineNumber\tMessage";
 TEST_F(DebugLogTest, EachThreadWritesItsOwnFileWithHeaderAndColumns)
 {
     std::string fileName;
-    const auto lines = linesWrittenBy(
-        [] { debugOutput("_Common/FileAndStream/Some_Source.cpp", 42, std::string("a\tb\nc\rd"), 0); },
-        besidePlugin(), &fileName);
+    const auto lines =
+        linesWrittenBy([] { debugOutput("_Common/FileAndStream/Some_Source.cpp", 42, std::string("a\tb\nc\rd"), 0); },
+                       besidePlugin(), &fileName);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], kSixColumns);
 
@@ -117,8 +117,8 @@ TEST_F(DebugLogTest, ScopesAndMarkersIndentByNestingDepth)
         besidePlugin());
     ASSERT_EQ(lines.size(), 1u + 1 + 5 + 4 + 58 + 1);
     const std::vector<std::string> expected = {
-        "exit at zero", "A: ==>>", "B:  ==>>", "B:   msg", "B:  <<==", "A: <<==", " one", "  two", "  direct",
-        "x  y  z",
+        "exit at zero", "A: ==>>", "B:  ==>>", "B:   msg", "B:  <<==",
+        "A: <<==",      " one",    "  two",    "  direct", "x  y  z",
     };
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(messageOf(lines[1 + i]), expected[i]) << i;
@@ -187,8 +187,8 @@ TEST_F(DebugLogTest, HeaderLinesAndSettingLinesComeFromTheLogItself)
         EXPECT_EQ(columns[3], "Mox_Debug");
         EXPECT_EQ(columns[4], "0");
         if (i == 2)
-            EXPECT_TRUE(std::regex_match(columns[5],
-                                         std::regex(R"(File DateTime Stamp: \d{2}/\d{2}/\d{4} \d{2}:\d{2}:\d{2})")))
+            EXPECT_TRUE(
+                std::regex_match(columns[5], std::regex(R"(File DateTime Stamp: \d{2}/\d{2}/\d{4} \d{2}:\d{2}:\d{2})")))
                 << columns[5];
         else
             EXPECT_EQ(columns[5], expected[i]);

@@ -45,56 +45,76 @@ bool run(MoxFileRef& ref, Op op, const ucstring* child)
 const OpCase kOpCases[] = {
     // fileExists
     {"fileExistsFile", Op::fileExists, "f.txt", nullptr, true, "", "f.txt", State::file},
-    {"fileExistsFolder", Op::fileExists, "d", nullptr, false, "File is not a File (it's a Folder): d", nullptr, State::gone},
+    {"fileExistsFolder", Op::fileExists, "d", nullptr, false, "File is not a File (it's a Folder): d", nullptr,
+     State::gone},
     {"fileExistsMissing", Op::fileExists, "nope", nullptr, false, "File does not exist: nope", nullptr, State::gone},
-    {"fileExistsEscapedName", Op::fileExists, "50%", nullptr, false, "File does not exist: 50%25", nullptr, State::gone},
+    {"fileExistsEscapedName", Op::fileExists, "50%", nullptr, false, "File does not exist: 50%25", nullptr,
+     State::gone},
     {"fileExistsMissingParent", Op::fileExists, "nope/x", nullptr, false, "Path is invalid.", nullptr, State::gone},
     {"fileExistsUnderFile", Op::fileExists, "f.txt/x", nullptr, false, "Path is invalid.", nullptr, State::gone},
     {"fileExistsChildFile", Op::fileExists, "d", "inner.txt", true, "", nullptr, State::gone},
-    {"fileExistsChildFolder", Op::fileExists, "d", "sub", false, "File is not a File (it's a Folder): sub", nullptr, State::gone},
-    {"fileExistsChildOfMissing", Op::fileExists, "nope", "x", false, "Parent Folder does not exist: nope", nullptr, State::gone},
-    {"fileExistsChildOfFile", Op::fileExists, "f.txt", "x", false, "Parent Folder is not a Folder (it's a File): f.txt", nullptr, State::gone},
+    {"fileExistsChildFolder", Op::fileExists, "d", "sub", false, "File is not a File (it's a Folder): sub", nullptr,
+     State::gone},
+    {"fileExistsChildOfMissing", Op::fileExists, "nope", "x", false, "Parent Folder does not exist: nope", nullptr,
+     State::gone},
+    {"fileExistsChildOfFile", Op::fileExists, "f.txt", "x", false, "Parent Folder is not a Folder (it's a File): f.txt",
+     nullptr, State::gone},
     // dirExists
     {"dirExistsFolder", Op::dirExists, "d", nullptr, true, "", nullptr, State::gone},
-    {"dirExistsFile", Op::dirExists, "f.txt", nullptr, false, "Folder is not a Folder (it's a File): f.txt", nullptr, State::gone},
+    {"dirExistsFile", Op::dirExists, "f.txt", nullptr, false, "Folder is not a Folder (it's a File): f.txt", nullptr,
+     State::gone},
     {"dirExistsMissing", Op::dirExists, "nope", nullptr, false, "Folder does not exist: nope", nullptr, State::gone},
     {"dirExistsChildFolder", Op::dirExists, "d", "sub", true, "", nullptr, State::gone},
-    {"dirExistsChildFile", Op::dirExists, "d", "inner.txt", false, "Folder is not a Folder (it's a File): inner.txt", nullptr, State::gone},
-    {"dirExistsChildOfFile", Op::dirExists, "f.txt", "x", false, "Parent Folder is not a Folder (it's a File): f.txt", nullptr, State::gone},
+    {"dirExistsChildFile", Op::dirExists, "d", "inner.txt", false, "Folder is not a Folder (it's a File): inner.txt",
+     nullptr, State::gone},
+    {"dirExistsChildOfFile", Op::dirExists, "f.txt", "x", false, "Parent Folder is not a Folder (it's a File): f.txt",
+     nullptr, State::gone},
     // createFile
     {"createFileExistingIgnored", Op::createFileIgnoring, "f.txt", nullptr, true, "", "f.txt", State::file},
     {"createFileExisting", Op::createFile, "f.txt", nullptr, false, "File already exists: f.txt", "f.txt", State::file},
-    {"createFileOverFolder", Op::createFile, "d", nullptr, false, "A Folder with that name already exists: d", "d", State::folder},
+    {"createFileOverFolder", Op::createFile, "d", nullptr, false, "A Folder with that name already exists: d", "d",
+     State::folder},
     {"createFileNew", Op::createFile, "new.txt", nullptr, true, "", "new.txt", State::file},
     {"createFileNewChild", Op::createFile, "d", "new.txt", true, "", "d/new.txt", State::file},
-    {"createFileExistingChild", Op::createFile, "d", "inner.txt", false, "File already exists: inner.txt", nullptr, State::gone},
+    {"createFileExistingChild", Op::createFile, "d", "inner.txt", false, "File already exists: inner.txt", nullptr,
+     State::gone},
     {"createFileExistingChildIgnored", Op::createFileIgnoring, "d", "inner.txt", true, "", "d/inner.txt", State::file},
-    {"createFileChildOverFolder", Op::createFile, "d", "sub", false, "A Folder with that name already exists: sub", "d/sub", State::folder},
+    {"createFileChildOverFolder", Op::createFile, "d", "sub", false, "A Folder with that name already exists: sub",
+     "d/sub", State::folder},
     {"createFileMissingParent", Op::createFile, "nope/x.txt", nullptr, false, "Path is invalid.", "nope", State::gone},
-    {"createFileChildOfMissing", Op::createFile, "nope", "x", false, "Parent Folder does not exist: nope", "nope", State::gone},
-    {"createFileChildOfFile", Op::createFile, "f.txt", "x", false, "Parent Folder is not a Folder (it's a File): f.txt", "f.txt", State::file},
+    {"createFileChildOfMissing", Op::createFile, "nope", "x", false, "Parent Folder does not exist: nope", "nope",
+     State::gone},
+    {"createFileChildOfFile", Op::createFile, "f.txt", "x", false, "Parent Folder is not a Folder (it's a File): f.txt",
+     "f.txt", State::file},
     // createDir
     {"createDirExisting", Op::createDir, "d", nullptr, false, "Folder already exists: d", "d", State::folder},
-    {"createDirOverFile", Op::createDir, "f.txt", nullptr, false, "A File with that name already exists: f.txt", "f.txt", State::file},
+    {"createDirOverFile", Op::createDir, "f.txt", nullptr, false, "A File with that name already exists: f.txt",
+     "f.txt", State::file},
     {"createDirNew", Op::createDir, "nd", nullptr, true, "", "nd", State::folder},
     {"createDirNewChild", Op::createDir, "d", "nsub", true, "", "d/nsub", State::folder},
     {"createDirExistingChild", Op::createDir, "d", "sub", false, "Folder already exists: sub", nullptr, State::gone},
-    {"createDirChildOverFile", Op::createDir, "d", "inner.txt", false, "A File with that name already exists: inner.txt", "d/inner.txt", State::file},
-    {"createDirChildOfFile", Op::createDir, "f.txt", "x", false, "Parent Folder is not a Folder (it's a File): f.txt", "f.txt", State::file},
+    {"createDirChildOverFile", Op::createDir, "d", "inner.txt", false,
+     "A File with that name already exists: inner.txt", "d/inner.txt", State::file},
+    {"createDirChildOfFile", Op::createDir, "f.txt", "x", false, "Parent Folder is not a Folder (it's a File): f.txt",
+     "f.txt", State::file},
     {"createDirMissingChain", Op::createDir, "a/b/c", nullptr, true, "", "a/b/c", State::folder},
     // The child is made as well once its missing folders are: true means it is there.
     {"createDirMissingChainWithChild", Op::createDir, "a/b", "c", true, "", "a/b/c", State::folder},
     {"createDirChainBlockedByFile", Op::createDir, "f.txt/x/y", nullptr, false, nullptr, "f.txt", State::file},
     // removeFile
     {"removeFileFile", Op::removeFile, "f.txt", nullptr, true, "", "f.txt", State::gone},
-    {"removeFileFolder", Op::removeFile, "d", nullptr, false, "File is not a File (it's a Folder): d", "d/inner.txt", State::file},
-    {"removeFileEmptyFolder", Op::removeFile, "d/sub", nullptr, false, "File is not a File (it's a Folder): sub", "d/sub", State::folder},
+    {"removeFileFolder", Op::removeFile, "d", nullptr, false, "File is not a File (it's a Folder): d", "d/inner.txt",
+     State::file},
+    {"removeFileEmptyFolder", Op::removeFile, "d/sub", nullptr, false, "File is not a File (it's a Folder): sub",
+     "d/sub", State::folder},
     {"removeFileMissing", Op::removeFile, "nope", nullptr, false, "File does not exist: nope", nullptr, State::gone},
     {"removeFileMissingParent", Op::removeFile, "nope/x", nullptr, false, "Path is invalid.", nullptr, State::gone},
     {"removeFileChildFile", Op::removeFile, "d", "inner.txt", true, "", "d/inner.txt", State::gone},
-    {"removeFileChildFolder", Op::removeFile, "d", "sub", false, "File is not a File (it's a Folder): sub", "d/sub", State::folder},
+    {"removeFileChildFolder", Op::removeFile, "d", "sub", false, "File is not a File (it's a Folder): sub", "d/sub",
+     State::folder},
     {"removeFileMissingChild", Op::removeFile, "d", "nope", false, "File does not exist: nope", nullptr, State::gone},
-    {"removeFileChildOfFile", Op::removeFile, "f.txt", "x", false, "Parent Folder is not a Folder (it's a File): f.txt", "f.txt", State::file},
+    {"removeFileChildOfFile", Op::removeFile, "f.txt", "x", false, "Parent Folder is not a Folder (it's a File): f.txt",
+     "f.txt", State::file},
 };
 
 class FileOperationTest : public TempFolderTest, public ::testing::WithParamInterface<OpCase> {};
@@ -224,9 +244,9 @@ TEST_F(FileRefFilesTest, ModificationDateOfFileFolderAndChild)
 
     MoxFileRef folder = refTo("d");
     const MoxDateTime now;
-    EXPECT_LE(std::abs(static_cast<long long>(folder.modificationDate().seconds()) -
-                       static_cast<long long>(now.seconds())),
-              60);
+    EXPECT_LE(
+        std::abs(static_cast<long long>(folder.modificationDate().seconds()) - static_cast<long long>(now.seconds())),
+        60);
     EXPECT_TRUE(folder.errorString().empty());
 
     MoxFileRef parent = refTo("");

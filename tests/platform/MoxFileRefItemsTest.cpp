@@ -13,27 +13,29 @@ struct TextCase {
 TEST(MoxFileRefNormalize, RewritesEveryNotationToSlashesAndEscapedNames)
 {
     const TextCase cases[] = {
-        {"C:\\dir\\f.txt", "C/dir/f.txt"},          // drive letter loses its colon
+        {"C:\\dir\\f.txt", "C/dir/f.txt"},  // drive letter loses its colon
         {"C:/dir/f", "C/dir/f"},
         {"/C:/x", "/C/x"},
         {"/C:", "/C"},
-        {"/a:b/c", "/a%2Fb/c"},                      // only a drive letter loses its colon
+        {"/a:b/c", "/a%2Fb/c"},  // only a drive letter loses its colon
         {"/C:x", "/C%2Fx"},
         {"/ab:/x", "/ab%2F/x"},
         {"/1:/x", "/1%2F/x"},
-        {"Boot:Users:bob", "Boot/Users/bob"},        // colon path
-        {"Disk:a/b\\c", "Disk/a%2Fb%5Cc"},           // in a colon path "/" and "\" are name characters
-        {"/a/b:c/d%e", "/a/b%2Fc/d%25e"},            // in a POSIX path ":" is
+        {"Boot:Users:bob", "Boot/Users/bob"},  // colon path
+        {"Disk:a/b\\c", "Disk/a%2Fb%5Cc"},     // in a colon path "/" and "\" are name characters
+        {"/a/b:c/d%e", "/a/b%2Fc/d%25e"},      // in a POSIX path ":" is
         {"a/b\\c", "a/b%5Cc"},
-        {"dir\\a/b", "dir/a%2Fb"},                   // in a Windows path "/" is
+        {"dir\\a/b", "dir/a%2Fb"},  // in a Windows path "/" is
         {"\\\\server\\share", "//server/share"},
-        {"/a/x%2fy", "/a/x%2Fy"},                    // a typed escape stays one, upper-cased
+        {"/a/x%2fy", "/a/x%2Fy"},  // a typed escape stays one, upper-cased
         {"/a/x%5cy%25z", "/a/x%5Cy%25z"},
-        {"a%b", "a%25b"},                            // no delimiter: only "%" is escaped
+        {"a%b", "a%25b"},  // no delimiter: only "%" is escaped
         {"%", "%25"},
         {"%2", "%252"},
         {"x:", "x/"},
-        {"/a\xEF\x80\x80" "b", "/a%25b"},  // a U+F000 reads as "%", so the item stays validly escaped
+        {"/a\xEF\x80\x80"
+         "b",
+         "/a%25b"},  // a U+F000 reads as "%", so the item stays validly escaped
         {"", ""},
     };
     for (const TextCase& c : cases) {
@@ -47,10 +49,18 @@ TEST(MoxFileRefNormalize, RewritesEveryNotationToSlashesAndEscapedNames)
 TEST(MoxFileRefEscaping, EncodeSlashesEscapesOneName)
 {
     const TextCase cases[] = {
-        {"a/b", "a%2Fb"}, {"a\\b", "a%5Cb"}, {"a:b", "a:b"},     {"50%", "50%25"},
-        {"x%2fy", "x%2Fy"}, {"x%25", "x%25"}, {"%%", "%25%25"}, {"", ""},
-        {"\xEF\x80\x80", "%25"},        // a U+F000 already in a name reads as "%"
-        {"\xEF\x80\x80" "2f", "%2F"},
+        {"a/b", "a%2Fb"},
+        {"a\\b", "a%5Cb"},
+        {"a:b", "a:b"},
+        {"50%", "50%25"},
+        {"x%2fy", "x%2Fy"},
+        {"x%25", "x%25"},
+        {"%%", "%25%25"},
+        {"", ""},
+        {"\xEF\x80\x80", "%25"},  // a U+F000 already in a name reads as "%"
+        {"\xEF\x80\x80"
+         "2f",
+         "%2F"},
     };
     for (const TextCase& c : cases) {
         ucstring text = U8(c.input);
@@ -174,8 +184,8 @@ TEST(MoxFileRefItems, ClearAndAssign)
     copy.assign(source);
     EXPECT_TRUE(copy.defined());
     EXPECT_EQ(joined(copy.pathList()), "Volumes|Boot|x");
-    EXPECT_EQ(utf8(copy.protocol()), "");      // not copied
-    EXPECT_EQ(utf8(copy.errorString()), "");   // not copied
+    EXPECT_EQ(utf8(copy.protocol()), "");     // not copied
+    EXPECT_EQ(utf8(copy.errorString()), "");  // not copied
 
     copy.assign(copy);  // itself: keeps its items
     EXPECT_EQ(joined(copy.pathList()), "Volumes|Boot|x");

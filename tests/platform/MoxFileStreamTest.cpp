@@ -196,10 +196,10 @@ TEST_F(FileStreamTest, RepositionThenReadFindsTheRightByte)
         MoxStreamDirection direction;
         std::int64_t expected;
     };
-    const Case cases[] = {{0, MoxStreamDirectionFromEnd, 100},   {110, MoxStreamDirectionFromEnd, 0},
-                          {-30, MoxStreamDirectionFromEnd, 70},  {50, MoxStreamDirectionFromStart, 50},
-                          {150, MoxStreamDirectionFromStart, 100}, {-5, MoxStreamDirectionFromStart, 0},
-                          {37, MoxStreamDirectionFromCurrent, 47}, {-20, MoxStreamDirectionFromCurrent, 0},
+    const Case cases[] = {{0, MoxStreamDirectionFromEnd, 100},      {110, MoxStreamDirectionFromEnd, 0},
+                          {-30, MoxStreamDirectionFromEnd, 70},     {50, MoxStreamDirectionFromStart, 50},
+                          {150, MoxStreamDirectionFromStart, 100},  {-5, MoxStreamDirectionFromStart, 0},
+                          {37, MoxStreamDirectionFromCurrent, 47},  {-20, MoxStreamDirectionFromCurrent, 0},
                           {500, MoxStreamDirectionFromCurrent, 100}};
     for (int bufferSize : {16, 0}) {
         for (const Case& c : cases) {
@@ -354,11 +354,8 @@ TEST_F(FileStreamTest, ReadWriteModeMixesReadsAndWrites)
         std::string expected;
     };
     const Case cases[] = {
-        {4, 2, "ab", "01ab456789"},
-        {4, 1, "abcdefghij", "0abcdefghij"},  // through several windows and past the end
-        {4, 8, "xyz", "01234567xyz"},
-        {0, 3, "Q", "012Q456789"},
-        {16384, 9, "END", "012345678END"},
+        {4, 2, "ab", "01ab456789"},   {4, 1, "abcdefghij", "0abcdefghij"},  // through several windows and past the end
+        {4, 8, "xyz", "01234567xyz"}, {0, 3, "Q", "012Q456789"},           {16384, 9, "END", "012345678END"},
     };
     for (const Case& c : cases) {
         writeFile(at("rw.txt"), "0123456789");

@@ -16,10 +16,10 @@ TEST_F(MoxPathParse, EveryNotationGivesItsItems)
     } cases[] = {
         {"/Users/bob/a.txt", "", "Volumes|Boot|Users|bob|a.txt"},
         {"/Volumes/Data/x", "", "Volumes|Data|x"},
-        {"/volumes/data/x", "", "Volumes|data|x"},  // spelled as typed
-        {"/Data/x", "", "Volumes|Boot|Data|x"},       // a POSIX path: no mount path claims /Data
-        {"Data:x", "", "Volumes|Data|x"},             // a colon path names its volume first
-        {"/Volumes/MyDisk", "", "Volumes|My Disk"},   // by mount path: the volume's own name
+        {"/volumes/data/x", "", "Volumes|data|x"},                  // spelled as typed
+        {"/Data/x", "", "Volumes|Boot|Data|x"},                     // a POSIX path: no mount path claims /Data
+        {"Data:x", "", "Volumes|Data|x"},                           // a colon path names its volume first
+        {"/Volumes/MyDisk", "", "Volumes|My Disk"},                 // by mount path: the volume's own name
         {"/Volumes/Cafe\xCC\x81/x", "", "Volumes|Cafe\xCC\x81|x"},  // equal after normalisation
         {"/", "", "Volumes|Boot"},
         {"/Volumes", "", ""},
@@ -86,7 +86,7 @@ TEST_F(MoxPathParse, ParentItemsNeverClimbOverTheRoot)
         {"filemac:/Data/../../x", "Volumes|Data|x"},
         {"Data:a:..:..:x", "Volumes|Data|x"},
         {"/a/../Volumes/Data/x", "Volumes|Data|x"},  // the root is known once it is reached
-        {"/Users/../../etc", "Volumes|Boot|etc"},     // the start-up volume's root
+        {"/Users/../../etc", "Volumes|Boot|etc"},    // the start-up volume's root
     };
     for (const auto& c : cases)
         expectItemsAndRoundTrip(c.input, c.items);
@@ -122,15 +122,10 @@ TEST_F(MoxPathParse, ADriveLetterIsMatchedAgainstLettersBeforeLabels)
         const char* input;
         const char* items;
     } cases[] = {
-        {"D:\\x", "Volumes|Data|x"},
-        {"d:/x", "Volumes|Data|x"},
-        {"/D:/x", "Volumes|Data|x"},
-        {"filewin:/D:/x", "Volumes|Data|x"},
-        {"C:\\x", "Volumes|D|x"},
-        {"E:", "Volumes|C"},
-        {"/Volumes/D/x", "Volumes|D|x"},  // the canonical text names a volume by its label
-        {"/Volumes/C/x", "Volumes|C|x"},
-        {"/x", "Volumes|D|x"},            // no letter: the start-up volume
+        {"D:\\x", "Volumes|Data|x"},         {"d:/x", "Volumes|Data|x"}, {"/D:/x", "Volumes|Data|x"},
+        {"filewin:/D:/x", "Volumes|Data|x"}, {"C:\\x", "Volumes|D|x"},   {"E:", "Volumes|C"},
+        {"/Volumes/D/x", "Volumes|D|x"},                             // the canonical text names a volume by its label
+        {"/Volumes/C/x", "Volumes|C|x"},     {"/x", "Volumes|D|x"},  // no letter: the start-up volume
     };
     for (const auto& c : cases)
         expectItemsAndRoundTrip(c.input, c.items);
@@ -188,9 +183,9 @@ TEST_F(MoxPathParse, AVolumeNameMayHoldAnEqualsSign)
         const char* input;
         const char* items;
     } cases[] = {
-        {"/Volumes/A=B/x", "Volumes|A=B|x"},  // by its name
+        {"/Volumes/A=B/x", "Volumes|A=B|x"},    // by its name
         {"/Volumes/Other/x", "Volumes|A=B|x"},  // by its mount path
-        {"S:\\x", "Volumes|Q=R|x"},            // by its drive letter
+        {"S:\\x", "Volumes|Q=R|x"},             // by its drive letter
         {"/Volumes/Q=R", "Volumes|Q=R"},
     };
     for (const auto& c : cases) {
@@ -246,7 +241,7 @@ TEST_F(MoxPathParse, RelativeHostPathsResolveAgainstTheFrontDatabaseThenTheAppli
         {true, "file:../f.fmp12", "Volumes|Data|f.fmp12"},
         {true, "filewin:sub\\f.fmp12", "Volumes|Data|db|sub|f.fmp12"},
         {true, "filemac:/Boot/abs.fmp12", "Volumes|Boot|abs.fmp12"},  // absolute: no anchor
-        {true, "rel/f.fmp12", "Volumes|Boot|rel|f.fmp12"},           // no protocol: from the root
+        {true, "rel/f.fmp12", "Volumes|Boot|rel|f.fmp12"},            // no protocol: from the root
         {false, "file:f.fmp12", "Volumes|Boot|Applications|FMS|f.fmp12"},
     };
     for (const auto& c : cases) {
@@ -256,7 +251,12 @@ TEST_F(MoxPathParse, RelativeHostPathsResolveAgainstTheFrontDatabaseThenTheAppli
     }
 
     // An anchor at the root still gives one "/" (not a network path).
-    setMoxRelativePathAnchors([](MoxFileRef* out) { *out = refWithItems({"db.fmp12"}); return true; }, nullptr);
+    setMoxRelativePathAnchors(
+        [](MoxFileRef* out) {
+            *out = refWithItems({"db.fmp12"});
+            return true;
+        },
+        nullptr);
     ASSERT_TRUE(ref.parsePath(U8("file:f.fmp12")));
     EXPECT_EQ(joined(ref.pathList()), "Volumes|Boot|f.fmp12");
 }
@@ -280,8 +280,7 @@ TEST(MoxPathCanonical, RendersEscapedItemsUnderTheirRoot)
     for (const auto& c : cases) {
         MoxFileRef ref = refWithItems(c.items);
         EXPECT_EQ(utf8(ref.pathAsString(MoxFileRefPathStyleCanonical, true)), c.withLast) << joined(ref.pathList());
-        EXPECT_EQ(utf8(ref.pathAsString(MoxFileRefPathStyleCanonical, false)), c.withoutLast)
-            << joined(ref.pathList());
+        EXPECT_EQ(utf8(ref.pathAsString(MoxFileRefPathStyleCanonical, false)), c.withoutLast) << joined(ref.pathList());
     }
     MoxFileRef undefinedRef;
     EXPECT_EQ(utf8(undefinedRef.pathAsString(MoxFileRefPathStyleCanonical, true)), "");
@@ -291,8 +290,8 @@ TEST(MoxPathCanonical, RendersEscapedItemsUnderTheirRoot)
 
 TEST_F(MoxPathParse, CanonicalTextParsesBackToTheSameItems)
 {
-    const char* inputs[] = {"/Users/bob/a.txt", "/Volumes/Data/x", "/MyDisk/x", "~/Documents/../x", "~",
-                            "//server/share/dir", "/a/b:c/d%e", "/a/x%2fy", "Disk:a/b\\c", "dir\\a/b",
+    const char* inputs[] = {"/Users/bob/a.txt",   "/Volumes/Data/x", "/MyDisk/x", "~/Documents/../x", "~",
+                            "//server/share/dir", "/a/b:c/d%e",      "/a/x%2fy",  "Disk:a/b\\c",      "dir\\a/b",
                             "filemac:/Boot/x%25y"};
     for (const char* input : inputs) {
         MoxFileRef first(U8(input));

@@ -44,7 +44,10 @@ const std::string kEuro = "\xE2\x82\xAC";
 class StringListFileTest : public filetest::TempFolderTest {
 protected:
     // The path text the routines put into their messages.
-    std::string pathOf(const std::string& name) const { return utf8(refTo(name).pathAsString(kMoxFileStreamPathStyle, true)); }
+    std::string pathOf(const std::string& name) const
+    {
+        return utf8(refTo(name).pathAsString(kMoxFileStreamPathStyle, true));
+    }
 };
 
 struct LayoutCase {
@@ -74,25 +77,62 @@ TEST_P(Layouts, SavedBytesAndWhatLoadsBack)
 INSTANTIATE_TEST_SUITE_P(
     Cases, Layouts,
     ::testing::Values(
-        LayoutCase{"UTF8MarkCR", {"A", "B"}, StringLineEndingTypeCR, kCharSetUTF8, true, "\xEF\xBB\xBF" "A\rB",
-                   kCharSetUTF8, {"A", "B"}},
-        LayoutCase{"UTF8NoMarkCRLF", {"A", kEAcute + kEuro}, StringLineEndingTypeCRLF, kCharSetUTF8, false,
-                   "A\r\n" + kEAcute + kEuro, kCharSetUTF8, {"A", kEAcute + kEuro}},
-        LayoutCase{"UTF16MarkCR", {"A", "B"}, StringLineEndingTypeCR, kCharSetUTF16, true,
-                   std::string("\xFE\xFF\0A\0\r\0B", 8), kCharSetUTF8, {"A", "B"}},
-        LayoutCase{"UTF16NoMarkLF", {"AB", kEuro}, StringLineEndingTypeLF, kCharSetUTF16, false,
-                   std::string("\0A\0B\0\n\x20\xAC", 8), kCharSetUTF8, {"AB", kEuro}},
-        LayoutCase{"TrailingEmptyLineIsLost", {"A", ""}, StringLineEndingTypeCR, kCharSetUTF8, false, "A\r",
-                   kCharSetUTF8, {"A"}},
-        LayoutCase{"EmptyLineInside", {"A", "", "B"}, StringLineEndingTypeLF, kCharSetUTF8, false, "A\n\nB",
-                   kCharSetUTF8, {"A", "", "B"}},
-        LayoutCase{"AnyMeansNoEnding", {"A", "B"}, StringLineEndingTypeAny, kCharSetUTF8, false, "AB", kCharSetUTF8,
-                   {"AB"}},
+        LayoutCase{"UTF8MarkCR",
+                   {"A", "B"},
+                   StringLineEndingTypeCR,
+                   kCharSetUTF8,
+                   true,
+                   "\xEF\xBB\xBF"
+                   "A\rB",
+                   kCharSetUTF8,
+                   {"A", "B"}},
+        LayoutCase{"UTF8NoMarkCRLF",
+                   {"A", kEAcute + kEuro},
+                   StringLineEndingTypeCRLF,
+                   kCharSetUTF8,
+                   false,
+                   "A\r\n" + kEAcute + kEuro,
+                   kCharSetUTF8,
+                   {"A", kEAcute + kEuro}},
+        LayoutCase{"UTF16MarkCR",
+                   {"A", "B"},
+                   StringLineEndingTypeCR,
+                   kCharSetUTF16,
+                   true,
+                   std::string("\xFE\xFF\0A\0\r\0B", 8),
+                   kCharSetUTF8,
+                   {"A", "B"}},
+        LayoutCase{"UTF16NoMarkLF",
+                   {"AB", kEuro},
+                   StringLineEndingTypeLF,
+                   kCharSetUTF16,
+                   false,
+                   std::string("\0A\0B\0\n\x20\xAC", 8),
+                   kCharSetUTF8,
+                   {"AB", kEuro}},
+        LayoutCase{"TrailingEmptyLineIsLost",
+                   {"A", ""},
+                   StringLineEndingTypeCR,
+                   kCharSetUTF8,
+                   false,
+                   "A\r",
+                   kCharSetUTF8,
+                   {"A"}},
+        LayoutCase{"EmptyLineInside",
+                   {"A", "", "B"},
+                   StringLineEndingTypeLF,
+                   kCharSetUTF8,
+                   false,
+                   "A\n\nB",
+                   kCharSetUTF8,
+                   {"A", "", "B"}},
+        LayoutCase{
+            "AnyMeansNoEnding", {"A", "B"}, StringLineEndingTypeAny, kCharSetUTF8, false, "AB", kCharSetUTF8, {"AB"}},
         LayoutCase{"EmptyListNoMark", {}, StringLineEndingTypeCR, kCharSetUTF8, true, "", kCharSetUTF8, {}},
-        LayoutCase{"OneEmptyLineWithMark", {""}, StringLineEndingTypeCR, kCharSetUTF8, true, "\xEF\xBB\xBF",
-                   kCharSetUTF8, {}},
-        LayoutCase{"OneEmptyLineUTF16Mark", {""}, StringLineEndingTypeCR, kCharSetUTF16, true, "\xFE\xFF",
-                   kCharSetUTF8, {}},
+        LayoutCase{
+            "OneEmptyLineWithMark", {""}, StringLineEndingTypeCR, kCharSetUTF8, true, "\xEF\xBB\xBF", kCharSetUTF8, {}},
+        LayoutCase{
+            "OneEmptyLineUTF16Mark", {""}, StringLineEndingTypeCR, kCharSetUTF16, true, "\xFE\xFF", kCharSetUTF8, {}},
         LayoutCase{"OneEmptyLineNoMark", {""}, StringLineEndingTypeCR, kCharSetUTF8, false, "", kCharSetUTF8, {}}),
     [](const auto& info) { return info.param.name; });
 
@@ -118,16 +158,23 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Loads,
     ::testing::Values(
         LoadCase{"MixedEndings", "A\r\nB\n", kCharSetUTF8, {"A", "B"}},
-        LoadCase{"CRCR", "A\r\rB", kCharSetUTF8, {"A", "", "B"}},
-        LoadCase{"Empty", "", kCharSetUTF8, {}},
+        LoadCase{"CRCR", "A\r\rB", kCharSetUTF8, {"A", "", "B"}}, LoadCase{"Empty", "", kCharSetUTF8, {}},
         LoadCase{"OneByte", "x", kCharSetUTF8, {"x"}},
         LoadCase{"BigEndianByZeroBytes", std::string("\0A\0B", 4), kCharSetUTF8, {"AB"}},
         LoadCase{"LittleEndianByZeroBytes", std::string("A\0B\0\n\0C\0", 8), kCharSetUTF8, {"AB", "C"}},
-        LoadCase{"LittleEndianMark", std::string("\xFF\xFE" "A\0\r\0B\0", 8), kCharSetUTF8, {"A", "B"}},
-        LoadCase{"UTF8MarkBeatsTheCaller", "\xEF\xBB\xBF" + kEAcute + "\n" + kEuro, kCharSetUTF16,
-                 {kEAcute, kEuro}},
+        LoadCase{"LittleEndianMark",
+                 std::string("\xFF\xFE"
+                             "A\0\r\0B\0",
+                             8),
+                 kCharSetUTF8,
+                 {"A", "B"}},
+        LoadCase{"UTF8MarkBeatsTheCaller", "\xEF\xBB\xBF" + kEAcute + "\n" + kEuro, kCharSetUTF16, {kEAcute, kEuro}},
         LoadCase{"CallerCharSetWithoutMark", std::string("\x20\xAC\0\r", 4), kCharSetUTF16, {kEuro}},
-        LoadCase{"UnsupportedSetIsAnErrorOnlyWithoutMark", "\xEF\xBB\xBF" "ok", 7, {"ok"}}),
+        LoadCase{"UnsupportedSetIsAnErrorOnlyWithoutMark",
+                 "\xEF\xBB\xBF"
+                 "ok",
+                 7,
+                 {"ok"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(StringListFileTest, ManyLinesThroughSeveralWindows)
@@ -157,9 +204,12 @@ TEST_F(StringListFileTest, EightBitFilesAreBytesAsTheyAre)
     EXPECT_EQ(readFile(at("raw.txt")), "AB");
 
     // The 8-bit reader knows no marks.
-    writeFile(at("marked.txt"), "\xEF\xBB\xBF" "A\nB");
+    writeFile(at("marked.txt"), "\xEF\xBB\xBF"
+                                "A\nB");
     EXPECT_EQ(utf8(stringlistLoadFromFile(&back, refTo("marked.txt"))), "");
-    EXPECT_EQ(back, (std::vector<std::string>{"\xEF\xBB\xBF" "A", "B"}));
+    EXPECT_EQ(back, (std::vector<std::string>{"\xEF\xBB\xBF"
+                                              "A",
+                                              "B"}));
 }
 
 TEST_F(StringListFileTest, FileFailuresNameThePath)
@@ -195,11 +245,22 @@ TEST(StringListStream, MarkCheckAndItsSkipping)
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"\xEF\xBB\xBF" "A", true, false, kCharSetUTF8, {"\xEF\xBB\xBF" "A"}},  // the mark read as text
+        {"\xEF\xBB\xBF"
+         "A",
+         true,
+         false,
+         kCharSetUTF8,
+         {"\xEF\xBB\xBF"
+          "A"}},  // the mark read as text
         {std::string("\0A\0B", 4), true, false, kCharSetUTF8, {std::string("\0A\0B", 4)}},
         {std::string("A\0B\0", 4), true, true, kCharSetUTF16, {"AB"}},
         {std::string("\0A\0B", 4), false, false, kCharSetUTF8, {"AB"}},
-        {"\xEF\xBB\xBF" "A\rB", false, false, kCharSetUTF16, {"A", "B"}},
+        {"\xEF\xBB\xBF"
+         "A\rB",
+         false,
+         false,
+         kCharSetUTF16,
+         {"A", "B"}},
     };
     for (const Case& c : cases) {
         MemoryStream stream(c.bytes);
@@ -236,9 +297,9 @@ TEST(StringListStream, NullsAndStreamFailures)
               "Error Writing out Byte Order Mark: write failed");
     MemoryStream shortOfRoom;
     shortOfRoom.writeLimit = 4;
-    EXPECT_EQ(utf8(stringlistSaveToStream(listOf({"AB", "CD"}), &shortOfRoom, StringLineEndingTypeCRLF, kCharSetUTF8,
-                                          false)),
-              "write failed");
+    EXPECT_EQ(
+        utf8(stringlistSaveToStream(listOf({"AB", "CD"}), &shortOfRoom, StringLineEndingTypeCRLF, kCharSetUTF8, false)),
+        "write failed");
     EXPECT_EQ(shortOfRoom.data, "AB\r\n");
 }
 

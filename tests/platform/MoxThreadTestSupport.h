@@ -12,9 +12,9 @@ class ProtocolWorker : public MoxThread {
 public:
     ~ProtocolWorker() override = default;
 
-    std::atomic<bool> reportAtStart{true};   // false: never reports until released
+    std::atomic<bool> reportAtStart{true};  // false: never reports until released
     std::atomic<bool> releaseStart{false};
-    std::atomic<bool> holdAction{false};     // true: the action waits for releaseAction
+    std::atomic<bool> holdAction{false};  // true: the action waits for releaseAction
     std::atomic<bool> releaseAction{false};
     std::atomic<bool> inAction{false};
     std::atomic<int> actions{0};

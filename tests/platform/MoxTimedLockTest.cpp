@@ -47,8 +47,7 @@ TEST_F(MoxTimedLockTest, AnotherHolderMakesTheWaitTimeOutThenLetsGo)
     for (const auto& w : waits) {
         const auto start = Clock::now();
         EXPECT_EQ(lock.lock(w.wait).outcome, MoxLockOutcome::TimedOut) << w.wait;
-        const auto elapsed =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         EXPECT_GE(elapsed, w.atLeast);
         EXPECT_LT(elapsed, w.atLeast + 1000);
     }

@@ -11,7 +11,10 @@
 
 namespace {
 
-std::string orEmpty(const char* text) { return text != nullptr ? text : ""; }
+std::string orEmpty(const char* text)
+{
+    return text != nullptr ? text : "";
+}
 
 TEST(CatalogueTexts, EveryRowMatchesItsDocumentedTexts)
 {

@@ -19,7 +19,8 @@ namespace {
 
 class Registration : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         host().clearFailures();
         host().clearRecord();
         // No plug-in store here: AddHelp reads as on.
@@ -27,7 +28,8 @@ protected:
         // As start-up does before it registers (the Windows form's forwarders).
         pluginBindHostFunctions();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         host().clearFailures();
         try {
             pluginUnregisterFunctions();
@@ -38,19 +40,22 @@ protected:
     }
     static Host& host() { return Host::instance(); }
 
-    static std::vector<std::u16string> removed() {
+    static std::vector<std::u16string> removed()
+    {
         std::vector<std::u16string> out;
         for (const auto& e : host().record())
-            if (e.kind == RecordEntry::Kind::Unregister) out.push_back(e.text);
+            if (e.kind == RecordEntry::Kind::Unregister)
+                out.push_back(e.text);
         return out;
     }
     // What the host records for a removal of a number nobody registered.
     static std::u16string request(int number) { return u"Tvlx " + moxhost::hostUtf16(std::to_string(number)); }
 };
 
-} // namespace
+}  // namespace
 
-TEST(Catalogue, RowsAreWellFormedAndApartFromTheFileFamily) {
+TEST(Catalogue, RowsAreWellFormedAndApartFromTheFileFamily)
+{
     std::set<int> ids;
     std::set<std::string> names;
     for (const CatalogueEntry& e : functionCatalogue()) {
@@ -65,34 +70,45 @@ TEST(Catalogue, RowsAreWellFormedAndApartFromTheFileFamily) {
         EXPECT_EQ(words.back(), '|');
         // A prototype begins with the bare name, after GetTONames' four blanks.
         const std::string lead = std::string(e.name) == "GetTONames" ? "    " : "";
-        EXPECT_EQ(std::string(e.prototype.host11).rfind(lead + e.name, 0), 0u) << "a prototype begins with the bare name";
+        EXPECT_EQ(std::string(e.prototype.host11).rfind(lead + e.name, 0), 0u)
+            << "a prototype begins with the bare name";
         EXPECT_EQ(std::string(e.prototype.older).rfind(lead + e.name, 0), 0u);
     }
-    for (std::int16_t n : kFileFunctionNumbers) EXPECT_EQ(ids.count(n), 0u) << n;
+    for (std::int16_t n : kFileFunctionNumbers)
+        EXPECT_EQ(ids.count(n), 0u) << n;
     EXPECT_EQ(std::set<std::int16_t>(kFileFunctionNumbers.begin(), kFileFunctionNumbers.end()).size(), 21u);
 }
 
-TEST_F(Registration, RemovalAsksForTheFileFamilyThenEveryRowInRegistrationOrder) {
+TEST_F(Registration, RemovalAsksForTheFileFamilyThenEveryRowInRegistrationOrder)
+{
     // Twice in a row, with nothing registered: the same requests each time.
     for (int run = 0; run < 2; ++run) {
         host().clearRecord();
         pluginUnregisterFunctions();
         std::vector<std::u16string> want;
-        for (std::int16_t n : kFileFunctionNumbers) want.push_back(request(n));
-        for (const CatalogueEntry& e : functionCatalogue()) want.push_back(request(e.functionId));
+        for (std::int16_t n : kFileFunctionNumbers)
+            want.push_back(request(n));
+        for (const CatalogueEntry& e : functionCatalogue())
+            want.push_back(request(e.functionId));
         EXPECT_EQ(removed(), want);
     }
 }
 
-TEST_F(Registration, AHostErrorEndsARemovalAtItsRequest) {
+TEST_F(Registration, AHostErrorEndsARemovalAtItsRequest)
+{
     const std::size_t total = kFileFunctionNumbers.size() + functionCatalogue().size();
-    struct Case { int failingRequest; int code; bool raises; bool badAlloc; } cases[] = {
-        {1, 2, true, false},                 // the first request of the file family
-        {7, 1, true, true},                  // 2055: 2065 and later are not asked for
-        {18, 2, true, false},                // 2116: 2115 was asked, 2110 not
-        {22, 1, true, true},                 // the first catalogue row
-        {static_cast<int>(total), 2, true, false},   // the last row
-        {5, 3, false, false},                // any other code is no failure
+    struct Case {
+        int failingRequest;
+        int code;
+        bool raises;
+        bool badAlloc;
+    } cases[] = {
+        {1, 2, true, false},                        // the first request of the file family
+        {7, 1, true, true},                         // 2055: 2065 and later are not asked for
+        {18, 2, true, false},                       // 2116: 2115 was asked, 2110 not
+        {22, 1, true, true},                        // the first catalogue row
+        {static_cast<int>(total), 2, true, false},  // the last row
+        {5, 3, false, false},                       // any other code is no failure
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.failingRequest) + "/" + std::to_string(c.code));
@@ -114,14 +130,16 @@ TEST_F(Registration, AHostErrorEndsARemovalAtItsRequest) {
     }
 }
 
-TEST_F(Registration, NoRequestIsSentWhenTheIdentifierCannotBeMade) {
+TEST_F(Registration, NoRequestIsSentWhenTheIdentifierCannotBeMade)
+{
     host().injectFailure("FM_QuadChar_Constructor2", 1, 1);
     EXPECT_THROW(pluginUnregisterFunctions(), std::bad_alloc);
     host().clearFailures();
     EXPECT_TRUE(removed().empty());
 }
 
-TEST_F(Registration, WithoutAPreferencesStoreEveryPrototypeCarriesItsHelp) {
+TEST_F(Registration, WithoutAPreferencesStoreEveryPrototypeCarriesItsHelp)
+{
     ASSERT_EQ(pluginRegisterFunctions(), 0);
     auto functions = host().registeredFunctions();
     ASSERT_EQ(functions.size(), functionCatalogue().size());
@@ -134,13 +152,19 @@ TEST_F(Registration, WithoutAPreferencesStoreEveryPrototypeCarriesItsHelp) {
     }
 }
 
-TEST_F(Registration, ComposedTextsByAddHelpAndHostVersion) {
+TEST_F(Registration, ComposedTextsByAddHelpAndHostVersion)
+{
     const std::string br = registrationLineBreak();
     const CatalogueEntry* version = nullptr;
     for (const CatalogueEntry& e : functionCatalogue())
-        if (std::string(e.name) == "Version") version = &e;
+        if (std::string(e.name) == "Version")
+            version = &e;
     ASSERT_NE(version, nullptr);
-    struct Case { bool addHelp; bool host11; std::string prototype; } cases[] = {
+    struct Case {
+        bool addHelp;
+        bool host11;
+        std::string prototype;
+    } cases[] = {
         {true, true, "MoxSorvane_Version" + br + "/* Returns the version of the plug-in. */"},
         {true, false, "MoxSorvane_Version" + br + "/* Returns the version of the plug-in. */"},
         {false, true, "MoxSorvane_Version"},
@@ -155,8 +179,13 @@ TEST_F(Registration, ComposedTextsByAddHelpAndHostVersion) {
     }
 }
 
-TEST_F(Registration, AHostErrorWhileRegisteringLeavesTheRun) {
-    struct Case { const char* function; int nth; int code; } cases[] = {
+TEST_F(Registration, AHostErrorWhileRegisteringLeavesTheRun)
+{
+    struct Case {
+        const char* function;
+        int nth;
+        int code;
+    } cases[] = {
         {"FM_ExprEnv_RegisterExternalFunctionEx", 2, 1},
         {"FM_ExprEnv_RegisterExternalFunctionEx", 1, 2},
         {"FM_Text_AssignUnicodeWithLength", 4, 2},
@@ -176,7 +205,8 @@ TEST_F(Registration, AHostErrorWhileRegisteringLeavesTheRun) {
     }
 }
 
-TEST_F(Registration, ARefusalStopsTheRunAndIsItsAnswer) {
+TEST_F(Registration, ARefusalStopsTheRunAndIsItsAnswer)
+{
     for (std::size_t k = 0; k < functionCatalogue().size(); ++k) {
         SCOPED_TRACE(k);
         host().clearRecord();
@@ -184,7 +214,8 @@ TEST_F(Registration, ARefusalStopsTheRunAndIsItsAnswer) {
         EXPECT_EQ(pluginRegisterFunctions(), 17);
         host().refuseRegistration(functionCatalogue()[k].functionId, 0);
         std::size_t asked = 0;
-        for (const auto& e : host().record()) asked += e.kind == RecordEntry::Kind::Register;
+        for (const auto& e : host().record())
+            asked += e.kind == RecordEntry::Kind::Register;
         EXPECT_EQ(asked, k + 1);
         EXPECT_EQ(host().registeredFunctions().size(), k);
         pluginUnregisterFunctions();

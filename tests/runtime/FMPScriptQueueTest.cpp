@@ -16,7 +16,10 @@
 
 namespace {
 
-ucstring U(std::u16string_view s) { return ucstring(s.begin(), s.end()); }
+ucstring U(std::u16string_view s)
+{
+    return ucstring(s.begin(), s.end());
+}
 
 struct Started {
     std::u16string script;
@@ -82,7 +85,8 @@ protected:
     static void add(const FMPScript& e)
     {
         PluginConfigLockHold hold;
-        (e.eventType() == 0 && e.userName().empty() ? list().mutableImmediateQueue() : list().mutableTimedQueue()).push_back(e);
+        (e.eventType() == 0 && e.userName().empty() ? list().mutableImmediateQueue() : list().mutableTimedQueue())
+            .push_back(e);
     }
     static std::size_t queued()
     {
@@ -99,7 +103,7 @@ protected:
         e.mutableUserName() = U(u"ann");
         e.mutableScriptParameter() = U(u"p1");
         e.setRepeating(repeating);
-        return e;   // interval 0 and due at its making: due at once
+        return e;  // interval 0 and due at its making: due at once
     }
 
     FMX_ExternCallStruct call{};
@@ -182,7 +186,7 @@ TEST_F(ScriptQueueTest, AnEventBeingStartedIsNotStartedAgainByAPassMeanwhile)
         gStarted.clear();
         FMPScript e = script(c.id, c.type, c.repeating);
         if (c.type == 0)
-            e.mutableUserName().clear();   // the immediate queue
+            e.mutableUserName().clear();  // the immediate queue
         add(e);
         static bool nested;
         nested = false;
@@ -251,7 +255,7 @@ TEST_F(ScriptQueueTest, TheEventIsFoundAgainByIDAfterTheCall)
     gDuringCall = [] {
         PluginConfigLockHold hold;
         auto& q = list().mutableTimedQueue();
-        q.insert(q.begin(), script("pushed in front", 3));   // an idle event, never due here
+        q.insert(q.begin(), script("pushed in front", 3));  // an idle event, never due here
     };
     processFMPScripts(true, ScriptPriorityNormal, 0);
     {

@@ -14,7 +14,10 @@
 
 namespace {
 
-ucstring U(std::u16string_view s) { return ucstring(s.begin(), s.end()); }
+ucstring U(std::u16string_view s)
+{
+    return ucstring(s.begin(), s.end());
+}
 
 constexpr std::uint32_t kNow = 1'000'000;
 
@@ -66,8 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DueCase{"both empty", {}, {}, P, 0, "none"},
         DueCase{"immediate wins over timed", {event("now", 0)}, {event("dt", 1, kNow - 5)}, P, 0, "now"},
-        DueCase{"last due date-time wins", {}, {event("a", 1, kNow - 50), event("b", 1, kNow - 10), event("c", 1, kNow + 1)},
-                P, 0, "b"},
+        DueCase{"last due date-time wins",
+                {},
+                {event("a", 1, kNow - 50), event("b", 1, kNow - 10), event("c", 1, kNow + 1)},
+                P,
+                0,
+                "b"},
         DueCase{"date-time due exactly now", {}, {event("a", 1, kNow)}, P, 0, "a"},
         DueCase{"interval not yet due", {}, {event("i", 2, kNow - 10, 60)}, P, 0, "none"},
         DueCase{"interval due", {}, {event("i", 2, kNow - 60, 60)}, P, 0, "i"},
@@ -105,7 +112,7 @@ TEST(FMPScriptList, AnIdleEventFiresOncePerIdlePeriod)
     list.mutableTimedQueue() = {event("idle", 3, 0, 30)};
     EXPECT_EQ(chosen(list, P, kNow - 40), "idle");
     EXPECT_EQ(chosen(list, P, kNow - 40), "none");
-    EXPECT_EQ(chosen(list, P, kNow - 5), "none");   // a new idle period began
+    EXPECT_EQ(chosen(list, P, kNow - 5), "none");  // a new idle period began
     EXPECT_FALSE(list.timedQueue()[0].idleFired());
     EXPECT_EQ(chosen(list, P, kNow - 40), "idle");
 }
@@ -123,7 +130,7 @@ TEST(FMPScriptList, FindsAndRemovesByID)
     EXPECT_EQ(at.queue, &list.mutableTimedQueue());
     list.removeEvent(at);
     EXPECT_FALSE(list.getEventByID("b", &at));
-    EXPECT_FALSE(list.getEventByID("B", &at));   // exact comparison
+    EXPECT_FALSE(list.getEventByID("B", &at));  // exact comparison
     EXPECT_FALSE(list.getEventByID("a", nullptr));
     EXPECT_FALSE(list.getNextEventAt(nullptr, P, 0, kNow));
     // A position that names nothing of the list changes nothing.
@@ -148,7 +155,7 @@ TEST(FMPScript, CopiesEveryField)
     FMPScript copy;
     copy = e;
     FMPScript& same = copy;
-    copy = same;   // self-assignment changes nothing
+    copy = same;  // self-assignment changes nothing
     EXPECT_EQ(copy.scriptID(), "id");
     EXPECT_EQ(copy.eventType(), 2u);
     EXPECT_EQ(copy.tryCount(), 3);
@@ -173,7 +180,8 @@ struct StartCall {
 std::vector<StartCall> gCalls;
 fmx::errcode gAnswer = 0;
 
-fmx::errcode startScript(const fmx::Text* fileName, const fmx::Text* scriptName, fmx::uchar control, const fmx::Data* parameter)
+fmx::errcode startScript(const fmx::Text* fileName, const fmx::Text* scriptName, fmx::uchar control,
+                         const fmx::Data* parameter)
 {
     StartCall c;
     ucstring f = ucstringFromFMXText(*fileName), s = ucstringFromFMXText(*scriptName);
@@ -214,10 +222,8 @@ TEST_F(CallScriptTest, AsksTheHostWithOrWithoutAParameter)
         bool accepted;
         bool asked;
     } cases[] = {
-        {u"Sales", u"Nightly", u"", 0, true, true},
-        {u"Sales", u"Nightly", u"run=1", 0, true, true},
-        {u"Sales", u"Nightly", u"", 100, false, true},
-        {u"", u"Nightly", u"x", 0, false, false},
+        {u"Sales", u"Nightly", u"", 0, true, true},    {u"Sales", u"Nightly", u"run=1", 0, true, true},
+        {u"Sales", u"Nightly", u"", 100, false, true}, {u"", u"Nightly", u"x", 0, false, false},
         {u"Sales", u"", u"x", 0, false, false},
     };
     for (const auto& c : cases) {

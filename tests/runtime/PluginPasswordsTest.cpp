@@ -17,8 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ucstring U8(const std::string& s) { return ucstringFromUTF8String(s, false); }
-std::string utf8(const ucstring& s) { return ucstringToUTF8String(s); }
+ucstring U8(const std::string& s)
+{
+    return ucstringFromUTF8String(s, false);
+}
+std::string utf8(const ucstring& s)
+{
+    return ucstringToUTF8String(s);
+}
 
 // ---- scrambling
 
@@ -145,7 +151,10 @@ TEST_F(ProtectedPasswordTest, OldScrambledValuesStillRead)
         std::string clear;
     } cases[] = {
         {"QCtBoAd", "abc"},
-        {encryptPassword("s\xE9" "cret"), "s\xE9" "cret"},   // Latin-1 bytes, one unit each
+        {encryptPassword("s\xE9"
+                         "cret"),
+         "s\xE9"
+         "cret"},  // Latin-1 bytes, one unit each
         {"", ""},
     };
     for (const auto& c : cases) {

@@ -48,9 +48,8 @@ inline MoxFileRef refOf(const fs::path& path)
 
 inline fs::path pathOf(const MoxFileRef& ref)
 {
-    const std::string text = utf8(ref.pathAsString(fs::path::preferred_separator == '\\' ? MoxFileRefPathStyleWindows
-                                                                                          : MoxFileRefPathStylePOSIX,
-                                                   true));
+    const std::string text = utf8(ref.pathAsString(
+        fs::path::preferred_separator == '\\' ? MoxFileRefPathStyleWindows : MoxFileRefPathStylePOSIX, true));
     return fs::path(std::u8string(text.begin(), text.end()));
 }
 

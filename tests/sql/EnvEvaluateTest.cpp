@@ -101,8 +101,10 @@ protected:
         auto& h = host();
         hosttext::resetHost(h);
         std::u16string error;
-        ASSERT_NE(h.addFileFromText(kSolution, u"People", u"/data/People.fmp12", error), 0u) << moxhost::hostUtf8(error);
-        ASSERT_NE(h.addFileFromText("table \"Things\"\n  field \"What\" text\n", u"Other", u"/data/Other.fmp12", error), 0u);
+        ASSERT_NE(h.addFileFromText(kSolution, u"People", u"/data/People.fmp12", error), 0u)
+            << moxhost::hostUtf8(error);
+        ASSERT_NE(h.addFileFromText("table \"Things\"\n  field \"What\" text\n", u"Other", u"/data/Other.fmp12", error),
+                  0u);
         session = h.createSession(u"People");
         ASSERT_NE(session, 0u);
         ASSERT_TRUE(h.setRecord(session, 1234567));
@@ -289,11 +291,8 @@ TEST_F(EnvEvaluateTest, HostFailuresPassThroughAndLeaveNothingBehind)
         const char* function;
         int code;
     } cases[] = {
-        {"FM_ExprEnv_Evaluate", 1},
-        {"FM_ExprEnv_Evaluate", 2},
-        {"FM_Text_Constructor1", 1},
-        {"FM_Data_Constructor1", 2},
-        {"FM_Data_GetAsText", 2},
+        {"FM_ExprEnv_Evaluate", 1},  {"FM_ExprEnv_Evaluate", 2}, {"FM_Text_Constructor1", 1},
+        {"FM_Data_Constructor1", 2}, {"FM_Data_GetAsText", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.function) + " code " + std::to_string(c.code));

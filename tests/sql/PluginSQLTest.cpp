@@ -233,8 +233,9 @@ TEST_F(SQLExecuteTest, TheTextFormTakesThePathOfTheInterfaceVersion)
         LineCapture::instance().start();
         ucstring result = U(u"old");
         short errorCode = -1;
-        const ucstring error = sqlExecuteSQL(env, U(u"  "), U(u"SELECT \"Name\", \"Age\" FROM \"People\" ORDER BY \"Age\""),
-                                             noParameters, &result, ',', '\r', false, false, &errorCode);
+        const ucstring error =
+            sqlExecuteSQL(env, U(u"  "), U(u"SELECT \"Name\", \"Age\" FROM \"People\" ORDER BY \"Age\""), noParameters,
+                          &result, ',', '\r', false, false, &errorCode);
         EXPECT_EQ(LineCapture::instance().linesContaining(c.label).size(), 1u);
         if (c.reachesHost) {
             EXPECT_EQ(utf8(error), "");
@@ -243,7 +244,8 @@ TEST_F(SQLExecuteTest, TheTextFormTakesThePathOfTheInterfaceVersion)
             ASSERT_EQ(host().record().size(), 1u);
             EXPECT_EQ(host().record()[0].fileName, u"");  // a blank name is the current file
         } else {
-            EXPECT_EQ(utf8(error), std::string(kExecuting) + "Function referred to is not supported in this context (1225)");
+            EXPECT_EQ(utf8(error),
+                      std::string(kExecuting) + "Function referred to is not supported in this context (1225)");
             EXPECT_TRUE(result.empty());
             EXPECT_EQ(errorCode, 1225);
             EXPECT_TRUE(sqlReceived().empty());
@@ -259,11 +261,13 @@ TEST_F(SQLExecuteTest, TheVariableFormReadsRowSetsFrom52On)
         host().clearRecord();
         MoxVariableArray rows;
         short errorCode = -1;
-        const ucstring error = sqlExecuteSQL(env, U(u"People"), U(u"SELECT \"Name\", \"Age\", \"Born\" FROM \"People\" ORDER BY \"Age\" DESC"),
-                                             noParameters, &rows, false, false, &errorCode);
+        const ucstring error = sqlExecuteSQL(
+            env, U(u"People"), U(u"SELECT \"Name\", \"Age\", \"Born\" FROM \"People\" ORDER BY \"Age\" DESC"),
+            noParameters, &rows, false, false, &errorCode);
         if (!c.reachesHost) {
             EXPECT_EQ(errorCode, 1225);
-            EXPECT_EQ(utf8(error), std::string(kExecuting) + "Function referred to is not supported in this context (1225)");
+            EXPECT_EQ(utf8(error),
+                      std::string(kExecuting) + "Function referred to is not supported in this context (1225)");
             EXPECT_TRUE(rows.empty());
             EXPECT_TRUE(sqlReceived().empty());
             continue;
@@ -295,8 +299,9 @@ TEST_F(SQLExecuteTest, RowsAreNamedByTheirDecimalIndex)
     hostIs(56);
     MoxVariableArray rows;
     // Eleven rows: the last is "#10".
-    const ucstring sql = U(u"SELECT 1 FROM \"People\" a, \"People\" b, \"People\" c, \"People\" d "
-                           u"UNION ALL SELECT 2 FROM \"People\" a, \"People\" b UNION ALL SELECT 3 FROM \"People\" FETCH FIRST 11 ROWS ONLY");
+    const ucstring sql = U(
+        u"SELECT 1 FROM \"People\" a, \"People\" b, \"People\" c, \"People\" d "
+        u"UNION ALL SELECT 2 FROM \"People\" a, \"People\" b UNION ALL SELECT 3 FROM \"People\" FETCH FIRST 11 ROWS ONLY");
     ASSERT_EQ(utf8(sqlExecuteSQL(env, ucstring(), sql, noParameters, &rows, true, false)), "");
     ASSERT_EQ(rows.size(), 11u);
     EXPECT_EQ(utf8(rows.rbegin()->name()), "#10");
@@ -318,8 +323,8 @@ TEST_F(SQLExecuteTest, HostErrorsCarryTheHostsTextOrTheNumbersText)
         EXPECT_TRUE(result.empty());
         MoxVariableArray rows;
         errorCode = 0;
-        const ucstring rowsError =
-            sqlExecuteSQL(env, ucstring(), U(u"SELECT \"Nope\" FROM \"Missing\""), noParameters, &rows, true, false, &errorCode);
+        const ucstring rowsError = sqlExecuteSQL(env, ucstring(), U(u"SELECT \"Nope\" FROM \"Missing\""), noParameters,
+                                                 &rows, true, false, &errorCode);
         EXPECT_NE(errorCode, 0);
         EXPECT_EQ(utf8(rowsError).rfind(kExecuting, 0), 0u);
         EXPECT_TRUE(rows.empty());
@@ -336,8 +341,9 @@ TEST_F(SQLExecuteTest, ArgumentChecksComeFirstAndTouchNothing)
     EXPECT_EQ(utf8(sqlExecuteSQL(env, ucstring(), U(u"SELECT 1"), noParameters, static_cast<ucstring*>(nullptr), ',',
                                  '\r', false, false, &errorCode)),
               "Output String is NULL.");
-    EXPECT_EQ(utf8(sqlExecuteSQL(env, ucstring(), ucstring(), noParameters, &result, ',', '\r', false, false, &errorCode)),
-              "You must specify an SQL Expression.");
+    EXPECT_EQ(
+        utf8(sqlExecuteSQL(env, ucstring(), ucstring(), noParameters, &result, ',', '\r', false, false, &errorCode)),
+        "You must specify an SQL Expression.");
     EXPECT_EQ(u16(result), u"kept");
     EXPECT_EQ(utf8(sqlExecuteSQL(env, ucstring(), ucstring(), noParameters, static_cast<MoxVariableArray*>(nullptr),
                                  false, false, &errorCode)),
@@ -345,8 +351,8 @@ TEST_F(SQLExecuteTest, ArgumentChecksComeFirstAndTouchNothing)
     EXPECT_EQ(utf8(sqlExecuteSQL(env, ucstring(), U(u"SELECT 1"), noParameters, static_cast<MoxVariableArray*>(nullptr),
                                  false, false, &errorCode)),
               "Output Variable is NULL.");
-    EXPECT_EQ(utf8(sqlExecuteSQL(env, ucstring(), U(u"SELECT 1"), noParameters, static_cast<ucstringlist*>(nullptr), ',',
-                                 '\r', false, false, &errorCode)),
+    EXPECT_EQ(utf8(sqlExecuteSQL(env, ucstring(), U(u"SELECT 1"), noParameters, static_cast<ucstringlist*>(nullptr),
+                                 ',', '\r', false, false, &errorCode)),
               "Output List is NULL.");
     EXPECT_EQ(errorCode, 7);
     EXPECT_TRUE(sqlReceived().empty());
@@ -360,7 +366,7 @@ TEST_F(SQLExecuteTest, RowSetsComposeLikeTheHostsOwnText)
         std::u16string text;
     } cases[] = {
         {u"SELECT \"Name\", \"Age\" FROM \"People\" ORDER BY \"Name\"", u"Ann;41|Bob;7"},
-        {u"SELECT '' FROM \"People\" WHERE \"Name\" = 'Ann'", u""},   // one empty cell
+        {u"SELECT '' FROM \"People\" WHERE \"Name\" = 'Ann'", u""},  // one empty cell
         {u"SELECT '' FROM \"People\"", u"|"},                        // two empty cells: one record separator
         {u"SELECT \"Name\" FROM \"People\" WHERE \"Name\" = 'Zed'", u""},
         {u"SELECT 'a;b' FROM \"People\" WHERE \"Name\" = 'Ann'", u"a;b"},  // nothing is escaped
@@ -402,7 +408,8 @@ TEST_F(SQLExecuteTest, TheListFormSplitsAtLineEnds)
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << version << " " << moxhost::hostUtf8(c.sql));
             ucstringlist lines{U(u"old")};
-            EXPECT_EQ(utf8(sqlExecuteSQL(env, ucstring(), U(c.sql), noParameters, &lines, ',', '\r', false, false)), "");
+            EXPECT_EQ(utf8(sqlExecuteSQL(env, ucstring(), U(c.sql), noParameters, &lines, ',', '\r', false, false)),
+                      "");
             std::vector<std::u16string> got;
             for (const ucstring& line : lines)
                 got.push_back(u16(line));
@@ -411,7 +418,8 @@ TEST_F(SQLExecuteTest, TheListFormSplitsAtLineEnds)
     }
     hostIs(51);
     ucstringlist lines{U(u"old")};
-    EXPECT_NE(utf8(sqlExecuteSQL(env, ucstring(), U(u"SELECT 1"), noParameters, &lines, ',', '\r', false, false)).find("(1225)"),
+    EXPECT_NE(utf8(sqlExecuteSQL(env, ucstring(), U(u"SELECT 1"), noParameters, &lines, ',', '\r', false, false))
+                  .find("(1225)"),
               std::string::npos);
     EXPECT_TRUE(lines.empty());
 }
@@ -435,8 +443,9 @@ TEST_F(SQLExecuteTest, EvaluationIntoTrimmedLines)
         EXPECT_EQ(got, c.items);
     }
     ucstringlist lines{U(u"old")};
-    EXPECT_EQ(utf8(envEvaluate(env, U(u"NoSuchFunction(1)"), &lines, false)).rfind("Error Evaluating; FileMaker Error: ", 0),
-              0u);
+    EXPECT_EQ(
+        utf8(envEvaluate(env, U(u"NoSuchFunction(1)"), &lines, false)).rfind("Error Evaluating; FileMaker Error: ", 0),
+        0u);
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(utf8(envEvaluate(env, U(u"1"), static_cast<ucstringlist*>(nullptr), false)), "Output List is NULL.");
 }
@@ -476,8 +485,8 @@ TEST_F(SQLExecuteTest, TheDeferralRule)
         host().clearRecord();
         ucstring result;
         short errorCode = -1;
-        const ucstring error =
-            sqlExecuteSQL(env, ucstring(), U(c.sql), noParameters, &result, ',', '\r', c.safeToExecute, c.forceQueue, &errorCode);
+        const ucstring error = sqlExecuteSQL(env, ucstring(), U(c.sql), noParameters, &result, ',', '\r',
+                                             c.safeToExecute, c.forceQueue, &errorCode);
         EXPECT_EQ(queueCopy().size(), before + (c.queued ? 1 : 0));
         if (c.queued) {
             EXPECT_EQ(utf8(error), "");
@@ -485,7 +494,8 @@ TEST_F(SQLExecuteTest, TheDeferralRule)
             EXPECT_EQ(errorCode, 0);
             EXPECT_TRUE(sqlReceived().empty());
         } else if (c.api < 52) {
-            EXPECT_EQ(utf8(error), std::string(kExecuting) + "Function referred to is not supported in this context (1225)");
+            EXPECT_EQ(utf8(error),
+                      std::string(kExecuting) + "Function referred to is not supported in this context (1225)");
             EXPECT_EQ(errorCode, 1225);
             EXPECT_TRUE(result.empty());
         } else {
@@ -512,8 +522,8 @@ TEST_F(SQLExecuteTest, AStatementTheQueueCannotTakeIsAnErrorNotQueued)
     hostIs(56);
     pluginConfigShutdown();  // no store and no lock, so no queue
     ucstring result;
-    const ucstring error =
-        sqlExecuteSQL(env, ucstring(), U(u"CREATE TABLE \"Log\" (\"Note\" varchar)"), noParameters, &result, ',', '\r', false, false);
+    const ucstring error = sqlExecuteSQL(env, ucstring(), U(u"CREATE TABLE \"Log\" (\"Note\" varchar)"), noParameters,
+                                         &result, ',', '\r', false, false);
     EXPECT_EQ(utf8(error), "Could not get Plugin Config Lock: Plugin Config Lock not created.");
     EXPECT_TRUE(result.empty());
     MoxVariableArray rows;

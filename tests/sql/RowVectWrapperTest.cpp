@@ -17,8 +17,14 @@
 
 namespace {
 
-ucstring U(std::u16string_view s) { return ucstring(s.begin(), s.end()); }
-std::string utf8(const ucstring& s) { return ucstringToUTF8String(s); }
+ucstring U(std::u16string_view s)
+{
+    return ucstring(s.begin(), s.end());
+}
+std::string utf8(const ucstring& s)
+{
+    return ucstringToUTF8String(s);
+}
 
 const char* kSolution = R"(
 table "People"
@@ -46,9 +52,10 @@ protected:
         h.closeAllFiles();
         h.clearFailures();
         std::u16string error;
-        ASSERT_NE(h.addFileFromText(kSolution, u"People", u"/data/People.fmp12", error), 0u) << moxhost::hostUtf8(error);
-        ASSERT_NE(h.addFileFromText("table \"Things\"\n  field \"What\" text\nrecord \"Things\" values 'lamp'\n", u"Other",
-                                    u"/data/Other.fmp12", error),
+        ASSERT_NE(h.addFileFromText(kSolution, u"People", u"/data/People.fmp12", error), 0u)
+            << moxhost::hostUtf8(error);
+        ASSERT_NE(h.addFileFromText("table \"Things\"\n  field \"What\" text\nrecord \"Things\" values 'lamp'\n",
+                                    u"Other", u"/data/Other.fmp12", error),
                   0u);
         ASSERT_NE(h.createSession(u"People"), 0u);
         setFMHostConstants(56, 3, U(u"Server 19.6.3"));
@@ -149,7 +156,7 @@ TEST_F(RowSetTest, EveryFailureLeavesAnEmptyRowSet)
         const char* name;
         const char16_t* sql;
         short apiVersion;
-        const char* error;   // the whole text, or its start when it ends in "*"
+        const char* error;  // the whole text, or its start when it ends in "*"
         bool reachesHost;
     } cases[] = {
         {"empty statement", u"", 56, "You must specify an SQL Expression.", false},
@@ -190,7 +197,8 @@ TEST_F(RowSetTest, ANullWrapperIsRefusedBeforeTheVersionCheck)
 {
     setFMHostConstants(51, 3, U(u"Server 19.6.3"));
     EXPECT_EQ(utf8(sqlExecuteSQL(env(), ucstring(), U(u"SELECT 1"), params(), nullptr)), "Output Variable is NULL.");
-    EXPECT_EQ(utf8(sqlExecuteSQL(env(), ucstring(), ucstring(), params(), nullptr)), "You must specify an SQL Expression.");
+    EXPECT_EQ(utf8(sqlExecuteSQL(env(), ucstring(), ucstring(), params(), nullptr)),
+              "You must specify an SQL Expression.");
 }
 
 // A host failure is raised to the caller, and the rows of the run before are
@@ -214,8 +222,8 @@ TEST_F(RowSetTest, TheDebugLogShowsTheStatementShortBeforeAndWholeAfterAFailure)
     std::string error = utf8(run(longSql));
     storeDebugMode(DebugModeTypeOff);
     std::string whole = utf8(U(longSql));
-    std::vector<std::string> wanted = {"ExecuteFileSQL (first 100 chars): " + whole.substr(0, 100), "Returned from FileMaker.",
-                                       "Complete SQL Statement: " + whole, error};
+    std::vector<std::string> wanted = {"ExecuteFileSQL (first 100 chars): " + whole.substr(0, 100),
+                                       "Returned from FileMaker.", "Complete SQL Statement: " + whole, error};
     std::size_t next = 0;
     for (const auto& line : gLog)
         if (next < wanted.size() && line.find(wanted[next]) != std::string::npos)

@@ -27,8 +27,8 @@ protected:
     {
         const ucstringlist types = contactTypes();
         ucstring statement;
-        const ucstring error = sqlBuildSelectStatment(env, U(u""), U(table), criteria, &statement, fields, &types,
-                                                      sort, true, false, includeRowID, caseSensitive, where);
+        const ucstring error = sqlBuildSelectStatment(env, U(u""), U(table), criteria, &statement, fields, &types, sort,
+                                                      true, false, includeRowID, caseSensitive, where);
         EXPECT_EQ(utf8(error), "");
         return statement;
     }
@@ -64,7 +64,8 @@ TEST_F(FindTest, TheWorkedStatements)
     MoxVariable due;
     due.setName(U(u"Due"));
     due.setDateValue(march7());
-    EXPECT_EQ(u16(build(array({due}), nullptr, nullptr, false)), u"SELECT * FROM \"Contacts\" WHERE \"Due\" = date '2024-03-07'");
+    EXPECT_EQ(u16(build(array({due}), nullptr, nullptr, false)),
+              u"SELECT * FROM \"Contacts\" WHERE \"Due\" = date '2024-03-07'");
     EXPECT_EQ(u16(build(array({text(u"Due", u"2024-03-07")}), nullptr, nullptr, false)),
               u"SELECT * FROM \"Contacts\" WHERE \"Due\" = cast('2024-03-07' AS date)");
     EXPECT_EQ(u16(build(array({text(u"::ENDS-WITH::City", u"ton")}), nullptr, nullptr, true)),
@@ -85,8 +86,7 @@ TEST_F(FindTest, NamesAndValuesCannotReshapeTheStatement)
 {
     const ucstringlist fields{U(u"a\"b"), U(u"ROWID")};
     const MoxVariableArray sort = array({text(u"a\"b", u"Desc"), text(u"Name", u"sideways")});
-    EXPECT_EQ(u16(build(array({text(u"a\"b", u"it's a\\b"), text(u"::CONTAINS::a\"b", u"x'y")}), &fields, &sort,
-                        true)),
+    EXPECT_EQ(u16(build(array({text(u"a\"b", u"it's a\\b"), text(u"::CONTAINS::a\"b", u"x'y")}), &fields, &sort, true)),
               u"SELECT \"a\"\"b\", rowid FROM \"Contacts\" WHERE \"a\"\"b\" = 'it''s a\\b' and \"a\"\"b\" LIKE "
               u"'%x''y%' ORDER BY \"a\"\"b\" DESC, \"Name\" ASC");
     EXPECT_EQ(u16(build(MoxVariableArray(), nullptr, nullptr, false, true, nullptr, u"x\"y")),
@@ -158,18 +158,43 @@ TEST_F(FindTest, ChecksInOrderAndTheirTexts)
         const char* error;
     };
     const Case cases[] = {
-        {"blank table, null output", u"  ", none, {}, true, "You must specify the Name of the Table to Find Records in."},
+        {"blank table, null output",
+         u"  ",
+         none,
+         {},
+         true,
+         "You must specify the Name of the Table to Find Records in."},
         {"missing table", u" Nope ", none, {}, true, "A Table named \" Nope \" does not exist."},
         {"null output", u"Contacts", none, {}, true, "The Output is NULL."},
-        {"criterion field", u" Contacts ", array({text(u"Nope", u"1")}), {}, false,
+        {"criterion field",
+         u" Contacts ",
+         array({text(u"Nope", u"1")}),
+         {},
+         false,
          "A Field named \"Nope\" does not exist in \" Contacts \"."},
-        {"bare prefix", u"Contacts", array({text(u"::CONTAINS::", u"1")}), {}, false,
+        {"bare prefix",
+         u"Contacts",
+         array({text(u"::CONTAINS::", u"1")}),
+         {},
+         false,
          "A Field named \"\" does not exist in \"Contacts\"."},
-        {"like on a number", u"Contacts", array({text(u"::BEGINS-WITH::Age", u"1")}), {}, false,
+        {"like on a number",
+         u"Contacts",
+         array({text(u"::BEGINS-WITH::Age", u"1")}),
+         {},
+         false,
          "You can only use Begins-With, Ends-With, and Contains with Text fields."},
-        {"contains-value on a date", u"Contacts", array({text(u"::CONTAINS-VALUE::Due", u"1")}), {}, false,
+        {"contains-value on a date",
+         u"Contacts",
+         array({text(u"::CONTAINS-VALUE::Due", u"1")}),
+         {},
+         false,
          "You can only use Contains-Value with Text fields."},
-        {"returned field", u"Contacts", none, {U(u"Name"), U(u"Nope")}, false,
+        {"returned field",
+         u"Contacts",
+         none,
+         {U(u"Name"), U(u"Nope")},
+         false,
          "A Field named \"Nope\" does not exist in \"Contacts\"."},
     };
     for (const Case& c : cases) {

@@ -113,8 +113,8 @@ TEST_F(SQLQueueTest, ARunUsesTheQueuedFileAndKeepsItsResult)
 
     const MoxVariableArray items = queueCopy();
     const MoxVariable& item = *items.begin();
-    const char* const order[] = {"sql", "fileName", "parameters", "complete", "createTimestamp",
-                                 "resultCode", "result", "completeTimestamp"};
+    const char* const order[] = {"sql",        "fileName", "parameters",       "complete", "createTimestamp",
+                                 "resultCode", "result",   "completeTimestamp"};
     ASSERT_EQ(item.arrayValue().size(), 8u);
     auto position = item.arrayValue().begin();
     for (const char* name : order)
@@ -195,18 +195,18 @@ TEST_F(SQLQueueTest, QueuedParametersReachTheHostAsTheyWouldAtOnce)
         return list;
     };
     ucstring result;
-    ASSERT_EQ(utf8(sqlExecuteSQL(env, U(u"Vals"), U(insert), **valuesLabelled(u"now"), &result, ',', '\r', true, false)),
-              "");
-    ASSERT_EQ(utf8(sqlExecuteSQL(env, U(u"Vals"), U(insert), **valuesLabelled(u"queued"), &result, ',', '\r', false,
-                                 true)),
-              "");
+    ASSERT_EQ(
+        utf8(sqlExecuteSQL(env, U(u"Vals"), U(insert), **valuesLabelled(u"now"), &result, ',', '\r', true, false)), "");
+    ASSERT_EQ(
+        utf8(sqlExecuteSQL(env, U(u"Vals"), U(insert), **valuesLabelled(u"queued"), &result, ',', '\r', false, true)),
+        "");
     ASSERT_EQ(u16(result), u"SQL Queued.");
     ASSERT_TRUE(sqlProcessQueue(env));
     ASSERT_EQ(child(*queueCopy().begin(), u"resultCode")->integerValue(), 0);
 
     moxhost::HostRows rows;
-    const moxhost::HostAnswer answer =
-        host().executeSQL(session, u"SELECT \"Label\", \"N\", \"F\", \"C\" FROM \"Vals\" ORDER BY \"Label\" DESC", u"Vals", rows);
+    const moxhost::HostAnswer answer = host().executeSQL(
+        session, u"SELECT \"Label\", \"N\", \"F\", \"C\" FROM \"Vals\" ORDER BY \"Label\" DESC", u"Vals", rows);
     ASSERT_EQ(answer.error, 0) << moxhost::hostUtf8(answer.errorText);
     ASSERT_EQ(rows.size(), 2u);
     for (const auto& row : rows) {
@@ -323,8 +323,8 @@ TEST_F(SQLQueueTest, AnInsertAddedWhileACreateRunsWaitsBehindIt)
             fmx::ExprEnvAutoPtr otherEnv;
             const bool pending = sqlQueueNeedsProcessing();
             otherSawPending = pending;
-            otherError = sqlExecuteSQL(*otherEnv, ucstring(), U(kInsertLog), noParameters, &otherResult, ',', '\r', false,
-                                       pending);
+            otherError = sqlExecuteSQL(*otherEnv, ucstring(), U(kInsertLog), noParameters, &otherResult, ',', '\r',
+                                       false, pending);
         });
         EXPECT_TRUE(sqlProcessQueue(env));
         EXPECT_TRUE(during.fired());
@@ -344,8 +344,8 @@ TEST_F(SQLQueueTest, AnInsertAddedWhileACreateRunsWaitsBehindIt)
     EXPECT_TRUE(sqlProcessQueue(env));
     EXPECT_EQ(child(*queueCopy().rbegin(), u"resultCode")->integerValue(), 0);
     ucstring notes;
-    ASSERT_EQ(utf8(sqlExecuteSQL(env, ucstring(), U(u"SELECT \"Note\" FROM \"Log\""), noParameters, &notes, ',', '\r', true,
-                                 false)),
+    ASSERT_EQ(utf8(sqlExecuteSQL(env, ucstring(), U(u"SELECT \"Note\" FROM \"Log\""), noParameters, &notes, ',', '\r',
+                                 true, false)),
               "");
     EXPECT_EQ(u16(notes), u"first");
 }

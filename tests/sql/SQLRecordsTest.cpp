@@ -57,10 +57,11 @@ TEST_F(RecordsTest, AddingWritesTheLiteralsByType)
 
 TEST_F(RecordsTest, TheWorkedStatements)
 {
-    EXPECT_EQ(utf8(sqlAddRecord(env, U(u"People"), U(u"People"), array({text(u"Name", u"O'Brien"), integer(u"Age", 42)}),
-                                false, false, nullptr)),
+    EXPECT_EQ(utf8(sqlAddRecord(env, U(u"People"), U(u"People"),
+                                array({text(u"Name", u"O'Brien"), integer(u"Age", 42)}), false, false, nullptr)),
               "");
-    EXPECT_EQ(sqlReceived().back(), u"INSERT INTO \"People\" (\"Name\", \"Age\") VALUES ('O''Brien', cast('42' as numeric))");
+    EXPECT_EQ(sqlReceived().back(),
+              u"INSERT INTO \"People\" (\"Name\", \"Age\") VALUES ('O''Brien', cast('42' as numeric))");
     // No field First, no record 42: the statement is sent all the same.
     (void)sqlUpdateRecordByID(env, U(u""), U(u"Contacts"), 42, array({text(u"First", u"Ann"), integer(u"Age", 31)}),
                               false, true, true, false);
@@ -84,13 +85,13 @@ TEST_F(RecordsTest, TheWorkedStatements)
     host().clearRecord();
     EXPECT_EQ(utf8(sqlRemoveRecordByFind(env, U(u""), U(u"Contacts"), match, true, false, false, false, true, nullptr)),
               "");
-    EXPECT_EQ(sqlReceived(),
-              (std::vector<std::u16string>{u"SELECT \"TableName\" FROM \"FileMaker_Tables\"",
-                                           u"SELECT \"FieldName\", \"FieldType\", \"FieldClass\" FROM \"FileMaker_Fields\" "
-                                           u"WHERE upper(\"TableName\") = 'CONTACTS'",
-                                           u"SELECT rowid FROM \"Contacts\" WHERE \"Tags\" = 'match'",
-                                           u"DELETE FROM \"Contacts\" WHERE rowid=3 or rowid=7 or rowid=12",
-                                           u"SELECT rowid FROM \"Contacts\" WHERE rowid=3 or rowid=7 or rowid=12"}));
+    EXPECT_EQ(sqlReceived(), (std::vector<std::u16string>{
+                                 u"SELECT \"TableName\" FROM \"FileMaker_Tables\"",
+                                 u"SELECT \"FieldName\", \"FieldType\", \"FieldClass\" FROM \"FileMaker_Fields\" "
+                                 u"WHERE upper(\"TableName\") = 'CONTACTS'",
+                                 u"SELECT rowid FROM \"Contacts\" WHERE \"Tags\" = 'match'",
+                                 u"DELETE FROM \"Contacts\" WHERE rowid=3 or rowid=7 or rowid=12",
+                                 u"SELECT rowid FROM \"Contacts\" WHERE rowid=3 or rowid=7 or rowid=12"}));
     EXPECT_EQ(column(u"Contacts", u"Tags").size(), 9u);
 }
 
@@ -132,10 +133,10 @@ TEST_F(RecordsTest, AnAddBehindAPendingSchemaChangeWaitsItsTurn)
 
 TEST_F(RecordsTest, UpdatingOneRecordByID)
 {
-    EXPECT_EQ(utf8(sqlUpdateRecordByID(env, U(u""), U(u"Contacts"), 2,
-                                       array({text(u"Name", u"Ann"), integer(u"Age", 31)}), false, false, false,
-                                       false)),
-              "");
+    EXPECT_EQ(
+        utf8(sqlUpdateRecordByID(env, U(u""), U(u"Contacts"), 2, array({text(u"Name", u"Ann"), integer(u"Age", 31)}),
+                                 false, false, false, false)),
+        "");
     const std::vector<std::u16string> sent = sqlReceived();
     ASSERT_FALSE(sent.empty());
     // The table check, the record check, the type list, the update.
@@ -172,14 +173,14 @@ TEST_F(RecordsTest, UpdatingByIDChecksInOrder)
                   c.error);
     // With the table check skipped, a missing table fails at the host.
     const std::string hostError = "Error Executing SQL; FileMaker Error: ";
-    EXPECT_EQ(utf8(sqlUpdateRecordByID(env, U(u""), U(u"Nope"), 1, array({text(u"Name", u"Z")}), true, false, false,
-                                       false))
-                  .rfind("Error checking if record exists: " + hostError, 0),
-              0u);
-    EXPECT_EQ(utf8(sqlUpdateRecordByID(env, U(u""), U(u"Nope"), 1, array({text(u"Name", u"Z")}), true, true, true,
-                                       false))
-                  .rfind("Error Updating Record: " + hostError, 0),
-              0u);
+    EXPECT_EQ(
+        utf8(sqlUpdateRecordByID(env, U(u""), U(u"Nope"), 1, array({text(u"Name", u"Z")}), true, false, false, false))
+            .rfind("Error checking if record exists: " + hostError, 0),
+        0u);
+    EXPECT_EQ(
+        utf8(sqlUpdateRecordByID(env, U(u""), U(u"Nope"), 1, array({text(u"Name", u"Z")}), true, true, true, false))
+            .rfind("Error Updating Record: " + hostError, 0),
+        0u);
     EXPECT_EQ(utf8(sqlRemoveRecordByID(env, U(u""), U(u"Nope"), 1, true, false, false))
                   .rfind("Error checking if record exists: " + hostError, 0),
               0u);
@@ -187,8 +188,8 @@ TEST_F(RecordsTest, UpdatingByIDChecksInOrder)
                   .rfind("Error Removing Record: " + hostError, 0),
               0u);
     const ucstringlist types = contactTypes();
-    EXPECT_EQ(utf8(sqlRemoveRecordByFind(env, U(u""), U(u"Nope"), array({text(u"Name", u"Z")}), true, true, false, false,
-                                         false, &types))
+    EXPECT_EQ(utf8(sqlRemoveRecordByFind(env, U(u""), U(u"Nope"), array({text(u"Name", u"Z")}), true, true, false,
+                                         false, false, &types))
                   .rfind("Error Finding Records: " + hostError, 0),
               0u);
     EXPECT_EQ(names(), kNames);
@@ -245,9 +246,9 @@ TEST_F(RecordsTest, FindsWithoutATermChangeNothing)
             EXPECT_EQ(utf8(sqlUpdateRecordByFind(env, U(u""), U(u"Contacts"), c, array({text(u"Name", u"Z")}), all,
                                                  false, false, false, nullptr)),
                       "You must specify the Find Criteria.");
-            EXPECT_EQ(utf8(sqlRemoveRecordByFind(env, U(u""), U(u"Contacts"), c, all, false, false, false, false,
-                                                 nullptr)),
-                      "You must specify the Find Criteria.");
+            EXPECT_EQ(
+                utf8(sqlRemoveRecordByFind(env, U(u""), U(u"Contacts"), c, all, false, false, false, false, nullptr)),
+                "You must specify the Find Criteria.");
             EXPECT_TRUE(sqlReceived().empty());
         }
     }
@@ -262,16 +263,17 @@ TEST_F(RecordsTest, FindOperationsChecksAndTheirTexts)
               "You must specify the Name of the Table to Update a Record in.");
     EXPECT_EQ(utf8(sqlRemoveRecordByFind(env, U(u""), U(u" "), boston, true, false, false, false, false, nullptr)),
               "You must specify the Name of the Table to Remove a Record from.");
-    EXPECT_EQ(utf8(sqlUpdateRecordByFind(env, U(u""), U(u" Nope "), boston, fields, true, false, false, false, nullptr)),
-              "A Table named \" Nope \" does not exist.");
-    EXPECT_EQ(utf8(sqlRemoveRecordByFind(env, U(u""), U(u"Contacts"), array({text(u"Nope", u"1")}), true, false,
-                                         false, false, false, nullptr)),
+    EXPECT_EQ(
+        utf8(sqlUpdateRecordByFind(env, U(u""), U(u" Nope "), boston, fields, true, false, false, false, nullptr)),
+        "A Table named \" Nope \" does not exist.");
+    EXPECT_EQ(utf8(sqlRemoveRecordByFind(env, U(u""), U(u"Contacts"), array({text(u"Nope", u"1")}), true, false, false,
+                                         false, false, nullptr)),
               "A Field named \"Nope\" does not exist in \"Contacts\".");
     EXPECT_EQ(utf8(sqlUpdateRecordByFind(env, U(u""), U(u"Contacts"), array({text(u"City", u"Oslo")}), fields, true,
                                          false, false, false, nullptr)),
               "No Records Found to Update");
-    EXPECT_EQ(utf8(sqlRemoveRecordByFind(env, U(u""), U(u"Contacts"), array({text(u"City", u"Oslo")}), false,
-                                         false, false, false, false, nullptr)),
+    EXPECT_EQ(utf8(sqlRemoveRecordByFind(env, U(u""), U(u"Contacts"), array({text(u"City", u"Oslo")}), false, false,
+                                         false, false, false, nullptr)),
               "No Records Found to Remove");
     EXPECT_EQ(utf8(sqlUpdateRecordByFind(env, U(u""), U(u" Contacts "), boston, array({text(u"Nope", u"Z")}), true,
                                          false, false, false, nullptr)),
@@ -327,8 +329,8 @@ TEST_F(RecordsTest, RemovingByFind)
                                            u"SELECT rowid FROM \"Contacts\" WHERE rowid=1 or rowid=2"}));
     EXPECT_EQ(names(), (std::vector<std::string>{"Chloé", "Bob"}));
     // Only the first: the lowest ID found.
-    EXPECT_EQ(utf8(sqlRemoveRecordByFind(env, U(u""), U(u"Contacts"), array({list(u"Name", {u"bob", u"chloé"})}),
-                                         false, false, false, false, false, nullptr)),
+    EXPECT_EQ(utf8(sqlRemoveRecordByFind(env, U(u""), U(u"Contacts"), array({list(u"Name", {u"bob", u"chloé"})}), false,
+                                         false, false, false, false, nullptr)),
               "");
     EXPECT_EQ(names(), (std::vector<std::string>{"Bob"}));
 }
@@ -384,10 +386,17 @@ TEST(RecordIDs, TheHostsAnswerIsAWholeDecimal)
         uint32_t id;
     };
     const Case cases[] = {
-        {u"1", true, 1},           {u"4294967295", true, 4294967295u}, {u"4294967296", false, 0},
-        {u"0", false, 0},          {u"", false, 0},                    {u"12x", false, 0},
-        {u" 12", false, 0},        {u"-1", false, 0},                  {u"+1", false, 0},
-        {u"99999999999", false, 0}, {u"SQL Queued.", false, 0},
+        {u"1", true, 1},
+        {u"4294967295", true, 4294967295u},
+        {u"4294967296", false, 0},
+        {u"0", false, 0},
+        {u"", false, 0},
+        {u"12x", false, 0},
+        {u" 12", false, 0},
+        {u"-1", false, 0},
+        {u"+1", false, 0},
+        {u"99999999999", false, 0},
+        {u"SQL Queued.", false, 0},
     };
     for (const Case& c : cases) {
         uint32_t id = 0;

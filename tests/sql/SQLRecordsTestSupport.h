@@ -59,8 +59,8 @@ protected:
     std::vector<std::string> column(std::u16string_view table, std::u16string_view field)
     {
         moxhost::HostRows rows;
-        const std::u16string sql = u"SELECT " + u16(sqlQuotedName(U(field))) + u" FROM " + u16(sqlQuotedName(U(table))) +
-                                   u" ORDER BY rowid";
+        const std::u16string sql =
+            u"SELECT " + u16(sqlQuotedName(U(field))) + u" FROM " + u16(sqlQuotedName(U(table))) + u" ORDER BY rowid";
         const moxhost::HostAnswer a = host().executeSQL(session, sql, u"Crm", rows);
         EXPECT_EQ(a.error, 0) << moxhost::hostUtf8(a.errorText);
         std::vector<std::string> out;
@@ -72,8 +72,12 @@ protected:
 
     static ucstringlist contactTypes()
     {
-        return {U(u"Name=Text"),      U(u"City=Text"), U(u"Tags=Text"),
-                U(u"Age=Number"),     U(u"Due=Date"),  U(u"a\"b=Text"),
+        return {U(u"Name=Text"),
+                U(u"City=Text"),
+                U(u"Tags=Text"),
+                U(u"Age=Number"),
+                U(u"Due=Date"),
+                U(u"a\"b=Text"),
                 U(u"A=B=Calculation (Number)")};
     }
 

@@ -63,7 +63,7 @@ struct Version {
 // The matrix: pre-8.5 and 8.5-10 hosts below interface 52, 11, 19 at 54 and
 // 56, and the pair 8.0 with 56 (SQL, but before the host's field catalogue).
 const Version kVersions[] = {
-    {"Pro 8.0v1", 51, false},  {"Pro 10.0v3", 51, true},  {"Pro 11.0v1", 52, true},
+    {"Pro 8.0v1", 51, false},    {"Pro 10.0v3", 51, true},    {"Pro 11.0v1", 52, true},
     {"Server 19.6.3", 54, true}, {"Server 19.6.3", 56, true}, {"Pro 8.0v1", 56, false},
 };
 
@@ -132,7 +132,8 @@ TEST_F(SchemaTest, TableOccurrencesOverTheVersionMatrix)
         ucstringlist list;
         ASSERT_EQ(utf8(sqlTableNames(env, U(u""), &list)), "");
         EXPECT_EQ(utf8List(list), names);
-        EXPECT_TRUE(received(v.namesBySQL() ? u"SELECT \"TableName\" FROM \"FileMaker_Tables\"" : u"TableNames(Get(FileName))"));
+        EXPECT_TRUE(received(v.namesBySQL() ? u"SELECT \"TableName\" FROM \"FileMaker_Tables\""
+                                            : u"TableNames(Get(FileName))"));
 
         EXPECT_TRUE(sqlTableExists(env, U(u""), U(u"  drop TABLE ")));
         EXPECT_TRUE(sqlTableExists(env, U(u""), U(u"Crème")));
@@ -141,11 +142,11 @@ TEST_F(SchemaTest, TableOccurrencesOverTheVersionMatrix)
 
         host().clearRecord();
         ASSERT_EQ(utf8(sqlTableIDs(env, U(u""), &list)), "");
-        EXPECT_EQ(utf8List(list),
-                  (std::vector<std::string>{"Contacts=1065089", "O'Br=1065090", "Crème=1065091", "Drop Table=1065092",
-                                            "Contact Copy=1065093"}));
-        EXPECT_TRUE(received(v.sql() ? u"SELECT \"TableName\" + '=' +    cast(\"TableID\" AS varchar) FROM \"FileMaker_Tables\""
-                                     : u"Let(TN=TableNames(Get(FileName));ValueCount(TN)&¶&TN&¶&TableIDs(Get(FileName)))"));
+        EXPECT_EQ(utf8List(list), (std::vector<std::string>{"Contacts=1065089", "O'Br=1065090", "Crème=1065091",
+                                                            "Drop Table=1065092", "Contact Copy=1065093"}));
+        EXPECT_TRUE(
+            received(v.sql() ? u"SELECT \"TableName\" + '=' +    cast(\"TableID\" AS varchar) FROM \"FileMaker_Tables\""
+                             : u"Let(TN=TableNames(Get(FileName));ValueCount(TN)&¶&TN&¶&TableIDs(Get(FileName)))"));
 
         const struct {
             std::u16string name;
@@ -153,9 +154,12 @@ TEST_F(SchemaTest, TableOccurrencesOverTheVersionMatrix)
             std::u16string statement;
         } ids[] = {
             {u" o'br ", kOBr, u"SELECT \"TableID\" FROM \"FileMaker_Tables\" WHERE upper(\"TableName\") = 'O''BR'"},
-            {u"Crème", kCreme, u"SELECT \"TableID\" FROM \"FileMaker_Tables\" WHERE upper(\"TableName\") = upper('Crème')"},
-            {u"Drop Table", kDropTable, u"SELECT \"TableID\" FROM \"FileMaker_Tables\" WHERE upper(\"TableName\") = 'DROP TABLE'"},
-            {u"contact copy", kCopy, u"SELECT \"TableID\" FROM \"FileMaker_Tables\" WHERE upper(\"TableName\") = 'CONTACT COPY'"},
+            {u"Crème", kCreme,
+             u"SELECT \"TableID\" FROM \"FileMaker_Tables\" WHERE upper(\"TableName\") = upper('Crème')"},
+            {u"Drop Table", kDropTable,
+             u"SELECT \"TableID\" FROM \"FileMaker_Tables\" WHERE upper(\"TableName\") = 'DROP TABLE'"},
+            {u"contact copy", kCopy,
+             u"SELECT \"TableID\" FROM \"FileMaker_Tables\" WHERE upper(\"TableName\") = 'CONTACT COPY'"},
         };
         for (const auto& c : ids) {
             SCOPED_TRACE(utf8(U(c.name)));
@@ -203,7 +207,8 @@ TEST_F(SchemaTest, TheCalculationPathsNameTheFileGiven)
         ASSERT_EQ(utf8(sqlFieldIDs(env, U(u"Other"), U(u"Things"), &list, false)), "");
         EXPECT_EQ(utf8List(list), std::vector<std::string>{"What=1"});
         if (!v.sql()) {
-            EXPECT_TRUE(received(u"Let(FN=FieldNames(\"Other\";\"Things\");ValueCount(FN)&¶&FN&¶&FieldIDs(\"Other\";\"Things\"))"));
+            EXPECT_TRUE(received(
+                u"Let(FN=FieldNames(\"Other\";\"Things\");ValueCount(FN)&¶&FN&¶&FieldIDs(\"Other\";\"Things\"))"));
         }
         ASSERT_EQ(utf8(sqlFieldTypes(env, U(u"Other"), U(u"Things"), &list, nullptr, false)), "");
         EXPECT_EQ(utf8List(list), std::vector<std::string>{"What=Text"});
@@ -220,19 +225,21 @@ TEST_F(SchemaTest, TheCalculationPathsNameTheFileGiven)
 
 TEST_F(SchemaTest, FieldsOverTheVersionMatrix)
 {
-    const std::vector<std::string> names = {"Name", "Amount", "Born", "At", "Stamp", "Photo", "Total", "Greeting", "Note", "A=B"};
+    const std::vector<std::string> names = {"Name",  "Amount", "Born",     "At",   "Stamp",
+                                            "Photo", "Total",  "Greeting", "Note", "A=B"};
     const std::vector<std::string> types = {
-        "Name=Text",   "Amount=Number", "Born=Date",  "At=Time",   "Stamp=Timestamp", "Photo=Container",
-        "Total=Summary", "Greeting=Calculation (Text)", "Note=Global Text", "A=B=Text"};
+        "Name=Text",        "Amount=Number",   "Born=Date",     "At=Time",
+        "Stamp=Timestamp",  "Photo=Container", "Total=Summary", "Greeting=Calculation (Text)",
+        "Note=Global Text", "A=B=Text"};
     for (const Version& v : kVersions) {
         SCOPED_TRACE(trace(v));
         useVersion(v);
         ucstringlist list;
         ASSERT_EQ(utf8(sqlFieldNames(env, U(u""), U(u" contacts "), &list, false)), "");
         EXPECT_EQ(utf8List(list), names);
-        EXPECT_TRUE(received(v.namesBySQL()
-                                 ? u"SELECT \"FieldName\" FROM \"FileMaker_Fields\" WHERE upper(\"TableName\") = 'CONTACTS'"
-                                 : u"FieldNames(Get(FileName);\"contacts\")"));
+        EXPECT_TRUE(received(
+            v.namesBySQL() ? u"SELECT \"FieldName\" FROM \"FileMaker_Fields\" WHERE upper(\"TableName\") = 'CONTACTS'"
+                           : u"FieldNames(Get(FileName);\"contacts\")"));
 
         // Below 52 the field check answers from the names, not from SQL
         // that cannot run there.
@@ -261,7 +268,9 @@ TEST_F(SchemaTest, FieldsOverTheVersionMatrix)
         const struct {
             std::u16string table, field;
             unsigned id;
-        } ids[] = {{u"Contacts", u"a=b", 10}, {u"Contact Copy", u"Amount", 2}, {u"O'Br", u"Pil¶crow", 3},
+        } ids[] = {{u"Contacts", u"a=b", 10},
+                   {u"Contact Copy", u"Amount", 2},
+                   {u"O'Br", u"Pil¶crow", 3},
                    {u"Crème", u"Née", 1}};
         for (const auto& c : ids) {
             SCOPED_TRACE(utf8(U(c.field)));
@@ -298,8 +307,8 @@ TEST_F(SchemaTest, FieldTypeStatementsAndTheirFailureText)
                          u"upper(\"TableName\") = upper('Crème')"));
     ucstring type;
     // A file the host does not have refuses the statement, in the host's words.
-    EXPECT_EQ(utf8(sqlFieldType(env, U(u"Nowhere"), U(u"Crème"), U(u"Née"), &type, true, true)).rfind(
-                  "Error Getting Field Type: Error Executing File SQL; FileMaker Error: ", 0),
+    EXPECT_EQ(utf8(sqlFieldType(env, U(u"Nowhere"), U(u"Crème"), U(u"Née"), &type, true, true))
+                  .rfind("Error Getting Field Type: Error Executing File SQL; FileMaker Error: ", 0),
               0u);
 }
 
@@ -320,8 +329,8 @@ TEST_F(SchemaTest, LayoutsAreFoundByTheirWholeName)
         useVersion(v);
         ucstringlist list;
         ASSERT_EQ(utf8(envLayoutIDs(env, &list)), "");
-        EXPECT_EQ(utf8List(list), (std::vector<std::string>{"A=B=1", "A=2", "Twice=3", "Twice=4", "Café=5",
-                                                            "Say \"Hi\" \\ ¶=6"}));
+        EXPECT_EQ(utf8List(list),
+                  (std::vector<std::string>{"A=B=1", "A=2", "Twice=3", "Twice=4", "Café=5", "Say \"Hi\" \\ ¶=6"}));
         const struct {
             std::u16string name;
             unsigned id;
@@ -343,7 +352,8 @@ TEST_F(SchemaTest, LayoutsAreFoundByTheirWholeName)
         ASSERT_EQ(utf8(envLayoutFieldNames(env, U(u"Say \"Hi\" \\ ¶"), &list, false)), "");
         EXPECT_EQ(utf8List(list), std::vector<std::string>{"Back\\slash"});
         EXPECT_TRUE(received(u"FieldNames(Get(FileName);\"Say \\\"Hi\\\" \\\\ \\¶\")"));
-        EXPECT_EQ(utf8(envLayoutFieldNames(env, U(u" Nope "), &list, false)), "A Layout named \"Nope\" does not exist.");
+        EXPECT_EQ(utf8(envLayoutFieldNames(env, U(u" Nope "), &list, false)),
+                  "A Layout named \"Nope\" does not exist.");
     }
 }
 
@@ -433,7 +443,9 @@ std::vector<Change> changes()
          },
          u"ALTER TABLE \"O'Br\" ADD \"Ex\"\"tra\" VARCHAR Global"},
         {"remove field",
-         [](const fmx::ExprEnv& e) { return sqlRemoveField(e, U(u""), U(u"O'Br"), U(u"Back\\slash"), false, false, false); },
+         [](const fmx::ExprEnv& e) {
+             return sqlRemoveField(e, U(u""), U(u"O'Br"), U(u"Back\\slash"), false, false, false);
+         },
          u"ALTER TABLE \"O'Br\" DROP \"Back\\slash\""},
     };
 }
@@ -489,7 +501,8 @@ TEST_P(SchemaChangeOnHost, RunsAtTheRightTime)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, SchemaChangeOnHost, ::testing::Combine(::testing::Values(2, 3, 4, 5), ::testing::Range(0, 4)));
+INSTANTIATE_TEST_SUITE_P(Hosts, SchemaChangeOnHost,
+                         ::testing::Combine(::testing::Values(2, 3, 4, 5), ::testing::Range(0, 4)));
 
 TEST_F(SchemaChangeTest, TheHostRefusesAChangeRunAtOnceInsideACalculation)
 {
@@ -548,7 +561,8 @@ TEST_F(SchemaChangeTest, ChecksComeFirstAndRefuseWithoutSending)
         std::function<ucstring(const fmx::ExprEnv&)> run;
         const char* answer;
     } cases[] = {
-        {"blank table", [](const fmx::ExprEnv& e) { return sqlAddTable(e, U(u""), U(u"  "), MoxVariableArray(), false); },
+        {"blank table",
+         [](const fmx::ExprEnv& e) { return sqlAddTable(e, U(u""), U(u"  "), MoxVariableArray(), false); },
          "You must specify a Name for the new Table."},
         {"existing table",
          [](const fmx::ExprEnv& e) { return sqlAddTable(e, U(u""), U(u" crème "), MoxVariableArray(), false); },
@@ -563,7 +577,9 @@ TEST_F(SchemaChangeTest, ChecksComeFirstAndRefuseWithoutSending)
         {"missing table", [](const fmx::ExprEnv& e) { return sqlRemoveTable(e, U(u""), U(u" Nope "), false); },
          "A Table named \" Nope \" does not exist."},
         {"field type with a size",
-         [](const fmx::ExprEnv& e) { return sqlAddField(e, U(u""), U(u"Contacts"), U(u"X"), U(u"varchar(10)"), false, false); },
+         [](const fmx::ExprEnv& e) {
+             return sqlAddField(e, U(u""), U(u"Contacts"), U(u"X"), U(u"varchar(10)"), false, false);
+         },
          "Unknown Field Type."},
         {"field type with a tab",
          [](const fmx::ExprEnv& e) {
@@ -576,13 +592,19 @@ TEST_F(SchemaChangeTest, ChecksComeFirstAndRefuseWithoutSending)
          },
          "Unknown Field Type."},
         {"existing field before a bad type",
-         [](const fmx::ExprEnv& e) { return sqlAddField(e, U(u""), U(u"Contacts"), U(u" name "), U(u""), false, false); },
+         [](const fmx::ExprEnv& e) {
+             return sqlAddField(e, U(u""), U(u"Contacts"), U(u" name "), U(u""), false, false);
+         },
          "A Field named \" name \" already exists in \"Contacts\"."},
         {"rowid exists",
-         [](const fmx::ExprEnv& e) { return sqlAddField(e, U(u""), U(u"Contacts"), U(u"ROWID"), U(u"varchar"), false, false); },
+         [](const fmx::ExprEnv& e) {
+             return sqlAddField(e, U(u""), U(u"Contacts"), U(u"ROWID"), U(u"varchar"), false, false);
+         },
          "A Field named \"ROWID\" already exists in \"Contacts\"."},
         {"missing field",
-         [](const fmx::ExprEnv& e) { return sqlRemoveField(e, U(u""), U(u"Contacts"), U(u"Nope"), false, false, false); },
+         [](const fmx::ExprEnv& e) {
+             return sqlRemoveField(e, U(u""), U(u"Contacts"), U(u"Nope"), false, false, false);
+         },
          "A Field named \"Nope\" does not exist in \"Contacts\"."},
     };
     for (const auto& c : cases) {
@@ -626,9 +648,9 @@ TEST(SQLLiteralsTest, DatesTimesAndTextInTheirSQLForms)
 TEST(SQLLiteralsTest, AFieldValueTakesTheFormOfItsFieldsType)
 {
     setFMHostConstants(56, 3, U(u"Server 19.6.3"));
-    const ucstringlist types = {U(u"Amount=Number"), U(u"Calc=Calculation (Number)"), U(u"Name=Text"),
-                                U(u"Born=Global Date"), U(u"At=Time"), U(u"Stamp=Timestamp"),
-                                U(u"A=B=Number")};
+    const ucstringlist types = {
+        U(u"Amount=Number"), U(u"Calc=Calculation (Number)"), U(u"Name=Text"), U(u"Born=Global Date"),
+        U(u"At=Time"),       U(u"Stamp=Timestamp"),           U(u"A=B=Number")};
     MoxDateTime moment;
     MoxDateTimeComponents parts;
     parts.year = 2024, parts.month = 3, parts.day = 7, parts.hour = 9, parts.minute = 5, parts.second = 7,

@@ -42,15 +42,14 @@ const std::vector<std::u16string> kAwkward = {
 
 // The words the builders write themselves, as the tokenizer gives them.
 const std::set<std::u16string> kBuilderWords = {
-    u"INSERT", u"INTO", u"VALUES", u"UPDATE", u"SET",     u"WHERE", u"DELETE",  u"FROM",   u"SELECT",
-    u"ROWID",  u"AND",  u"OR",     u"UPPER",  u"LIKE",    u"IN",    u"CAST",    u"AS",     u"NUMERIC",
-    u"ORDER",  u"BY",   u"ASC",    u"DESC",   u"ALTER",   u"TABLE", u"ADD",     u"DROP",   u"CREATE",
-    u"VARCHAR"};
+    u"INSERT", u"INTO", u"VALUES", u"UPDATE", u"SET", u"WHERE", u"DELETE", u"FROM",    u"SELECT", u"ROWID",
+    u"AND",    u"OR",   u"UPPER",  u"LIKE",   u"IN",  u"CAST",  u"AS",     u"NUMERIC", u"ORDER",  u"BY",
+    u"ASC",    u"DESC", u"ALTER",  u"TABLE",  u"ADD", u"DROP",  u"CREATE", u"VARCHAR"};
 
 struct Shape {
-    std::u16string verb;                  // the first word
-    std::vector<std::u16string> names;    // every quoted name, in order
-    std::vector<std::u16string> texts;    // every text literal, in order
+    std::u16string verb;                // the first word
+    std::vector<std::u16string> names;  // every quoted name, in order
+    std::vector<std::u16string> texts;  // every text literal, in order
 };
 
 std::string shown(const std::u16string& text)
@@ -76,20 +75,11 @@ void expectShape(const std::u16string& sql, const Shape& intended)
                 read.verb = t.value;
             EXPECT_TRUE(kBuilderWords.count(t.value)) << "a word the builder does not write: " << shown(t.text);
             break;
-        case SqlTokenKind::QuotedName:
-            read.names.push_back(t.value);
-            break;
-        case SqlTokenKind::String:
-            read.texts.push_back(t.value);
-            break;
-        case SqlTokenKind::Symbol:
-            EXPECT_NE(t.text, u";") << "a second statement";
-            break;
-        case SqlTokenKind::Parameter:
-            ADD_FAILURE() << "a parameter";
-            break;
-        default:
-            break;
+        case SqlTokenKind::QuotedName: read.names.push_back(t.value); break;
+        case SqlTokenKind::String: read.texts.push_back(t.value); break;
+        case SqlTokenKind::Symbol: EXPECT_NE(t.text, u";") << "a second statement"; break;
+        case SqlTokenKind::Parameter: ADD_FAILURE() << "a parameter"; break;
+        default: break;
         }
     }
     EXPECT_EQ(read.verb, intended.verb);
@@ -136,8 +126,8 @@ TEST_F(StatementShapeTest, RecordStatementsKeepTheirShapeAndTouchOnlyTheirRecord
         // Added: one INSERT of two literals into the two columns named. The
         // host takes no U+0000 in a statement: that add fails whole.
         host().clearRecord();
-        const std::string answer = utf8(
-            sqlAddRecord(env, U(u""), U(u"Contacts"), array({text(u"Name", v), text(u"City", v)}), false, false, nullptr));
+        const std::string answer = utf8(sqlAddRecord(
+            env, U(u""), U(u"Contacts"), array({text(u"Name", v), text(u"City", v)}), false, false, nullptr));
         expectShape(lastSent(u"INSERT"), {u"INSERT", {u"Contacts", u"Name", u"City"}, {v, v}});
         if (v.find(u'\0') != std::u16string::npos) {
             EXPECT_EQ(answer.rfind("Error Adding Record: ", 0), 0u) << answer;
@@ -163,8 +153,8 @@ TEST_F(StatementShapeTest, RecordStatementsKeepTheirShapeAndTouchOnlyTheirRecord
 
         // Updated by ID and by find: the one record, the one column.
         host().clearRecord();
-        ASSERT_EQ(utf8(sqlUpdateRecordByID(env, U(u""), U(u"Contacts"), added, array({text(u"Tags", v)}), false,
-                                           false, false, false)),
+        ASSERT_EQ(utf8(sqlUpdateRecordByID(env, U(u""), U(u"Contacts"), added, array({text(u"Tags", v)}), false, false,
+                                           false, false)),
                   "");
         expectShape(lastSent(u"UPDATE"), {u"UPDATE", {u"Contacts", u"Tags"}, {v}});
         host().clearRecord();
@@ -199,10 +189,10 @@ TEST_F(StatementShapeTest, FindCriteriaNamesStayOneName)
         SCOPED_TRACE(shown(v));
         host().clearRecord();
         ucstring statement;
-        ASSERT_EQ(utf8(sqlBuildSelectStatment(env, U(u""), U(u"Contacts"),
-                                              array({text(v, v), text(u"::CONTAINS::Name", v)}), &statement, nullptr,
-                                              &types, nullptr, true, true, false, true)),
-                  "");
+        ASSERT_EQ(
+            utf8(sqlBuildSelectStatment(env, U(u""), U(u"Contacts"), array({text(v, v), text(u"::CONTAINS::Name", v)}),
+                                        &statement, nullptr, &types, nullptr, true, true, false, true)),
+            "");
         expectShape(u16(statement), {u"SELECT", {u"Contacts", v, u"Name"}, {v, u"%" + v + u"%"}});
         ucstringlist found;
         EXPECT_NE(utf8(sqlFindRecords(env, U(u""), U(u"Contacts"), array({text(v, v)}), &found, nullptr, &types,

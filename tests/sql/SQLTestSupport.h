@@ -115,8 +115,8 @@ protected:
         hosttext::resetHost(h);
         std::u16string error;
         ASSERT_NE(h.addFileFromText(kPeople, u"People", u"/data/People.fmp12", error), 0u) << moxhost::hostUtf8(error);
-        ASSERT_NE(h.addFileFromText("table \"Things\"\n  field \"What\" text\nrecord \"Things\" values 'lamp'\n", u"Other",
-                                    u"/data/Other.fmp12", error),
+        ASSERT_NE(h.addFileFromText("table \"Things\"\n  field \"What\" text\nrecord \"Things\" values 'lamp'\n",
+                                    u"Other", u"/data/Other.fmp12", error),
                   0u);
         session = h.createSession(u"People");
         ASSERT_NE(session, 0u);

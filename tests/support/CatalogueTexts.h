@@ -27,6 +27,7 @@ struct Row {
 
 inline const std::vector<Row>& rows()
 {
+    // clang-format off
     static const std::vector<Row> kRows = {
         {"AddField", 10, 1, -1, false,
          "AddField( {TOName} ; FieldName {; FieldType {; AsGlobal {; SkipTONameCheck }}} )", "AddField( {TOName} ; FieldName {; FieldType {; AsGlobal {; SkipTONameCheck }}} )",
@@ -263,6 +264,7 @@ inline const std::vector<Row>& rows()
          {},
          {}},
     };
+    // clang-format on
     return kRows;
 }
 

@@ -12,7 +12,8 @@ namespace greg = boost::gregorian;
 namespace {
 
 MoxDateTimeComponents C(unsigned y, unsigned mo, unsigned d, unsigned h = 0, unsigned mi = 0, unsigned s = 0,
-                        unsigned ms = 0) {
+                        unsigned ms = 0)
+{
     MoxDateTimeComponents c;
     c.year = static_cast<uint16_t>(y);
     c.month = static_cast<uint16_t>(mo);
@@ -24,11 +25,13 @@ MoxDateTimeComponents C(unsigned y, unsigned mo, unsigned d, unsigned h = 0, uns
     return c;
 }
 
-pt::ptime P(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int64_t us = 0) {
+pt::ptime P(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int64_t us = 0)
+{
     return pt::ptime(greg::date(y, mo, d), pt::hours(h) + pt::minutes(mi) + pt::seconds(s) + pt::microseconds(us));
 }
 
-std::string str(const MoxDateTimeComponents& c) {
+std::string str(const MoxDateTimeComponents& c)
+{
     char b[64];
     std::snprintf(b, sizeof b, "%u-%u-%u %u:%u:%u.%u", c.year, c.month, c.day, c.hour, c.minute, c.second,
                   c.millisecond);
@@ -38,7 +41,8 @@ std::string str(const MoxDateTimeComponents& c) {
 }  // namespace
 
 // The repair rule, against a fixed "now" so that every case is exact.
-TEST(MoxDateTimeRepair, PartsOutOfRangeComeFromNow) {
+TEST(MoxDateTimeRepair, PartsOutOfRangeComeFromNow)
+{
     struct Case {
         const char* what;
         MoxDateTimeComponents wanted, now, expected;
@@ -68,7 +72,8 @@ TEST(MoxDateTimeRepair, PartsOutOfRangeComeFromNow) {
         EXPECT_EQ(str(MoxDateTime::repairComponents(c.wanted, c.now)), str(c.expected)) << c.what;
 }
 
-TEST(MoxDateTimeRepair, EncodeNeverThrowsAndGivesARealDate) {
+TEST(MoxDateTimeRepair, EncodeNeverThrowsAndGivesARealDate)
+{
     // Whatever today is, an impossible day in February, April or a leap month
     // is repaired into that month.
     const MoxDateTimeComponents impossible[] = {C(2023, 2, 29), C(2023, 2, 0), C(2023, 4, 31), C(2024, 2, 30)};
@@ -81,7 +86,8 @@ TEST(MoxDateTimeRepair, EncodeNeverThrowsAndGivesARealDate) {
     }
 }
 
-TEST(MoxDateTimeRepair, EncodeUsesTheCurrentTimeForMissingParts) {
+TEST(MoxDateTimeRepair, EncodeUsesTheCurrentTimeForMissingParts)
+{
     MoxDateTime value;
     value.encodeDateTime(C(2024, 3, 7));
     EXPECT_EQ(value.dateTime(), P(2024, 3, 7));  // a date alone is midnight
@@ -96,22 +102,30 @@ TEST(MoxDateTimeRepair, EncodeUsesTheCurrentTimeForMissingParts) {
     EXPECT_TRUE(year == before.decodeDate().year || year == after.decodeDate().year);
 }
 
-TEST(MoxDateTime, CalendarRules) {
+TEST(MoxDateTime, CalendarRules)
+{
     MoxDateTime v(P(2023, 7, 1));
-    struct { int8_t month, leap; uint16_t days; } months[] = {
-        {2, 1, 29}, {2, 0, 28}, {1, 0, 31}, {4, 1, 30}, {12, 0, 31}, {0, 0, 0}, {13, 1, 0},
-        {-1, 0, 31},  // the value's own month (July)
-        {2, -1, 28},  // the value's own leap-ness (2023)
+    struct {
+        int8_t month, leap;
+        uint16_t days;
+    } months[] = {
+        {2, 1, 29},  {2, 0, 28}, {1, 0, 31}, {4, 1, 30},
+        {12, 0, 31}, {0, 0, 0},  {13, 1, 0}, {-1, 0, 31},  // the value's own month (July)
+        {2, -1, 28},                                       // the value's own leap-ness (2023)
     };
     for (const auto& m : months)
         EXPECT_EQ(v.daysInMonth(m.month, m.leap), m.days) << int(m.month) << "/" << int(m.leap);
 
-    struct { int year; bool leap; } years[] = {{2000, true}, {2024, true}, {1900, false}, {2023, false}};
+    struct {
+        int year;
+        bool leap;
+    } years[] = {{2000, true}, {2024, true}, {1900, false}, {2023, false}};
     for (const auto& y : years)
         EXPECT_EQ(MoxDateTime(P(y.year, 3, 1)).isLeapYear(), y.leap) << y.year;
 }
 
-TEST(MoxDateTime, SecondsSince1970WrapInThirtyTwoBits) {
+TEST(MoxDateTime, SecondsSince1970WrapInThirtyTwoBits)
+{
     struct Case {
         pt::ptime value;
         uint32_t seconds;
@@ -135,7 +149,8 @@ TEST(MoxDateTime, SecondsSince1970WrapInThirtyTwoBits) {
     EXPECT_EQ(v.dateTime(), P(2106, 2, 7, 6, 28, 15));
 }
 
-TEST(MoxDateTime, DecodeAndTextForms) {
+TEST(MoxDateTime, DecodeAndTextForms)
+{
     const MoxDateTime v(P(2024, 12, 31, 23, 5, 9, 42999));
     EXPECT_EQ(str(v.decodeDate()), "2024-12-31 0:0:0.0");
     EXPECT_EQ(str(v.decodeTime()), "0-0-0 23:5:9.42");
@@ -150,14 +165,16 @@ TEST(MoxDateTime, DecodeAndTextForms) {
     EXPECT_EQ(MoxDateTime(P(1400, 1, 2, 3, 4, 5)).dateTimeString(false), "01/02/1400 03:04:05");
 }
 
-TEST(MoxDateTime, SpecialValuesAreNotStored) {
+TEST(MoxDateTime, SpecialValuesAreNotStored)
+{
     MoxDateTime v(P(2000, 5, 6));
     v.setDateTime(pt::ptime(pt::not_a_date_time));
     v.setDateTime(pt::ptime(pt::pos_infin));
     EXPECT_EQ(v.dateTime(), P(2000, 5, 6));
 }
 
-TEST(MoxDateTimeParse, DefaultLayout) {
+TEST(MoxDateTimeParse, DefaultLayout)
+{
     const pt::ptime before = P(2000, 5, 6, 7, 8, 9);
     struct Case {
         const char* text;
@@ -190,7 +207,8 @@ TEST(MoxDateTimeParse, DefaultLayout) {
     }
 }
 
-TEST(MoxDateTimeParse, WrittenFormsReadBack) {
+TEST(MoxDateTimeParse, WrittenFormsReadBack)
+{
     const pt::ptime values[] = {P(2024, 1, 2, 3, 4, 5), P(1890, 7, 8, 23, 59, 59), P(9999, 12, 31),
                                 P(1400, 1, 1, 0, 0, 1)};
     for (const pt::ptime& value : values) {
@@ -205,7 +223,8 @@ TEST(MoxDateTimeParse, WrittenFormsReadBack) {
     }
 }
 
-TEST(MoxDateTimeParse, DefaultLayoutRepairsUnreadableParts) {
+TEST(MoxDateTimeParse, DefaultLayoutRepairsUnreadableParts)
+{
     MoxDateTime v(P(2000, 5, 6, 7, 8, 9));
     v.setDateTimeString("02/30/2023 25:04:05");  // day and hour out of range
     const MoxDateTimeComponents c = v.decodeDateTime();
@@ -217,7 +236,8 @@ TEST(MoxDateTimeParse, DefaultLayoutRepairsUnreadableParts) {
     EXPECT_EQ(c.second, 5);
 }
 
-TEST(MoxDateTimeParse, WithLayout) {
+TEST(MoxDateTimeParse, WithLayout)
+{
     MoxDateTime v(P(2000, 5, 6, 7, 8, 9));
     v.setDateTimeString("2024-02-29", "yyyy-mm-dd");
     EXPECT_EQ(v.dateTime().date(), greg::date(2024, 2, 29));
@@ -226,7 +246,10 @@ TEST(MoxDateTimeParse, WithLayout) {
     v.setDateTimeString("2024-02-29 13:14:15.678", "YYYY-MM-DD HH:NN:SS.CCC");
     EXPECT_EQ(v.dateTime(), P(2024, 2, 29, 13, 14, 15, 678000));
 
-    struct { const char* text; int year; } twoDigit[] = {{"49-01-02", 2049}, {"50-01-02", 1950}, {"00-01-02", 2000}};
+    struct {
+        const char* text;
+        int year;
+    } twoDigit[] = {{"49-01-02", 2049}, {"50-01-02", 1950}, {"00-01-02", 2000}};
     for (const auto& t : twoDigit) {
         v.setDateTimeString(t.text, "YY-MM-DD");
         EXPECT_EQ(v.decodeDate().year, t.year) << t.text;
@@ -237,7 +260,8 @@ TEST(MoxDateTimeParse, WithLayout) {
     EXPECT_EQ(v.dateTime().date(), greg::date(2024, 3, 4));
 }
 
-TEST(MoxDateTimeParse, LayoutBeyondTheTextFailsBeforeAnythingIsSet) {
+TEST(MoxDateTimeParse, LayoutBeyondTheTextFailsBeforeAnythingIsSet)
+{
     const struct {
         const char* text;
         const char* layout;

@@ -16,7 +16,8 @@ const char* const kForbidden = "; Variable Names cannot contain the following: \
 
 }  // namespace
 
-TEST(MoxVariableArrayLookup, FirstMatchByNormalisedName) {
+TEST(MoxVariableArrayLookup, FirstMatchByNormalisedName)
+{
     MoxVariableArray a;
     a.addIntegerVariable(U(u"A"), int64_t(1));
     a.addIntegerVariable(U(u"A"), int64_t(2));
@@ -39,7 +40,8 @@ TEST(MoxVariableArrayLookup, FirstMatchByNormalisedName) {
     EXPECT_TRUE(a.variableWithName(U(u"\u00e9T\u00e9"), &found));
 }
 
-TEST(MoxVariableArrayLookup, ByIndexAndStablePositions) {
+TEST(MoxVariableArrayLookup, ByIndexAndStablePositions)
+{
     MoxVariableArray a;
     MoxVariableArray::const_iterator found;
     EXPECT_FALSE(a.variableAtIndex(0, &found));
@@ -58,7 +60,8 @@ TEST(MoxVariableArrayLookup, ByIndexAndStablePositions) {
     EXPECT_EQ(describe(a), "1:2:10|2:2:2|3:2:3");
 }
 
-TEST(MoxVariableArrayNames, NameRule) {
+TEST(MoxVariableArrayNames, NameRule)
+{
     MoxVariableArray a;
     a.addIntegerVariable(U(u"Taken"), int64_t(1));
     struct Case {
@@ -83,7 +86,8 @@ TEST(MoxVariableArrayNames, NameRule) {
         EXPECT_EQ(utf8(a.variableNameIsValid(U(c.name), c.checkForDup)), c.message) << utf8(U(c.name));
 }
 
-TEST(MoxVariableArrayNames, RefusedByEveryAddUnlessSkipped) {
+TEST(MoxVariableArrayNames, RefusedByEveryAddUnlessSkipped)
+{
     using Add = std::function<ucstring(MoxVariableArray&, const ucstring&, bool)>;
     int x = 0;
     const Add adds[] = {
@@ -113,7 +117,8 @@ TEST(MoxVariableArrayNames, RefusedByEveryAddUnlessSkipped) {
     }
 }
 
-TEST(MoxVariableArrayAdd, TypedValues) {
+TEST(MoxVariableArrayAdd, TypedValues)
+{
     struct Case {
         const char* what;
         std::function<ucstring(MoxVariableArray&)> add;
@@ -136,9 +141,8 @@ TEST(MoxVariableArrayAdd, TypedValues) {
         {"integer of empty text", [](MoxVariableArray& a) { return a.addIntegerVariable(U(u"i"), U(u"")); }, "i:2:0"},
         {"float text", [](MoxVariableArray& a) { return a.addFloatVariable(U(u"f"), U(u" -1.25x")); }, "f:3:-1.25"},
         {"float of empty text", [](MoxVariableArray& a) { return a.addFloatVariable(U(u"f"), U(u"")); }, "f:3:0"},
-        {"date", [](MoxVariableArray& a) {
-             return a.addDateVariable(U(u"d"), MoxDateTime(pt::ptime(greg::date(2024, 3, 7))));
-         },
+        {"date",
+         [](MoxVariableArray& a) { return a.addDateVariable(U(u"d"), MoxDateTime(pt::ptime(greg::date(2024, 3, 7)))); },
          "d:7:03/07/2024"},
         {"unnamed", [](MoxVariableArray& a) { return a.addIntegerVariable(U(u""), int64_t(-1)); }, ":2:-1"},
     };
@@ -149,7 +153,8 @@ TEST(MoxVariableArrayAdd, TypedValues) {
     }
 }
 
-TEST(MoxVariableArrayAdd, PointerIsAnIntegerVariable) {
+TEST(MoxVariableArrayAdd, PointerIsAnIntegerVariable)
+{
     int target = 0;
     MoxVariableArray a;
     a.addPointerVariable(U(u"p"), &target);
@@ -159,14 +164,16 @@ TEST(MoxVariableArrayAdd, PointerIsAnIntegerVariable) {
     EXPECT_EQ(utf8(v.variableAsString()), std::to_string(reinterpret_cast<intptr_t>(&target)));
 }
 
-TEST(MoxVariableArrayAdd, ArrayIntoItself) {
+TEST(MoxVariableArrayAdd, ArrayIntoItself)
+{
     MoxVariableArray a;
     a.addIntegerVariable(U(u"x"), int64_t(1));
     a.addArrayVariable(U(u"copy"), a);
     EXPECT_EQ(describe(a), "x:2:1|copy:5:{x=1}");
 }
 
-TEST(MoxVariableArraySet, ReplacesTheFirstOrAppends) {
+TEST(MoxVariableArraySet, ReplacesTheFirstOrAppends)
+{
     MoxVariableArray a;
     a.addIntegerVariable(U(u"debugmode"), int64_t(1));
     a.addIntegerVariable(U(u"other"), int64_t(2));
@@ -192,8 +199,7 @@ TEST(MoxVariableArraySet, ReplacesTheFirstOrAppends) {
         EXPECT_TRUE(c.set(b).empty());
         MoxVariableArray::const_iterator it;
         ASSERT_TRUE(b.variableAtIndex(1, &it));
-        EXPECT_EQ(utf8(it->name()) + ":" + std::to_string(it->type()) + ":" + utf8(it->variableAsString()),
-                  c.expected);
+        EXPECT_EQ(utf8(it->name()) + ":" + std::to_string(it->type()) + ":" + utf8(it->variableAsString()), c.expected);
         EXPECT_EQ(b.size(), 3u);
     }
 
@@ -208,7 +214,8 @@ TEST(MoxVariableArraySet, ReplacesTheFirstOrAppends) {
     EXPECT_EQ(describe(a), before);
 }
 
-TEST(MoxVariableArray, RemoveAndCopy) {
+TEST(MoxVariableArray, RemoveAndCopy)
+{
     MoxVariableArray a;
     a.addIntegerVariable(U(u"a"), int64_t(1));
     a.addIntegerVariable(U(u"b"), int64_t(2));
@@ -232,7 +239,8 @@ TEST(MoxVariableArray, RemoveAndCopy) {
     EXPECT_EQ(describe(outer), "b:2:2|a:2:3");
 }
 
-TEST(MoxVariableArray, IsVarDelim) {
+TEST(MoxVariableArray, IsVarDelim)
+{
     EXPECT_TRUE(MoxVariableArray::isVarDelim(unichar('?'), U(u"?,")));
     EXPECT_TRUE(MoxVariableArray::isVarDelim(unichar(','), U(u"?,")));
     EXPECT_FALSE(MoxVariableArray::isVarDelim(unichar(';'), U(u"?,")));

@@ -15,17 +15,20 @@ namespace greg = boost::gregorian;
 
 namespace {
 
-pt::ptime P(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int64_t us = 0) {
+pt::ptime P(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int64_t us = 0)
+{
     return pt::ptime(greg::date(y, mo, d), pt::hours(h) + pt::minutes(mi) + pt::seconds(s) + pt::microseconds(us));
 }
 
-MoxVariable make(const std::function<void(MoxVariable&)>& fill) {
+MoxVariable make(const std::function<void(MoxVariable&)>& fill)
+{
     MoxVariable v;
     fill(v);
     return v;
 }
 
-MoxVariableArray arrayOf(const std::function<void(MoxVariableArray&)>& fill) {
+MoxVariableArray arrayOf(const std::function<void(MoxVariableArray&)>& fill)
+{
     MoxVariableArray a;
     fill(a);
     return a;
@@ -33,7 +36,8 @@ MoxVariableArray arrayOf(const std::function<void(MoxVariableArray&)>& fill) {
 
 using ::utf8;
 
-std::vector<std::string> utf8(const ucstringlist& l) {
+std::vector<std::string> utf8(const ucstringlist& l)
+{
     std::vector<std::string> result;
     for (const ucstring& s : l)
         result.push_back(utf8(s));
@@ -45,7 +49,8 @@ int dummy;
 }  // namespace
 
 // Every type to text, integer, boolean, emptiness and a list of lines.
-TEST(MoxVariableConversions, EveryTypeToEveryForm) {
+TEST(MoxVariableConversions, EveryTypeToEveryForm)
+{
     const MoxVariableArray flat = arrayOf([](MoxVariableArray& a) {
         a.addIntegerVariable(U(u"a"), int64_t(1));
         a.addStringVariable(U(u""), U(u"x"));
@@ -67,64 +72,173 @@ TEST(MoxVariableConversions, EveryTypeToEveryForm) {
     };
     const Case cases[] = {
         {"none", MoxVariable(), true, 0, false, "", {}},
-        {"string 12abc", make([](MoxVariable& v) { v.setStringValue(U(u"12abc")); }), false, 12, true, "12abc", {"12abc"}},
+        {"string 12abc",
+         make([](MoxVariable& v) { v.setStringValue(U(u"12abc")); }),
+         false,
+         12,
+         true,
+         "12abc",
+         {"12abc"}},
         {"string yes", make([](MoxVariable& v) { v.setStringValue(U(u"yes")); }), false, 0, true, "yes", {"yes"}},
         {"string 0", make([](MoxVariable& v) { v.setStringValue(U(u"0")); }), false, 0, false, "0", {"0"}},
-        {"string of two lines", make([](MoxVariable& v) { v.setStringValue(U(u"a\r\nb")); }), false, 0, false,
-         "a\r\nb", {"a", "b"}},
+        {"string of two lines",
+         make([](MoxVariable& v) { v.setStringValue(U(u"a\r\nb")); }),
+         false,
+         0,
+         false,
+         "a\r\nb",
+         {"a", "b"}},
         {"empty string", make([](MoxVariable& v) { v.setStringValue(U(u"")); }), true, 0, false, "", {}},
         {"integer -5", make([](MoxVariable& v) { v.setIntegerValue(-5); }), false, -5, false, "-5", {"-5"}},
         {"integer 0", make([](MoxVariable& v) { v.setIntegerValue(0); }), true, 0, false, "0", {"0"}},
-        {"integer min", make([](MoxVariable& v) { v.setIntegerValue(std::numeric_limits<int64_t>::min()); }), false,
-         std::numeric_limits<int64_t>::min(), false, "-9223372036854775808", {"-9223372036854775808"}},
+        {"integer min",
+         make([](MoxVariable& v) { v.setIntegerValue(std::numeric_limits<int64_t>::min()); }),
+         false,
+         std::numeric_limits<int64_t>::min(),
+         false,
+         "-9223372036854775808",
+         {"-9223372036854775808"}},
         // Floats keep their digits: exact integers, else the shortest exact text.
         {"float 0.1", make([](MoxVariable& v) { v.setFloatValue(0.1); }), false, 0, true, "0.1", {"0.1"}},
-        {"float 1234567", make([](MoxVariable& v) { v.setFloatValue(1234567.0); }), false, 1234567, true, "1234567",
+        {"float 1234567",
+         make([](MoxVariable& v) { v.setFloatValue(1234567.0); }),
+         false,
+         1234567,
+         true,
+         "1234567",
          {"1234567"}},
-        {"float 3.14159265", make([](MoxVariable& v) { v.setFloatValue(3.14159265); }), false, 3, true, "3.14159265",
+        {"float 3.14159265",
+         make([](MoxVariable& v) { v.setFloatValue(3.14159265); }),
+         false,
+         3,
+         true,
+         "3.14159265",
          {"3.14159265"}},
         {"float -2.9", make([](MoxVariable& v) { v.setFloatValue(-2.9); }), false, -2, false, "-2.9", {"-2.9"}},
-        {"float 2^53", make([](MoxVariable& v) { v.setFloatValue(9007199254740992.0); }), false, 9007199254740992,
-         true, "9007199254740992", {"9007199254740992"}},
-        {"float 1e20", make([](MoxVariable& v) { v.setFloatValue(1e20); }), false,
-         std::numeric_limits<int64_t>::max(), true, "1e+20", {"1e+20"}},
-        {"float 1.5e-10", make([](MoxVariable& v) { v.setFloatValue(1.5e-10); }), false, 0, true, "1.5e-10",
+        {"float 2^53",
+         make([](MoxVariable& v) { v.setFloatValue(9007199254740992.0); }),
+         false,
+         9007199254740992,
+         true,
+         "9007199254740992",
+         {"9007199254740992"}},
+        {"float 1e20",
+         make([](MoxVariable& v) { v.setFloatValue(1e20); }),
+         false,
+         std::numeric_limits<int64_t>::max(),
+         true,
+         "1e+20",
+         {"1e+20"}},
+        {"float 1.5e-10",
+         make([](MoxVariable& v) { v.setFloatValue(1.5e-10); }),
+         false,
+         0,
+         true,
+         "1.5e-10",
          {"1.5e-10"}},
-        {"float -1e300", make([](MoxVariable& v) { v.setFloatValue(-1e300); }), false,
-         std::numeric_limits<int64_t>::min(), false, "-1e+300", {"-1e+300"}},
+        {"float -1e300",
+         make([](MoxVariable& v) { v.setFloatValue(-1e300); }),
+         false,
+         std::numeric_limits<int64_t>::min(),
+         false,
+         "-1e+300",
+         {"-1e+300"}},
         {"float NaN", make([](MoxVariable& v) { v.setFloatValue(std::nan("")); }), false, 0, false, "nan", {"nan"}},
         {"float 0", make([](MoxVariable& v) { v.setFloatValue(0.0); }), true, 0, false, "0", {"0"}},
-        {"float text 0.5", make([](MoxVariable& v) { v.setFloatStringValue(U(u"0.5")); }), false, 0, true, "0.5",
+        {"float text 0.5",
+         make([](MoxVariable& v) { v.setFloatStringValue(U(u"0.5")); }),
+         false,
+         0,
+         true,
+         "0.5",
          {"0.5"}},
-        {"float text -7.9", make([](MoxVariable& v) { v.setFloatStringValue(U(u"-7.9")); }), false, -7, false,
-         "-7.9", {"-7.9"}},
-        {"float text 0.0", make([](MoxVariable& v) { v.setFloatStringValue(U(u"0.0")); }), true, 0, false, "0.0",
+        {"float text -7.9",
+         make([](MoxVariable& v) { v.setFloatStringValue(U(u"-7.9")); }),
+         false,
+         -7,
+         false,
+         "-7.9",
+         {"-7.9"}},
+        {"float text 0.0",
+         make([](MoxVariable& v) { v.setFloatStringValue(U(u"0.0")); }),
+         true,
+         0,
+         false,
+         "0.0",
          {"0.0"}},
         {"empty float text", make([](MoxVariable& v) { v.setFloatStringValue(U(u"")); }), true, 0, false, "", {""}},
         {"array", make([&](MoxVariable& v) { v.setArrayValue(flat); }), false, 2, true, "{a=1; x}", {"{a=1; x}"}},
-        {"nested array", make([&](MoxVariable& v) { v.setArrayValue(nested); }), false, 3, true,
-         "{a=1; x; n={b=2}}", {"{a=1; x; n={b=2}}"}},
+        {"nested array",
+         make([&](MoxVariable& v) { v.setArrayValue(nested); }),
+         false,
+         3,
+         true,
+         "{a=1; x; n={b=2}}",
+         {"{a=1; x; n={b=2}}"}},
         {"empty array", make([](MoxVariable& v) { v.setArrayValue(MoxVariableArray()); }), true, 0, false, "", {""}},
-        {"list", make([](MoxVariable& v) { v.setListValue(UL({u"a", u"b"})); }), false, 2, true, "a\rb", {"a", "b"}},
+        {"list",
+         make([](MoxVariable& v) {
+             v.setListValue(UL({u"a", u"b"}));
+         }),
+         false,
+         2,
+         true,
+         "a\rb",
+         {"a", "b"}},
         {"empty list", make([](MoxVariable& v) { v.setListValue({}); }), true, 0, false, "", {}},
-        {"date", make([&](MoxVariable& v) { v.setDateValue(march7); }), false, 1709802303, false, "03/07/2024",
+        {"date",
+         make([&](MoxVariable& v) { v.setDateValue(march7); }),
+         false,
+         1709802303,
+         false,
+         "03/07/2024",
          {"03/07/2024"}},
-        {"time", make([&](MoxVariable& v) { v.setTimeValue(march7); }), false, 1709802303, false, "09:05:03",
+        {"time",
+         make([&](MoxVariable& v) { v.setTimeValue(march7); }),
+         false,
+         1709802303,
+         false,
+         "09:05:03",
          {"09:05:03"}},
-        {"time at midnight", make([&](MoxVariable& v) { v.setTimeValue(midnight); }), true, 1709769600, false,
-         "00:00:00", {"00:00:00"}},
-        {"timestamp", make([&](MoxVariable& v) { v.setTimestampValue(march7); }), false, 1709802303, false,
-         "03/07/2024 09:05:03", {"03/07/2024 09:05:03"}},
-        {"date before 1970", make([](MoxVariable& v) { v.setDateValue(MoxDateTime(P(1969, 12, 31, 23, 59, 59))); }),
-         false, 4294967295, false, "12/31/1969", {"12/31/1969"}},
-        {"pointer", make([](MoxVariable& v) { v.setPointerValue(&dummy); }), false,
-         static_cast<int64_t>(reinterpret_cast<intptr_t>(&dummy)), true, "Pointer", {"Pointer"}},
+        {"time at midnight",
+         make([&](MoxVariable& v) { v.setTimeValue(midnight); }),
+         true,
+         1709769600,
+         false,
+         "00:00:00",
+         {"00:00:00"}},
+        {"timestamp",
+         make([&](MoxVariable& v) { v.setTimestampValue(march7); }),
+         false,
+         1709802303,
+         false,
+         "03/07/2024 09:05:03",
+         {"03/07/2024 09:05:03"}},
+        {"date before 1970",
+         make([](MoxVariable& v) { v.setDateValue(MoxDateTime(P(1969, 12, 31, 23, 59, 59))); }),
+         false,
+         4294967295,
+         false,
+         "12/31/1969",
+         {"12/31/1969"}},
+        {"pointer",
+         make([](MoxVariable& v) { v.setPointerValue(&dummy); }),
+         false,
+         static_cast<int64_t>(reinterpret_cast<intptr_t>(&dummy)),
+         true,
+         "Pointer",
+         {"Pointer"}},
         {"null pointer", make([](MoxVariable& v) { v.setPointerValue(nullptr); }), true, 0, false, "NULL", {"NULL"}},
-        {"unknown type", make([](MoxVariable& v) {
+        {"unknown type",
+         make([](MoxVariable& v) {
              v.setIntegerValue(7);
              v.setType(static_cast<MoxVariableType>(42));
          }),
-         true, 0, false, "", {}},
+         true,
+         0,
+         false,
+         "",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,7 +252,8 @@ TEST(MoxVariableConversions, EveryTypeToEveryForm) {
     }
 }
 
-TEST(MoxVariableConversions, ToTimestamp) {
+TEST(MoxVariableConversions, ToTimestamp)
+{
     const pt::ptime untouched = P(2000, 5, 6, 7, 8, 9);
     const MoxDateTime source(P(2024, 3, 7, 9, 5, 3, 250000));
     struct Case {
@@ -161,7 +276,9 @@ TEST(MoxVariableConversions, ToTimestamp) {
         {"string as a date variable writes it", make([](MoxVariable& v) { v.setStringValue(U(u"01/02/2024")); }),
          P(2024, 1, 2)},
         {"unreadable string", make([](MoxVariable& v) { v.setStringValue(U(u"soon")); }), untouched},
-        {"list: its first item", make([](MoxVariable& v) { v.setListValue(UL({u"01/02/2024", u"x"})); }),
+        {"list: its first item", make([](MoxVariable& v) {
+             v.setListValue(UL({u"01/02/2024", u"x"}));
+         }),
          P(2024, 1, 2)},
         {"empty list", make([](MoxVariable& v) { v.setListValue({}); }), untouched},
         {"date: the whole slot", make([&](MoxVariable& v) { v.setDateValue(source); }), source.dateTime()},
@@ -179,7 +296,8 @@ TEST(MoxVariableConversions, ToTimestamp) {
     }
 }
 
-TEST(MoxVariable, NewVariable) {
+TEST(MoxVariable, NewVariable)
+{
     const MoxDateTime before;
     const MoxVariable v;
     const MoxDateTime after;
@@ -189,7 +307,8 @@ TEST(MoxVariable, NewVariable) {
     EXPECT_TRUE(before <= v.timestampValue() && v.timestampValue() <= after);
 }
 
-TEST(MoxVariable, TypedStoreClearsTheOtherSlots) {
+TEST(MoxVariable, TypedStoreClearsTheOtherSlots)
+{
     MoxVariable v;
     v.setIntegerValue(5);
     v.setStringValue(U(u"12"));
@@ -208,7 +327,8 @@ TEST(MoxVariable, TypedStoreClearsTheOtherSlots) {
     EXPECT_EQ(v.stringValue(), U(u"self"));
 }
 
-TEST(MoxVariable, NameAndClear) {
+TEST(MoxVariable, NameAndClear)
+{
     MoxVariable v;
     v.setName(U(u"  Debug Mode "));
     EXPECT_EQ(v.name(), U(u"Debug Mode"));
@@ -225,7 +345,8 @@ TEST(MoxVariable, NameAndClear) {
     EXPECT_TRUE(v.nameUppercase().empty());
 }
 
-TEST(MoxVariable, CopyFromVariableEveryType) {
+TEST(MoxVariable, CopyFromVariableEveryType)
+{
     const MoxDateTime when(P(2024, 3, 7, 1, 2, 3));
     const MoxVariableArray children = arrayOf([](MoxVariableArray& a) { a.addStringVariable(U(u"c"), U(u"x")); });
     const MoxVariable sources[] = {
@@ -234,7 +355,9 @@ TEST(MoxVariable, CopyFromVariableEveryType) {
         make([](MoxVariable& v) { v.setFloatValue(0.25); }),
         make([](MoxVariable& v) { v.setFloatStringValue(U(u"1.50")); }),
         make([&](MoxVariable& v) { v.setArrayValue(children); }),
-        make([](MoxVariable& v) { v.setListValue(UL({u"a", u"b"})); }),
+        make([](MoxVariable& v) {
+            v.setListValue(UL({u"a", u"b"}));
+        }),
         make([&](MoxVariable& v) { v.setDateValue(when); }),
         make([&](MoxVariable& v) { v.setTimeValue(when); }),
         make([&](MoxVariable& v) { v.setTimestampValue(when); }),
@@ -258,7 +381,8 @@ TEST(MoxVariable, CopyFromVariableEveryType) {
     }
 }
 
-TEST(MoxVariable, CopyFromUnknownTypeRenamesOnly) {
+TEST(MoxVariable, CopyFromUnknownTypeRenamesOnly)
+{
     MoxVariable source;
     source.setName(U(u"new"));
     source.setStringValue(U(u"ignored"));
@@ -272,10 +396,12 @@ TEST(MoxVariable, CopyFromUnknownTypeRenamesOnly) {
     EXPECT_EQ(target.integerValue(), 5);
 }
 
-TEST(MoxVariable, CopiesAreDeep) {
+TEST(MoxVariable, CopiesAreDeep)
+{
     MoxVariable original;
     original.setArrayValue(arrayOf([](MoxVariableArray& a) {
-        a.addArrayVariable(U(u"inner"), arrayOf([](MoxVariableArray& b) { b.addIntegerVariable(U(u"x"), int64_t(1)); }));
+        a.addArrayVariable(U(u"inner"),
+                           arrayOf([](MoxVariableArray& b) { b.addIntegerVariable(U(u"x"), int64_t(1)); }));
     }));
     MoxVariable copy(original);
     MoxVariable assigned;
@@ -295,14 +421,28 @@ TEST(MoxVariable, CopiesAreDeep) {
     EXPECT_EQ(utf8(self.variableAsString()), "{x=1}");
 }
 
-TEST(MoxVariable, ExactFloatText) {
-    struct { double value; const char* text; } cases[] = {
-        {0.0, "0"}, {-0.0, "0"}, {3.5, "3.5"}, {0.1, "0.1"}, {1.0 / 3.0, "0.3333333333333333"},
-        {-9007199254740992.0, "-9007199254740992"}, {9007199254740994.0, "9.007199254740994e+15"},
-        {123456789012345678.0, "1.2345678901234568e+17"}, {-1e17, "-1e+17"},
-        {9223372036854775808.0, "9.223372036854776e+18"}, {-1.2345678901234567e20, "-1.2345678901234567e+20"},
+TEST(MoxVariable, ExactFloatText)
+{
+    struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.0, "0"},
+        {-0.0, "0"},
+        {3.5, "3.5"},
+        {0.1, "0.1"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {-9007199254740992.0, "-9007199254740992"},
+        {9007199254740994.0, "9.007199254740994e+15"},
+        {123456789012345678.0, "1.2345678901234568e+17"},
+        {-1e17, "-1e+17"},
+        {9223372036854775808.0, "9.223372036854776e+18"},
+        {-1.2345678901234567e20, "-1.2345678901234567e+20"},
         {1.2345678901234568e21, "1.2345678901234568e+21"},
-        {1e21, "1e+21"}, {5e-324, "5e-324"}, {INFINITY, "inf"}, {-INFINITY, "-inf"},
+        {1e21, "1e+21"},
+        {5e-324, "5e-324"},
+        {INFINITY, "inf"},
+        {-INFINITY, "-inf"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(stringFromDoubleExact(c.value), c.text) << c.text;

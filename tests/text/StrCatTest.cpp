@@ -46,8 +46,7 @@ TEST_F(StrCatTest, JoinsPiecesInOrderFor16BitText)
 TEST_F(StrCatTest, JoinsPiecesInOrderFor8BitText)
 {
     const std::string version = "2.1";
-    const std::string result = StrCatSeed() + "Mac OS X " + version + '.' + std::string("0") + " (Intel, " +
-                               "64-bit)";
+    const std::string result = StrCatSeed() + "Mac OS X " + version + '.' + std::string("0") + " (Intel, " + "64-bit)";
     EXPECT_EQ(result, "Mac OS X 2.1.0 (Intel, 64-bit)");
     const std::string single = StrCatSeed() + 'x';
     EXPECT_EQ(single, "x");
@@ -66,8 +65,8 @@ TEST_F(StrCatTest, EmptyChainsGiveEmptyStrings)
 TEST_F(StrCatTest, MeasuresWhatItWritesForLongChains)
 {
     const ucstring piece = units({0xE9, 'x', 0xFFFF});
-    const ucstring result = StrCatSeed() + piece + piece + unichar(0x20AC) + piece + piece + piece + piece +
-                            piece + piece + unichar('-') + piece + piece + piece;
+    const ucstring result = StrCatSeed() + piece + piece + unichar(0x20AC) + piece + piece + piece + piece + piece +
+                            piece + unichar('-') + piece + piece + piece;
     EXPECT_EQ(result.size(), 11 * piece.size() + 2);
     EXPECT_EQ(result.find(unichar('?')), ucstring::npos);
     EXPECT_EQ(result.substr(6, 1), units({0x20AC}));

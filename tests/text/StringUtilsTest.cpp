@@ -14,9 +14,9 @@ namespace {
 
 TEST(CharIsSpace, MatchesTheWhiteSpaceSetExactly)
 {
-    const unsigned members[] = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x180E, 0x2000, 0x2001,
-                                0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A, 0x200C,
-                                0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+    const unsigned members[] = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,   0x1680,
+                                0x180E, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007,
+                                0x2008, 0x2009, 0x200A, 0x200C, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
     unsigned count = 0;
     for (unsigned u = 0; u <= 0xFFFF; ++u) {
         bool expected = false;
@@ -109,11 +109,8 @@ TEST(StringNameValue, CutsAtTheFirstDelimiter)
     const struct {
         ucstring input, name, value;
     } cases[] = {
-        {U(u"abc"), ucstring(), ucstring()},
-        {U(u"=x"), ucstring(), U(u"x")},
-        {U(u"a=b=c"), U(u"a"), U(u"b=c")},
-        {U(u"  Key = 1"), U(u"Key"), U(u" 1")},
-        {U(u"k="), U(u"k"), ucstring()},
+        {U(u"abc"), ucstring(), ucstring()},    {U(u"=x"), ucstring(), U(u"x")}, {U(u"a=b=c"), U(u"a"), U(u"b=c")},
+        {U(u"  Key = 1"), U(u"Key"), U(u" 1")}, {U(u"k="), U(u"k"), ucstring()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(stringName(c.input, '='), c.name);
@@ -207,8 +204,8 @@ TEST(StringNumbers, FormatIntegersAndSixDigitDoubles)
         double value;
         const char* text;
     } cases[] = {
-        {3.5, "3.5"}, {1234567.0, "1.23457e+06"}, {0.1, "0.1"}, {3.14159265, "3.14159"},
-        {-2.0, "-2"}, {1e-7, "1e-07"}, {100000.0, "100000"}, {0.0, "0"},
+        {3.5, "3.5"},    {1234567.0, "1.23457e+06"}, {0.1, "0.1"}, {3.14159265, "3.14159"}, {-2.0, "-2"},
+        {1e-7, "1e-07"}, {100000.0, "100000"},       {0.0, "0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(stringFromDouble(c.value, 6), c.text);
@@ -225,10 +222,10 @@ TEST(StringParseBoolean, ReadsWordsAndPositiveNumbers)
         const char* text;
         bool value;
     } cases[] = {
-        {"yes", true}, {" on ", true}, {"1", true}, {"12abc", true}, {"2", true}, {"TrUe", true},
-        {"t", true},   {"Y", true},    {"1e3", true}, {"\t\nTRUE\r", true},
-        {"0", false},  {"-1", false},  {"no", false}, {"off", false}, {"false", false}, {"abc1", false},
-        {"", false},   {"0.5", false}, {"yess", false}, {"tru", false},
+        {"yes", true},   {" on ", true}, {"1", true},    {"12abc", true}, {"2", true},
+        {"TrUe", true},  {"t", true},    {"Y", true},    {"1e3", true},   {"\t\nTRUE\r", true},
+        {"0", false},    {"-1", false},  {"no", false},  {"off", false},  {"false", false},
+        {"abc1", false}, {"", false},    {"0.5", false}, {"yess", false}, {"tru", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -351,9 +348,9 @@ TEST(StringReplaceAll, ReplacesEachOriginalOccurrenceOnce)
         stringReplaceAllInPlace(&inPlace, c.find, c.replacement, c.caseInsensitive);
         EXPECT_EQ(inPlace, c.expected);
         const std::string narrow = ucstringToString(c.working);
-        EXPECT_EQ(stringReplaceAll(narrow, ucstringToString(c.find), ucstringToString(c.replacement),
-                                   c.caseInsensitive),
-                  ucstringToString(c.expected));
+        EXPECT_EQ(
+            stringReplaceAll(narrow, ucstringToString(c.find), ucstringToString(c.replacement), c.caseInsensitive),
+            ucstringToString(c.expected));
         std::string narrowInPlace = narrow;
         stringReplaceAllInPlace(&narrowInPlace, ucstringToString(c.find), ucstringToString(c.replacement),
                                 c.caseInsensitive);
@@ -379,14 +376,10 @@ TEST(StringStartsEndsWith, HonourTheCaseFlag)
         ucstring working, search;
         bool caseInsensitive, starts, ends;
     } cases[] = {
-        {U(u"Abc"), U(u"aB"), true, true, false},
-        {U(u"Abc"), U(u"aB"), false, false, false},
-        {U(u"ab"), U(u"abc"), true, false, false},
-        {U(u"abc"), ucstring(), false, true, true},
-        {ucstring(), ucstring(), false, true, true},
-        {U(u"file.TXT"), U(u".txt"), true, false, true},
-        {U(u"file.TXT"), U(u".txt"), false, false, false},
-        {U(u"abab"), U(u"ab"), false, true, true},
+        {U(u"Abc"), U(u"aB"), true, true, false},          {U(u"Abc"), U(u"aB"), false, false, false},
+        {U(u"ab"), U(u"abc"), true, false, false},         {U(u"abc"), ucstring(), false, true, true},
+        {ucstring(), ucstring(), false, true, true},       {U(u"file.TXT"), U(u".txt"), true, false, true},
+        {U(u"file.TXT"), U(u".txt"), false, false, false}, {U(u"abab"), U(u"ab"), false, true, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(stringStartsWith(c.working, c.search, c.caseInsensitive), c.starts);

@@ -12,7 +12,10 @@
 
 namespace {
 
-bool continues(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
+bool continues(unsigned char b)
+{
+    return b >= 0x80 && b <= 0xBF;
+}
 
 ucstring decodeOneByOne(const std::string& text, bool lazy)
 {
@@ -72,18 +75,10 @@ std::string randomBytes(Random& r, std::size_t length)
     std::string out;
     while (out.size() < length) {
         switch (r.next(6)) {
-        case 0:
-            out.push_back(static_cast<char>(odd[r.next(sizeof odd)]));
-            break;
-        case 1:
-            out += "\xC3\xA9";
-            break;
-        case 2:
-            out += "\xE4\xB8\xAD";
-            break;
-        case 3:
-            out += "\xE0\xA0\x80";
-            break;
+        case 0: out.push_back(static_cast<char>(odd[r.next(sizeof odd)])); break;
+        case 1: out += "\xC3\xA9"; break;
+        case 2: out += "\xE4\xB8\xAD"; break;
+        case 3: out += "\xE0\xA0\x80"; break;
         default:
             for (unsigned k = r.next(20); k > 0; --k)
                 out.push_back(static_cast<char>(0x20 + r.next(95)));

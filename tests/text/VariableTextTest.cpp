@@ -13,7 +13,8 @@
 
 namespace {
 
-ucstring W(const std::string& s) {
+ucstring W(const std::string& s)
+{
     return ucstringFromUTF8String(s);
 }
 
@@ -33,11 +34,13 @@ struct ReadCase {
     std::string variables;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) {
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
     *os << c.what;
 }
 
-std::string repeat(const std::string& s, int n) {
+std::string repeat(const std::string& s, int n)
+{
     std::string result;
     for (int i = 0; i < n; ++i)
         result += s;
@@ -50,7 +53,8 @@ const char* const kSemicolon = "Expected a Semicolon after the Value for the Var
 
 class VariableTextReader : public ::testing::TestWithParam<ReadCase> {};
 
-TEST_P(VariableTextReader, Reads) {
+TEST_P(VariableTextReader, Reads)
+{
     const ReadCase& c = GetParam();
     ucstringlist input;
     for (const std::string& s : c.input)
@@ -73,12 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"delimiter inside quotes", {"a='x?y'"}, kExternal, "Ending Quote not Found for Variable named a.", ""},
         ReadCase{"escaped delimiter", {"a='x\\?y'"}, kExternal, "", "a:1:x?y"},
         ReadCase{"escaped quote", {"a='it\\'s'"}, kExternal, "", "a:1:it's"},
-        ReadCase{"escaped closing quote", {"a='C:\\dir\\'"}, kExternal, "Ending Quote not Found for Variable named a.",
-                 ""},
+        ReadCase{
+            "escaped closing quote", {"a='C:\\dir\\'"}, kExternal, "Ending Quote not Found for Variable named a.", ""},
         ReadCase{"other escapes stay", {"a='C:\\dir'"}, kExternal, "", "a:1:C:\\dir"},
         ReadCase{"doubled backslash", {"a=\"C:\\\\dir\\\\\""}, kExternal, "", "a:1:C:\\dir\\"},
         ReadCase{"unnamed quoted value", {"'x\\?y'"}, kExternal, "", ":1:x?y"},
-        ReadCase{"unnamed unterminated quote", {"'x"}, kExternal, "Ending Quote not Found for Unnamed Variable 'x.", ""},
+        ReadCase{
+            "unnamed unterminated quote", {"'x"}, kExternal, "Ending Quote not Found for Unnamed Variable 'x.", ""},
         ReadCase{"<CR> makes a list", {"a='one<CR>two'"}, kExternal, "", "a:6:one\rtwo"},
         ReadCase{"braced array", {"a={b=1?c=hello}"}, kExternal, "", "a:5:{b=1; c=hello }"},
         ReadCase{"unclosed brace",
@@ -96,8 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"braces counted inside quotes", {"a={'}'}"}, kExternal, std::string(kSemicolon) + "a.", ""},
         ReadCase{"text after a quote", {"a='x'y"}, kExternal, std::string(kSemicolon) + "a.", ""},
         ReadCase{"unnamed text after a quote", {"'x'y"}, kExternal, "Expected a Delimiter after the Value 'x'.", ""},
-        ReadCase{"equals after a value", {"a='x'=1"}, kExternal,
-                 "Unexpected Equals after the Value for the Variable named a.", ""},
+        ReadCase{"equals after a value",
+                 {"a='x'=1"},
+                 kExternal,
+                 "Unexpected Equals after the Value for the Variable named a.",
+                 ""},
         ReadCase{"second equals is text", {"a=1=2"}, kExternal, "", "a:1:1=2"},
         ReadCase{"quoted name, unchecked", {"'a;'=1"}, kExternal, "", "'a;':2:1"},
         ReadCase{"duplicate", {"a=1", "a=2"}, kExternal, "Duplicate Variable Name: a", "a:2:1"},
@@ -112,35 +120,47 @@ INSTANTIATE_TEST_SUITE_P(
                  kExternal,
                  "Invalid Variable Name: a;b; Variable Names cannot contain the following: \",',$,{,},;",
                  ""},
-        ReadCase{"no lines", {}, kExternal, "", ""},
-        ReadCase{"empty name", {"=5"}, kExternal, "", ":2:5"},
-        ReadCase{"first error stops, earlier items stay", {"a=1", "b='x", "c=3"}, kExternal,
-                 "Ending Quote not Found for Variable named b.", "a:2:1"},
+        ReadCase{"no lines", {}, kExternal, "", ""}, ReadCase{"empty name", {"=5"}, kExternal, "", ":2:5"},
+        ReadCase{"first error stops, earlier items stay",
+                 {"a=1", "b='x", "c=3"},
+                 kExternal,
+                 "Ending Quote not Found for Variable named b.",
+                 "a:2:1"},
         ReadCase{"tabs and blanks between items", {"a='x' \t? \tb=2"}, kExternal, "", "a:1:x|b:2:2"},
-        ReadCase{"line end inside braces without eol delimiter", {"a={b=1", "c=2}"}, kNoEol, "",
-                 "a:5:{b=1 c=2 }"},
+        ReadCase{"line end inside braces without eol delimiter", {"a={b=1", "c=2}"}, kNoEol, "", "a:5:{b=1 c=2 }"},
         ReadCase{"bare value across lines without eol delimiter", {"a=1", "b=2"}, kNoEol, "", "a:6:1 \rb=2"},
         ReadCase{"backslash at a line end continues the value", {"a=x\\", "y"}, kExternal, "", "a:6:x \ry"},
         // Numbers only when their text reads back the same.
-        ReadCase{"numbers", {"i=42?n=-7?f=3.5?g=-0.25?e=1e+20?t=1.5e-10"}, kExternal, "",
+        ReadCase{"numbers",
+                 {"i=42?n=-7?f=3.5?g=-0.25?e=1e+20?t=1.5e-10"},
+                 kExternal,
+                 "",
                  "i:2:42|n:2:-7|f:3:3.5|g:3:-0.25|e:3:1e+20|t:3:1.5e-10"},
         ReadCase{"digits that would change stay texts",
                  {"a=007?b=01234?c=1.50?d=99999999999999999999?e=-0?f=.5?g=5.?h=1e5?i=+5?j=1.2.3?k=-?l=0x1F"},
-                 kExternal, "",
+                 kExternal,
+                 "",
                  "a:1:007|b:1:01234|c:1:1.50|d:1:99999999999999999999|e:1:-0|f:1:.5|g:1:5.|h:1:1e5|i:1:+5|j:1:1.2.3|"
                  "k:1:-|l:1:0x1F"},
         ReadCase{"quoted digits are texts", {"a='007'"}, kExternal, "", "a:1:007"},
-        ReadCase{"long tokens", {repeat("n", 130) + "=" + repeat("v", 200)}, kExternal, "",
+        ReadCase{"long tokens",
+                 {repeat("n", 130) + "=" + repeat("v", 200)},
+                 kExternal,
+                 "",
                  repeat("n", 130) + ":1:" + repeat("v", 200)},
         // The quote of one item does not carry over into the next.
         ReadCase{"bare value after a quoted one", {"a='x'?b=1?c=two"}, kExternal, "", "a:1:x|b:2:1|c:1:two"},
         ReadCase{"bare value after a quoted name", {"'a'=1"}, kExternal, "", "'a':2:1"},
         ReadCase{"nested arrays", {"a={b={c=1}?d='x'}"}, kExternal, "", "a:5:{b={c=1}; d=x}"}));
 
-TEST(VariableTextReaderUnits, NulIsAnOrdinaryUnit) {
+TEST(VariableTextReaderUnits, NulIsAnOrdinaryUnit)
+{
     // A U+0000 neither stands for "no quote" nor cuts the token it is in.
     const ucstring nul(1, unichar(0));
-    struct { ucstring line; ucstring expected; } cases[] = {
+    struct {
+        ucstring line;
+        ucstring expected;
+    } cases[] = {
         {W("a=x") + nul + W("y"), W("x") + nul + W("y")},
         {W("a='x") + nul + W("y'"), W("x") + nul + W("y")},
         {W("a=") + nul, nul},
@@ -155,7 +175,8 @@ TEST(VariableTextReaderUnits, NulIsAnOrdinaryUnit) {
     }
 }
 
-TEST(VariableTextReaderUnits, BracesNestAtMostOneHundredDeep) {
+TEST(VariableTextReaderUnits, BracesNestAtMostOneHundredDeep)
+{
     MoxVariableArray ok;
     EXPECT_EQ(utf8(ok.parseVariables(W("a=" + repeat("{", 100) + repeat("}", 100)), true, false, true)), "");
     int depth = 0;
@@ -182,14 +203,16 @@ TEST(VariableTextReaderUnits, BracesNestAtMostOneHundredDeep) {
     EXPECT_TRUE(direct.empty());
 }
 
-TEST(VariableTextReaderUnits, SingleTextLineEndsAreUnits) {
+TEST(VariableTextReaderUnits, SingleTextLineEndsAreUnits)
+{
     MoxVariableArray array;
     EXPECT_EQ(utf8(array.parseVariables(W("a=1?b=x\ry"), true, false, true)), "");
     EXPECT_EQ(describe(array), "a:2:1|b:6:x\ry");
 }
 
 // Type inference of the text-taking add and set operations.
-TEST(VariableTextInference, AddVariable) {
+TEST(VariableTextInference, AddVariable)
+{
     struct Case {
         const char* name;
         const char* value;
@@ -221,7 +244,8 @@ TEST(VariableTextInference, AddVariable) {
     }
 }
 
-TEST(VariableTextInference, SetVariable) {
+TEST(VariableTextInference, SetVariable)
+{
     MoxVariableArray array;
     array.addIntegerVariable(W("count"), int64_t(5));
     array.addStringVariable(W("other"), W("keep"));
@@ -262,7 +286,8 @@ TEST(VariableTextInference, SetVariable) {
 
 // A float text becomes the double nearest to it, through the number check and
 // through every setter, so it writes back as the same text.
-TEST(VariableTextInference, FloatTextsKeepTheirExactValue) {
+TEST(VariableTextInference, FloatTextsKeepTheirExactValue)
+{
     const struct {
         const char* text;
         double value;
@@ -298,11 +323,13 @@ TEST(VariableTextInference, FloatTextsKeepTheirExactValue) {
     }
 }
 
-TEST(VariableTextInference, ArrayTexts) {
+TEST(VariableTextInference, ArrayTexts)
+{
     MoxVariableArray array;
     EXPECT_EQ(utf8(array.addArrayVariable(W("n"), W("x"))),
               "Start and End Curly Brackets not found for Array Variable named n.");
-    EXPECT_EQ(utf8(array.addArrayVariable(W(" "), W("{x"))), "Start and End Curly Brackets not found for Array Variable.");
+    EXPECT_EQ(utf8(array.addArrayVariable(W(" "), W("{x"))),
+              "Start and End Curly Brackets not found for Array Variable.");
     EXPECT_EQ(utf8(array.setArrayVariable(W("n"), W("x}"))),
               "Start and End Curly Brackets not found for Array Variable named n.");
     EXPECT_EQ(utf8(array.addArrayVariable(W("n"), W("{a=1?a='x}"))), "Ending Quote not Found for Variable named a.");
@@ -318,7 +345,8 @@ TEST(VariableTextInference, ArrayTexts) {
 }
 
 // The writer, as the preferences are written (quoteStrings, no skipping).
-TEST(VariableTextWriter, Lines) {
+TEST(VariableTextWriter, Lines)
+{
     MoxVariableArray array;
     array.addStringVariable(W("q"), W("say \"hi\""));
     array.addListVariable(W("a"), UL({u"x", u"y"}));
@@ -338,7 +366,7 @@ TEST(VariableTextWriter, Lines) {
     ucstringlist out = UL({u"stale"});
     array.copyVariablesToList(&out, true, false);
     const std::vector<std::string> expected = {
-        "q=\"say \\\"hi\\\"\"", "a=\"x<CR>y\"", "i=5",         "\"z\"",       "path=\"C:\\\\dir\\\\\"",
+        "q=\"say \\\"hi\\\"\"", "a=\"x<CR>y\"", "i=5",           "\"z\"",           "path=\"C:\\\\dir\\\\\"",
         "ask=\"why\\?\"",       "id=1234567",   "pi=3.14159265", "arr={b=1; c=x }",
     };
     std::vector<std::string> got;
@@ -350,8 +378,8 @@ TEST(VariableTextWriter, Lines) {
     got.clear();
     for (const ucstring& line : out)
         got.push_back(utf8(line));
-    const std::vector<std::string> plain = {"q=say \"hi\"", "i=5", "z", "path=C:\\dir\\", "ask=why?",
-                                            "id=1234567", "pi=3.14159265", "arr={b=1; c=x }"};
+    const std::vector<std::string> plain = {
+        "q=say \"hi\"", "i=5", "z", "path=C:\\dir\\", "ask=why?", "id=1234567", "pi=3.14159265", "arr={b=1; c=x }"};
     EXPECT_EQ(got, plain);
 
     MoxVariableArray empty;
@@ -361,7 +389,8 @@ TEST(VariableTextWriter, Lines) {
 }
 
 // Written and read back as the preferences are: the value comes back exactly.
-TEST(VariableTextRoundTrip, WriterToReader) {
+TEST(VariableTextRoundTrip, WriterToReader)
+{
     struct Case {
         const char* what;
         std::function<void(MoxVariable&)> set;
@@ -394,9 +423,18 @@ TEST(VariableTextRoundTrip, WriterToReader) {
         {"float whole beyond 2^53", [](MoxVariable& v) { v.setFloatValue(123456789012345678.0); }},
         {"float whole beyond 2^63", [](MoxVariable& v) { v.setFloatValue(12345678901234567168.0); }},
         {"float whole near 1e22", [](MoxVariable& v) { v.setFloatValue(1.2345678901234568e21); }},
-        {"list of two", [](MoxVariable& v) { v.setListValue(UL({u"x", u"y"})); }},
-        {"list with empty items", [](MoxVariable& v) { v.setListValue(UL({u"", u"mid", u""})); }},
-        {"list with syntax", [](MoxVariable& v) { v.setListValue(UL({u"a?b", u"c\\d", u"\"e\""})); }},
+        {"list of two",
+         [](MoxVariable& v) {
+             v.setListValue(UL({u"x", u"y"}));
+         }},
+        {"list with empty items",
+         [](MoxVariable& v) {
+             v.setListValue(UL({u"", u"mid", u""}));
+         }},
+        {"list with syntax",
+         [](MoxVariable& v) {
+             v.setListValue(UL({u"a?b", u"c\\d", u"\"e\""}));
+         }},
         // Line breaks and the "<CR>" text, which the plain quoted form loses.
         {"text with LF", [](MoxVariable& v) { v.setStringValue(W("one\ntwo")); }},
         {"text with CR", [](MoxVariable& v) { v.setStringValue(W("one\rtwo")); }},
@@ -406,8 +444,14 @@ TEST(VariableTextRoundTrip, WriterToReader) {
         {"text holding <CR> and escape-like text",
          [](MoxVariable& v) { v.setStringValue(W("<<CR>> \\r \\n \\< \"q\"\n?")); }},
         {"text with three quotes", [](MoxVariable& v) { v.setStringValue(W("\"\"\"\n\"\"\"")); }},
-        {"list item holding <CR>", [](MoxVariable& v) { v.setListValue(UL({u"x<CR>y", u"z"})); }},
-        {"list items with line breaks", [](MoxVariable& v) { v.setListValue(UL({u"a\nb", u"", u"c\rd<CR"})); }},
+        {"list item holding <CR>",
+         [](MoxVariable& v) {
+             v.setListValue(UL({u"x<CR>y", u"z"}));
+         }},
+        {"list items with line breaks",
+         [](MoxVariable& v) {
+             v.setListValue(UL({u"a\nb", u"", u"c\rd<CR"}));
+         }},
     };
 
     MoxVariableArray all;
@@ -451,7 +495,8 @@ TEST(VariableTextRoundTrip, WriterToReader) {
 
 // Values that the plain quoted form does not give back are written in the
 // exact form, between three quotes; all others as before, byte for byte.
-TEST(VariableTextWriter, TheExactFormOnlyWhereThePlainOneLoses) {
+TEST(VariableTextWriter, TheExactFormOnlyWhereThePlainOneLoses)
+{
     struct Case {
         std::function<void(MoxVariable&)> set;
         std::string line;
@@ -459,8 +504,14 @@ TEST(VariableTextWriter, TheExactFormOnlyWhereThePlainOneLoses) {
         {[](MoxVariable& v) { v.setStringValue(W("one\ntwo")); }, R"(v="""one\ntwo""")"},
         {[](MoxVariable& v) { v.setStringValue(W("a\r\"b\"?")); }, R"(v="""a\r\"b\"\?""")"},
         {[](MoxVariable& v) { v.setStringValue(W("x<CR>y<C")); }, R"(v="""x\<CR>y<C""")"},
-        {[](MoxVariable& v) { v.setListValue(UL({u"x<CR>", u"y"})); }, R"(v="""x\<CR><CR>y""")"},
-        {[](MoxVariable& v) { v.setListValue(UL({u"x", u"y"})); }, R"(v="x<CR>y")"},
+        {[](MoxVariable& v) {
+             v.setListValue(UL({u"x<CR>", u"y"}));
+         },
+         R"(v="""x\<CR><CR>y""")"},
+        {[](MoxVariable& v) {
+             v.setListValue(UL({u"x", u"y"}));
+         },
+         R"(v="x<CR>y")"},
         {[](MoxVariable& v) { v.setStringValue(W("x<cr>y \\ <C R>")); }, R"(v="x<cr>y \\ <C R>")"},
     };
     for (const Case& c : cases) {
@@ -478,7 +529,8 @@ TEST(VariableTextWriter, TheExactFormOnlyWhereThePlainOneLoses) {
 
 // Files of earlier versions read as they did: "<CR>" by hand is a line break,
 // and two quotes followed by a third are only read as the exact form.
-TEST(VariableTextReaderUnits, EarlierFilesReadAsBefore) {
+TEST(VariableTextReaderUnits, EarlierFilesReadAsBefore)
+{
     struct Case {
         std::vector<std::string> input;
         std::string error;
@@ -502,7 +554,8 @@ TEST(VariableTextReaderUnits, EarlierFilesReadAsBefore) {
 
 // A name that passes comes back whole from a written line; one that does not
 // is refused with the name rule's message, or one of its form.
-TEST(VariableTextWriter, NamesThatReadBackWhole) {
+TEST(VariableTextWriter, NamesThatReadBackWhole)
+{
     const std::string forbidden = "; Variable Names cannot contain the following: \",',$,{,},;";
     const std::string cutting = "; Variable Names cannot contain the following: <CR>,<LF>,=,?";
     struct Case {

@@ -78,9 +78,11 @@ struct unichar_traits {
             return s1;
         if (std::is_constant_evaluated()) {
             if (s1 < s2)
-                for (std::size_t i = 0; i < n; ++i) s1[i] = s2[i];
+                for (std::size_t i = 0; i < n; ++i)
+                    s1[i] = s2[i];
             else
-                for (std::size_t i = n; i > 0; --i) s1[i - 1] = s2[i - 1];
+                for (std::size_t i = n; i > 0; --i)
+                    s1[i - 1] = s2[i - 1];
             return s1;
         }
         std::memmove(s1, s2, n * sizeof(char_type));
@@ -91,7 +93,8 @@ struct unichar_traits {
         if (n == 0)
             return s1;
         if (std::is_constant_evaluated()) {
-            for (std::size_t i = 0; i < n; ++i) s1[i] = s2[i];
+            for (std::size_t i = 0; i < n; ++i)
+                s1[i] = s2[i];
             return s1;
         }
         std::memcpy(s1, s2, n * sizeof(char_type));

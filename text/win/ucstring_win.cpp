@@ -17,8 +17,14 @@ ucstring ucstringFromSystemString(const clr::String& convert)
 
 namespace {
 
-inline bool isHighSurrogate(unichar u) { return u >= 0xD800 && u <= 0xDBFF; }
-inline bool isLowSurrogate(unichar u) { return u >= 0xDC00 && u <= 0xDFFF; }
+inline bool isHighSurrogate(unichar u)
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+inline bool isLowSurrogate(unichar u)
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 // U+FDD0 to U+FDEF and the last two code points of every plane.
 inline bool isNoncharacter(std::uint32_t codePoint)

@@ -14,4 +14,4 @@ Date civilFromDays(int64_t days);
 // Carries month and day overflow (month 13 is January of the next year).
 Date normalizedDate(int64_t month, int64_t day, int64_t year);
 
-} // namespace moxhost
+}  // namespace moxhost

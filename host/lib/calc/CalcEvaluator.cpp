@@ -34,22 +34,41 @@ struct CalcFailure {
 // ---------------------------------------------------------------- tokens
 
 enum class Tok {
-    End, Text, Number, Pilcrow, Amp, Semi, LParen, RParen, LBracket, RBracket, Equals, Minus,
-    Name, FieldRef, Other
+    End,
+    Text,
+    Number,
+    Pilcrow,
+    Amp,
+    Semi,
+    LParen,
+    RParen,
+    LBracket,
+    RBracket,
+    Equals,
+    Minus,
+    Name,
+    FieldRef,
+    Other
 };
 
 struct Token {
     Tok kind = Tok::End;
     size_t pos = 0;
-    std::u16string text;   // literal value, canonical number, name, or the stray character
+    std::u16string text;  // literal value, canonical number, name, or the stray character
 };
 
-bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiLetter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool isDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
 bool isSpace(char16_t c)
 {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v' || c == u'\u00A0'
-           || c == u'\u2028' || c == u'\u2029' || c == u'\u3000';
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v' || c == u'\u00A0' ||
+           c == u'\u2028' || c == u'\u2029' || c == u'\u3000';
 }
 // The host's own operator signs (≠ ≤ ≥ × ÷) are no name characters, so they
 // are reported as operators this host does not support.
@@ -59,10 +78,13 @@ bool isOperatorSign(char16_t c)
 }
 bool isNameStart(char16_t c)
 {
-    return isAsciiLetter(c) || c == u'_' || c == u'$'
-           || (c >= 0x80 && c != kPilcrow && !isSpace(c) && !isOperatorSign(c));
+    return isAsciiLetter(c) || c == u'_' || c == u'$' ||
+           (c >= 0x80 && c != kPilcrow && !isSpace(c) && !isOperatorSign(c));
 }
-bool isNamePart(char16_t c) { return isNameStart(c) || isDigit(c) || c == u'.'; }
+bool isNamePart(char16_t c)
+{
+    return isNameStart(c) || isDigit(c) || c == u'.';
+}
 
 // Canonical decimal text of a literal's digits: no leading zeros, no trailing
 // fraction zeros.
@@ -137,7 +159,11 @@ private:
         if (at_ >= src_.size())
             return t;
         char16_t c = src_[at_];
-        auto single = [&](Tok k) { ++at_; t.kind = k; return t; };
+        auto single = [&](Tok k) {
+            ++at_;
+            t.kind = k;
+            return t;
+        };
         switch (c) {
         case u'"': return lexText();
         case kPilcrow: return single(Tok::Pilcrow);
@@ -175,8 +201,7 @@ private:
             char16_t c = src_[at_++];
             if (c == u'"')
                 return t;
-            if (c == u'\\' && at_ < src_.size()
-                && (src_[at_] == u'"' || src_[at_] == u'\\' || src_[at_] == kPilcrow)) {
+            if (c == u'\\' && at_ < src_.size() && (src_[at_] == u'"' || src_[at_] == u'\\' || src_[at_] == kPilcrow)) {
                 t.text += src_[at_++];
             } else if (c == kPilcrow) {
                 t.text += kReturn;
@@ -203,8 +228,9 @@ private:
             fracPart = src_.substr(fracStart, at_ - fracStart);
         }
         if (at_ < src_.size() && (isNameStart(src_[at_]) || src_[at_] == u'.'))
-            fail(calcerror::OperatorExpected, "An operator is expected here: the number ends in \""
-                     + utf8FromUtf16(src_.substr(at_, 1)) + "\"", at_);
+            fail(calcerror::OperatorExpected,
+                 "An operator is expected here: the number ends in \"" + utf8FromUtf16(src_.substr(at_, 1)) + "\"",
+                 at_);
         std::string digits = canonicalDecimal(intPart, fracPart);
         t.text.assign(digits.begin(), digits.end());
         return t;
@@ -239,8 +265,21 @@ private:
 // ---------------------------------------------------------------- tree
 
 enum class Builtin {
-    TableNames, TableIDs, LayoutNames, LayoutIDs, FieldNames, FieldIDs, FieldType, ValueCount,
-    Date, Time, Timestamp, GetAsDate, GetAsTime, GetAsTimestamp, GetAsNumber
+    TableNames,
+    TableIDs,
+    LayoutNames,
+    LayoutIDs,
+    FieldNames,
+    FieldIDs,
+    FieldType,
+    ValueCount,
+    Date,
+    Time,
+    Timestamp,
+    GetAsDate,
+    GetAsTime,
+    GetAsTimestamp,
+    GetAsNumber
 };
 enum class GetParam { FilePath, FileName, LayoutName, LayoutTableName, RecordID };
 
@@ -250,13 +289,21 @@ struct BuiltinInfo {
     int args;
 };
 constexpr BuiltinInfo kBuiltins[] = {
-    {"TableNames", Builtin::TableNames, 1}, {"TableIDs", Builtin::TableIDs, 1},
-    {"LayoutNames", Builtin::LayoutNames, 1}, {"LayoutIDs", Builtin::LayoutIDs, 1},
-    {"FieldNames", Builtin::FieldNames, 2}, {"FieldIDs", Builtin::FieldIDs, 2},
-    {"FieldType", Builtin::FieldType, 2}, {"ValueCount", Builtin::ValueCount, 1},
-    {"Date", Builtin::Date, 3}, {"Time", Builtin::Time, 3}, {"Timestamp", Builtin::Timestamp, 2},
-    {"GetAsDate", Builtin::GetAsDate, 1}, {"GetAsTime", Builtin::GetAsTime, 1},
-    {"GetAsTimestamp", Builtin::GetAsTimestamp, 1}, {"GetAsNumber", Builtin::GetAsNumber, 1},
+    {"TableNames", Builtin::TableNames, 1},
+    {"TableIDs", Builtin::TableIDs, 1},
+    {"LayoutNames", Builtin::LayoutNames, 1},
+    {"LayoutIDs", Builtin::LayoutIDs, 1},
+    {"FieldNames", Builtin::FieldNames, 2},
+    {"FieldIDs", Builtin::FieldIDs, 2},
+    {"FieldType", Builtin::FieldType, 2},
+    {"ValueCount", Builtin::ValueCount, 1},
+    {"Date", Builtin::Date, 3},
+    {"Time", Builtin::Time, 3},
+    {"Timestamp", Builtin::Timestamp, 2},
+    {"GetAsDate", Builtin::GetAsDate, 1},
+    {"GetAsTime", Builtin::GetAsTime, 1},
+    {"GetAsTimestamp", Builtin::GetAsTimestamp, 1},
+    {"GetAsNumber", Builtin::GetAsNumber, 1},
 };
 
 struct GetInfo {
@@ -264,20 +311,21 @@ struct GetInfo {
     GetParam id;
 };
 constexpr GetInfo kGetParams[] = {
-    {"FilePath", GetParam::FilePath}, {"FileName", GetParam::FileName}, {"LayoutName", GetParam::LayoutName},
-    {"LayoutTableName", GetParam::LayoutTableName}, {"RecordID", GetParam::RecordID},
+    {"FilePath", GetParam::FilePath},     {"FileName", GetParam::FileName},
+    {"LayoutName", GetParam::LayoutName}, {"LayoutTableName", GetParam::LayoutTableName},
+    {"RecordID", GetParam::RecordID},
 };
 
 struct Node {
     enum class Kind { Value, Concat, Negate, Variable, Builtin, Get, Plugin, Let, Field } kind = Kind::Value;
     size_t pos = 0;
-    HostValue value;                          // Value
-    std::u16string name;                      // Variable; Field: the table occurrence
-    std::u16string field;                     // Field
-    Builtin builtin = Builtin::ValueCount;    // Builtin
-    GetParam get = GetParam::FileName;        // Get
-    CalcFunctionInfo function;                // Plugin
-    std::vector<std::u16string> letNames;     // Let: one per binding, children hold values then the body
+    HostValue value;                        // Value
+    std::u16string name;                    // Variable; Field: the table occurrence
+    std::u16string field;                   // Field
+    Builtin builtin = Builtin::ValueCount;  // Builtin
+    GetParam get = GetParam::FileName;      // Get
+    CalcFunctionInfo function;              // Plugin
+    std::vector<std::u16string> letNames;   // Let: one per binding, children hold values then the body
     std::vector<std::unique_ptr<Node>> children;
 };
 using NodePtr = std::unique_ptr<Node>;
@@ -290,7 +338,10 @@ bool equalsAscii(std::u16string_view a, const char* b)
     return calcNamesEqual(a, wide);
 }
 
-bool isScriptVariable(std::u16string_view name) { return !name.empty() && name[0] == u'$'; }
+bool isScriptVariable(std::u16string_view name)
+{
+    return !name.empty() && name[0] == u'$';
+}
 
 class Parser {
 public:
@@ -312,8 +363,8 @@ private:
         explicit DepthGuard(Parser& p, size_t pos) : parser(p)
         {
             if (++parser.depth_ > CalcEvaluator::kMaxDepth)
-                fail(calcerror::Generic, "The calculation nests deeper than "
-                         + std::to_string(CalcEvaluator::kMaxDepth) + " levels", pos);
+                fail(calcerror::Generic,
+                     "The calculation nests deeper than " + std::to_string(CalcEvaluator::kMaxDepth) + " levels", pos);
         }
         ~DepthGuard() { --parser.depth_; }
         Parser& parser;
@@ -322,20 +373,27 @@ private:
     [[noreturn]] void unexpectedAfterOperand(const Token& t)
     {
         if (t.kind == Tok::Other && t.text == u",")
-            fail(calcerror::OperatorExpected, "An operator is expected here: parameters are separated by \";\", "
-                 "not \",\"", t.pos);
-        if (t.kind == Tok::Semi)
-            fail(calcerror::OperatorExpected, "An operator is expected here: \";\" only separates the "
-                 "parameters of a function", t.pos);
-        if (t.kind == Tok::Other)
-            fail(calcerror::Generic, "The operator or character \"" + utf8FromUtf16(t.text)
-                     + "\" is not supported by this host (only & joins values)", t.pos);
-        if (t.kind == Tok::Equals)
-            fail(calcerror::Generic, "The operator \"=\" is not supported by this host (only & joins values)",
+            fail(calcerror::OperatorExpected,
+                 "An operator is expected here: parameters are separated by \";\", "
+                 "not \",\"",
                  t.pos);
+        if (t.kind == Tok::Semi)
+            fail(calcerror::OperatorExpected,
+                 "An operator is expected here: \";\" only separates the "
+                 "parameters of a function",
+                 t.pos);
+        if (t.kind == Tok::Other)
+            fail(calcerror::Generic,
+                 "The operator or character \"" + utf8FromUtf16(t.text) +
+                     "\" is not supported by this host (only & joins values)",
+                 t.pos);
+        if (t.kind == Tok::Equals)
+            fail(calcerror::Generic, "The operator \"=\" is not supported by this host (only & joins values)", t.pos);
         if (t.kind == Tok::Minus)
-            fail(calcerror::Generic, "The operator \"-\" between values is not supported by this host "
-                     "(only & joins values)", t.pos);
+            fail(calcerror::Generic,
+                 "The operator \"-\" between values is not supported by this host "
+                 "(only & joins values)",
+                 t.pos);
         fail(calcerror::OperatorExpected, "An operator (for example, +, -, *) is expected here", t.pos);
     }
 
@@ -344,8 +402,8 @@ private:
         if (t.kind == Tok::End)
             fail(calcerror::UnexpectedEnd, "Unexpected end of calculation", t.pos);
         if (t.kind == Tok::Other)
-            fail(calcerror::Generic, "The character \"" + utf8FromUtf16(t.text)
-                     + "\" is not supported by this host", t.pos);
+            fail(calcerror::Generic, "The character \"" + utf8FromUtf16(t.text) + "\" is not supported by this host",
+                 t.pos);
         fail(calcerror::OperandExpected, "Number, text constant, field name or \"(\" expected", t.pos);
     }
 
@@ -355,8 +413,7 @@ private:
         if (t.kind == kind)
             return;
         if (t.kind == Tok::End)
-            fail(calcerror::UnexpectedEnd, std::string("Unexpected end of calculation: ") + what + " expected",
-                 t.pos);
+            fail(calcerror::UnexpectedEnd, std::string("Unexpected end of calculation: ") + what + " expected", t.pos);
         if (kind == Tok::RParen)
             fail(calcerror::UnbalancedParenthesis, "Unbalanced parenthesis: \")\" expected", t.pos);
         fail(calcerror::OperandExpected, std::string(what) + " expected", t.pos);
@@ -400,15 +457,9 @@ private:
         auto node = std::make_unique<Node>();
         node->pos = t.pos;
         switch (t.kind) {
-        case Tok::Text:
-            node->value = HostValue::makeText(std::move(t.text));
-            return node;
-        case Tok::Number:
-            node->value = HostValue::makeNumber(std::string(t.text.begin(), t.text.end()));
-            return node;
-        case Tok::Pilcrow:
-            node->value = HostValue::makeText(std::u16string(1, kReturn));
-            return node;
+        case Tok::Text: node->value = HostValue::makeText(std::move(t.text)); return node;
+        case Tok::Number: node->value = HostValue::makeNumber(std::string(t.text.begin(), t.text.end())); return node;
+        case Tok::Pilcrow: node->value = HostValue::makeText(std::u16string(1, kReturn)); return node;
         case Tok::LParen: {
             DepthGuard guard(*this, t.pos);
             NodePtr inner = parseConcat();
@@ -428,10 +479,8 @@ private:
             node->field = t.text.substr(sep + 2);
             return node;
         }
-        case Tok::Name:
-            return parseName(std::move(t));
-        default:
-            operandExpected(t);
+        case Tok::Name: return parseName(std::move(t));
+        default: operandExpected(t);
         }
     }
 
@@ -473,8 +522,9 @@ private:
         std::optional<CalcFunctionInfo> fn = context_.findFunction(t.text);
         if (!fn) {
             if (!call)
-                fail(calcerror::FieldMissing, "\"" + utf8FromUtf16(t.text)
-                         + "\" is neither a Let variable nor a function this host knows", t.pos);
+                fail(calcerror::FieldMissing,
+                     "\"" + utf8FromUtf16(t.text) + "\" is neither a Let variable nor a function this host knows",
+                     t.pos);
             fail(calcerror::FunctionNotFound, "Function not found: \"" + utf8FromUtf16(t.text) + "\"", t.pos);
         }
         auto node = std::make_unique<Node>();
@@ -485,16 +535,17 @@ private:
         if (call) {
             parseArguments(*node, label.c_str(), node->function.minArgs, node->function.maxArgs);
         } else if (node->function.minArgs > 0) {
-            fail(calcerror::TooFewParameters, "Too few parameters in the function \"" + label + "\": at least "
-                     + std::to_string(node->function.minArgs) + " expected", t.pos);
+            fail(calcerror::TooFewParameters,
+                 "Too few parameters in the function \"" + label + "\": at least " +
+                     std::to_string(node->function.minArgs) + " expected",
+                 t.pos);
         }
         return node;
     }
 
     [[noreturn]] NodePtr missingParenthesis(const Token& t)
     {
-        fail(calcerror::OperandExpected, "\"(\" expected after the function \"" + utf8FromUtf16(t.text) + "\"",
-             t.pos);
+        fail(calcerror::OperandExpected, "\"(\" expected after the function \"" + utf8FromUtf16(t.text) + "\"", t.pos);
     }
 
     // f(a; b; ...) with its argument count checked against min..max (max -1:
@@ -518,11 +569,14 @@ private:
         }
         int count = static_cast<int>(node.children.size());
         if (count < minArgs)
-            fail(calcerror::TooFewParameters, std::string("Too few parameters in the function \"") + name + "\": "
-                     + std::to_string(count) + " given, at least " + std::to_string(minArgs) + " expected", open);
+            fail(calcerror::TooFewParameters,
+                 std::string("Too few parameters in the function \"") + name + "\": " + std::to_string(count) +
+                     " given, at least " + std::to_string(minArgs) + " expected",
+                 open);
         if (maxArgs >= 0 && count > maxArgs)
-            fail(calcerror::TooManyParameters, std::string("Too many parameters in the function \"") + name
-                     + "\": " + std::to_string(count) + " given, at most " + std::to_string(maxArgs) + " expected",
+            fail(calcerror::TooManyParameters,
+                 std::string("Too many parameters in the function \"") + name + "\": " + std::to_string(count) +
+                     " given, at most " + std::to_string(maxArgs) + " expected",
                  open);
         lex_.next();
     }
@@ -547,8 +601,9 @@ private:
         if (!found) {
             if (param.kind == Tok::End)
                 fail(calcerror::UnexpectedEnd, "Unexpected end of calculation: a Get parameter expected", param.pos);
-            fail(calcerror::InvalidGetParameter, "This parameter is an invalid Get function parameter"
-                     + (param.kind == Tok::Name ? ": \"" + utf8FromUtf16(param.text) + "\"" : std::string()),
+            fail(calcerror::InvalidGetParameter,
+                 "This parameter is an invalid Get function parameter" +
+                     (param.kind == Tok::Name ? ": \"" + utf8FromUtf16(param.text) + "\"" : std::string()),
                  param.pos);
         }
         const Token& close = lex_.peek();
@@ -612,13 +667,16 @@ private:
         if (name.kind != Tok::Name) {
             if (name.kind == Tok::End)
                 fail(calcerror::UnexpectedEnd, "Unexpected end of calculation: a variable name expected", name.pos);
-            fail(calcerror::NameMissing, "Name (such as field name or layout name) is missing: a Let variable "
-                     "name expected", name.pos);
+            fail(calcerror::NameMissing,
+                 "Name (such as field name or layout name) is missing: a Let variable "
+                 "name expected",
+                 name.pos);
         }
         for (const std::u16string& earlier : let.letNames) {
             if (calcNamesEqual(earlier, name.text))
-                fail(calcerror::VariableDefinedTwice, "This variable has already been defined in the Let function: \""
-                         + utf8FromUtf16(name.text) + "\"", name.pos);
+                fail(calcerror::VariableDefinedTwice,
+                     "This variable has already been defined in the Let function: \"" + utf8FromUtf16(name.text) + "\"",
+                     name.pos);
         }
         expect(Tok::Equals, "\"=\"");
         let.children.push_back(parseConcat());
@@ -698,34 +756,31 @@ public:
     HostValue eval(const Node& n)
     {
         switch (n.kind) {
-        case Node::Kind::Value:
-            return n.value;
+        case Node::Kind::Value: return n.value;
         case Node::Kind::Concat: {
             std::u16string out;
             for (const NodePtr& c : n.children)
                 out += calcValueAsText(eval(*c));
             return HostValue::makeText(std::move(out));
         }
-        case Node::Kind::Negate:
-            return negate(eval(*n.children[0]), n.pos);
+        case Node::Kind::Negate: return negate(eval(*n.children[0]), n.pos);
         case Node::Kind::Variable:
             for (auto it = vars_.rbegin(); it != vars_.rend(); ++it)
                 if (calcNamesEqual(it->first, n.name))
                     return it->second;
-            return HostValue::makeText(u"");   // a $variable never set reads as empty
-        case Node::Kind::Get:
-            return get(n.get);
+            return HostValue::makeText(u"");  // a $variable never set reads as empty
+        case Node::Kind::Get: return get(n.get);
         case Node::Kind::Field: {
             std::optional<HostValue> v = context_.fieldValue(n.name, n.field);
             if (!v)
-                fail(calcerror::FieldMissing, "The field \"" + utf8FromUtf16(n.name) + "::" + utf8FromUtf16(n.field)
-                         + "\" is missing or there is no current record", n.pos);
+                fail(calcerror::FieldMissing,
+                     "The field \"" + utf8FromUtf16(n.name) + "::" + utf8FromUtf16(n.field) +
+                         "\" is missing or there is no current record",
+                     n.pos);
             return *v;
         }
-        case Node::Kind::Builtin:
-            return builtin(n);
-        case Node::Kind::Plugin:
-            return plugin(n);
+        case Node::Kind::Builtin: return builtin(n);
+        case Node::Kind::Plugin: return plugin(n);
         case Node::Kind::Let: {
             size_t mark = vars_.size();
             for (size_t i = 0; i < n.letNames.size(); ++i)
@@ -780,8 +835,8 @@ private:
         std::string errorText;
         int32_t code = context_.callFunction(n.function, args, result, errorText);
         if (code != 0) {
-            std::string text = "The function \"" + utf8FromUtf16(n.function.name) + "\" failed with error "
-                               + std::to_string(code);
+            std::string text =
+                "The function \"" + utf8FromUtf16(n.function.name) + "\" failed with error " + std::to_string(code);
             if (!errorText.empty())
                 text += ": " + errorText;
             fail(code, text, n.pos);
@@ -816,11 +871,11 @@ private:
     {
         const double month = argNumber(n, 0), day = argNumber(n, 1), year = argNumber(n, 2);
         HostValue v;
-        if (!std::isfinite(month) || !std::isfinite(day) || !std::isfinite(year) || std::fabs(month) > 1e6
-            || std::fabs(day) > 1e8 || year < 1 || year > 4000)
+        if (!std::isfinite(month) || !std::isfinite(day) || !std::isfinite(year) || std::fabs(month) > 1e6 ||
+            std::fabs(day) > 1e8 || year < 1 || year > 4000)
             return v;
-        const Date d = normalizedDate(static_cast<int64_t>(month), static_cast<int64_t>(day),
-                                      static_cast<int64_t>(year));
+        const Date d =
+            normalizedDate(static_cast<int64_t>(month), static_cast<int64_t>(day), static_cast<int64_t>(year));
         if (d.year < 1 || d.year > 4000)
             return v;
         v.type = ValueType::Date;
@@ -851,7 +906,8 @@ private:
         int64_t micros = time.time.microseconds;
         int64_t days = daysFromCivil(date.date.year, date.date.month, date.date.day);
         days += micros >= 0 ? micros / kMicrosPerDay : -((kMicrosPerDay - 1 - micros) / kMicrosPerDay);
-        micros -= (micros >= 0 ? micros / kMicrosPerDay : -((kMicrosPerDay - 1 - micros) / kMicrosPerDay)) * kMicrosPerDay;
+        micros -=
+            (micros >= 0 ? micros / kMicrosPerDay : -((kMicrosPerDay - 1 - micros) / kMicrosPerDay)) * kMicrosPerDay;
         const Date d = civilFromDays(days);
         if (d.year < 1 || d.year > 4000)
             return v;
@@ -864,22 +920,14 @@ private:
     HostValue builtin(const Node& n)
     {
         switch (n.builtin) {
-        case Builtin::ValueCount:
-            return HostValue::makeNumber(std::to_string(calcValueCount(argText(n, 0))));
-        case Builtin::Date:
-            return makeDate(n);
-        case Builtin::Time:
-            return makeTime(n);
-        case Builtin::Timestamp:
-            return makeTimestamp(n);
-        case Builtin::GetAsDate:
-            return converted(eval(*n.children[0]), ValueType::Date);
-        case Builtin::GetAsTime:
-            return converted(eval(*n.children[0]), ValueType::Time);
-        case Builtin::GetAsTimestamp:
-            return converted(eval(*n.children[0]), ValueType::Timestamp);
-        case Builtin::GetAsNumber:
-            return converted(eval(*n.children[0]), ValueType::Number);
+        case Builtin::ValueCount: return HostValue::makeNumber(std::to_string(calcValueCount(argText(n, 0))));
+        case Builtin::Date: return makeDate(n);
+        case Builtin::Time: return makeTime(n);
+        case Builtin::Timestamp: return makeTimestamp(n);
+        case Builtin::GetAsDate: return converted(eval(*n.children[0]), ValueType::Date);
+        case Builtin::GetAsTime: return converted(eval(*n.children[0]), ValueType::Time);
+        case Builtin::GetAsTimestamp: return converted(eval(*n.children[0]), ValueType::Timestamp);
+        case Builtin::GetAsNumber: return converted(eval(*n.children[0]), ValueType::Number);
         case Builtin::TableNames:
         case Builtin::TableIDs: {
             std::u16string file = argText(n, 0);
@@ -949,9 +997,9 @@ private:
                         sep == std::u16string::npos ? own : findTO(file, std::u16string_view(placed).substr(0, sep));
                     if (!to)
                         continue;
-                    std::u16string_view fieldName =
-                        sep == std::u16string::npos ? std::u16string_view(placed)
-                                                    : std::u16string_view(placed).substr(sep + 2);
+                    std::u16string_view fieldName = sep == std::u16string::npos
+                                                        ? std::u16string_view(placed)
+                                                        : std::u16string_view(placed).substr(sep + 2);
                     std::optional<CalcField> f = findField(file, *to, fieldName);
                     if (!f)
                         continue;
@@ -996,7 +1044,7 @@ private:
     std::vector<std::pair<std::u16string, HostValue>> vars_;
 };
 
-} // namespace
+}  // namespace
 
 CalcResult CalcEvaluator::evaluate(std::u16string_view calculation)
 {
@@ -1022,4 +1070,4 @@ CalcResult CalcEvaluator::evaluate(std::u16string_view calculation)
     return result;
 }
 
-} // namespace moxhost
+}  // namespace moxhost

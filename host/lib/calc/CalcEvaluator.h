@@ -43,7 +43,7 @@ struct CalcTableOccurrence {
 struct CalcField {
     std::u16string name;
     uint32_t id = 0;
-    ValueType type = ValueType::Text;   // Text, Number, Date, Time, Timestamp or Container
+    ValueType type = ValueType::Text;  // Text, Number, Date, Time, Timestamp or Container
     CalcFieldClass fieldClass = CalcFieldClass::Normal;
     bool global = false;
 };
@@ -59,9 +59,9 @@ struct CalcLayout {
 
 // A function a plug-in registered, as the host knows it.
 struct CalcFunctionInfo {
-    std::u16string name;     // as registered
+    std::u16string name;  // as registered
     int minArgs = 0;
-    int maxArgs = 0;         // -1: no upper limit
+    int maxArgs = 0;  // -1: no upper limit
 };
 
 // What the evaluator needs of the host. hostcore implements it over the
@@ -113,21 +113,21 @@ public:
 // Host error numbers the evaluator answers with.
 namespace calcerror {
 constexpr int32_t None = 0;
-constexpr int32_t FieldMissing = 102;          // a bare name that is no Let variable
-constexpr int32_t Generic = 1200;              // e.g. nesting too deep, minus on a non-number
+constexpr int32_t FieldMissing = 102;  // a bare name that is no Let variable
+constexpr int32_t Generic = 1200;      // e.g. nesting too deep, minus on a non-number
 constexpr int32_t TooFewParameters = 1201;
 constexpr int32_t TooManyParameters = 1202;
 constexpr int32_t UnexpectedEnd = 1203;
-constexpr int32_t OperandExpected = 1204;      // number, text constant, field name or "(" expected
+constexpr int32_t OperandExpected = 1204;  // number, text constant, field name or "(" expected
 constexpr int32_t CommentNotTerminated = 1205;
 constexpr int32_t TextNotTerminated = 1206;
 constexpr int32_t UnbalancedParenthesis = 1207;
 constexpr int32_t FunctionNotFound = 1208;
-constexpr int32_t NameMissing = 1209;          // Let without a variable name
+constexpr int32_t NameMissing = 1209;  // Let without a variable name
 constexpr int32_t OperatorExpected = 1212;
 constexpr int32_t VariableDefinedTwice = 1213;
 constexpr int32_t InvalidGetParameter = 1215;
-} // namespace calcerror
+}  // namespace calcerror
 
 struct CalcResult {
     int32_t error = calcerror::None;  // 0: value holds the answer
@@ -161,4 +161,4 @@ std::u16string calcValueAsText(const HostValue& value);
 // the extension ".fmp12".
 bool calcFileNameMatches(std::u16string_view given, std::u16string_view fileName);
 
-} // namespace moxhost
+}  // namespace moxhost

@@ -38,7 +38,10 @@ std::string utf8FromUtf16(std::u16string_view text)
 }
 
 namespace {
-char16_t asciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+char16_t asciiUpper(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+}
 
 bool endsWithExtension(std::u16string_view name)
 {
@@ -58,7 +61,10 @@ std::u16string twoDigits(int n)
     return std::u16string(buf, buf + std::char_traits<char>::length(buf));
 }
 
-std::u16string widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string widen(const std::string& s)
+{
+    return std::u16string(s.begin(), s.end());
+}
 
 std::u16string dateText(const Date& d)
 {
@@ -75,8 +81,8 @@ std::u16string timeText(const Time& t)
     }
     int64_t seconds = us / 1000000;
     int64_t fraction = us % 1000000;
-    out += widen(std::to_string(seconds / 3600)) + u":" + twoDigits(static_cast<int>(seconds / 60 % 60)) + u":"
-           + twoDigits(static_cast<int>(seconds % 60));
+    out += widen(std::to_string(seconds / 3600)) + u":" + twoDigits(static_cast<int>(seconds / 60 % 60)) + u":" +
+           twoDigits(static_cast<int>(seconds % 60));
     if (fraction) {
         char buf[16];
         std::snprintf(buf, sizeof buf, "%06lld", static_cast<long long>(fraction));
@@ -87,7 +93,7 @@ std::u16string timeText(const Time& t)
     }
     return out;
 }
-} // namespace
+}  // namespace
 
 bool calcNamesEqual(std::u16string_view a, std::u16string_view b)
 {
@@ -102,7 +108,7 @@ bool calcNamesEqual(std::u16string_view a, std::u16string_view b)
 size_t calcValueCount(std::u16string_view text)
 {
     size_t count = 0;
-    bool pending = false;   // characters since the last break
+    bool pending = false;  // characters since the last break
     for (size_t i = 0; i < text.size(); ++i) {
         char16_t c = text[i];
         if (c == u'\r' || c == u'\n') {
@@ -136,10 +142,14 @@ std::u16string calcValueAsText(const HostValue& value)
             unsigned char c = static_cast<unsigned char>(n[i]);
             char32_t cp = 0xFFFD;
             size_t len = 1;
-            if (c < 0x80) { cp = c; }
-            else if ((c >> 5) == 6 && i + 1 < n.size()) { cp = ((c & 0x1F) << 6) | (n[i + 1] & 0x3F); len = 2; }
-            else if ((c >> 4) == 14 && i + 2 < n.size()) {
-                cp = ((c & 0x0F) << 12) | ((n[i + 1] & 0x3F) << 6) | (n[i + 2] & 0x3F); len = 3;
+            if (c < 0x80) {
+                cp = c;
+            } else if ((c >> 5) == 6 && i + 1 < n.size()) {
+                cp = ((c & 0x1F) << 6) | (n[i + 1] & 0x3F);
+                len = 2;
+            } else if ((c >> 4) == 14 && i + 2 < n.size()) {
+                cp = ((c & 0x0F) << 12) | ((n[i + 1] & 0x3F) << 6) | (n[i + 2] & 0x3F);
+                len = 3;
             } else if ((c >> 3) == 30 && i + 3 < n.size()) {
                 cp = ((c & 0x07) << 18) | ((n[i + 1] & 0x3F) << 12) | ((n[i + 2] & 0x3F) << 6) | (n[i + 3] & 0x3F);
                 len = 4;
@@ -164,4 +174,4 @@ bool calcFileNameMatches(std::u16string_view given, std::u16string_view fileName
     return calcNamesEqual(withoutExtension(given), withoutExtension(fileName));
 }
 
-} // namespace moxhost
+}  // namespace moxhost

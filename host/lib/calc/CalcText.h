@@ -18,4 +18,4 @@ bool calcNamesEqual(std::u16string_view a, std::u16string_view b);
 // a value; a last value without a return after it counts, an empty rest does not.
 size_t calcValueCount(std::u16string_view text);
 
-} // namespace moxhost
+}  // namespace moxhost

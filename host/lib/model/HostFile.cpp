@@ -21,30 +21,40 @@ namespace moxhost {
 
 using namespace model;
 
-bool hostNamesEqual(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
+bool hostNamesEqual(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i) {
         char16_t x = a[i], y = b[i];
-        if (x >= u'a' && x <= u'z') x = char16_t(x - 32);
-        if (y >= u'a' && y <= u'z') y = char16_t(y - 32);
-        if (x != y) return false;
+        if (x >= u'a' && x <= u'z')
+            x = char16_t(x - 32);
+        if (y >= u'a' && y <= u'z')
+            y = char16_t(y - 32);
+        if (x != y)
+            return false;
     }
     return true;
 }
 
 namespace {
 
-constexpr uint32_t kFirstTableOccurrenceID = 1065089;   // the host's first table ID
+constexpr uint32_t kFirstTableOccurrenceID = 1065089;  // the host's first table ID
 constexpr size_t kDefaultMaxResultRows = 1000000;
 constexpr const char16_t* kSystemTables[] = {u"FileMaker_Tables", u"FileMaker_Fields"};
 
-bool asciiNameEquals(std::string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
+bool asciiNameEquals(std::string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i) {
         char16_t x = static_cast<unsigned char>(a[i]), y = b[i];
-        if (x >= u'a' && x <= u'z') x = char16_t(x - 32);
-        if (y >= u'a' && y <= u'z') y = char16_t(y - 32);
-        if (x != y) return false;
+        if (x >= u'a' && x <= u'z')
+            x = char16_t(x - 32);
+        if (y >= u'a' && y <= u'z')
+            y = char16_t(y - 32);
+        if (x != y)
+            return false;
     }
     return true;
 }
@@ -53,20 +63,23 @@ struct BaseTable {
     std::u16string name;
     std::vector<FieldInfo> fields;
     uint32_t nextFieldID = 1;
-    int64_t highestRecordID = 0;   // record IDs are never given out twice
-    uint32_t modCount = 1;         // committed changes of its definition (ModCount)
+    int64_t highestRecordID = 0;  // record IDs are never given out twice
+    uint32_t modCount = 1;        // committed changes of its definition (ModCount)
 };
 
-std::u16string engineText(sqlite3* db) {
+std::u16string engineText(sqlite3* db)
+{
     const void* msg = sqlite3_errmsg16(db);
     return msg ? std::u16string(static_cast<const char16_t*>(msg)) : u"Unknown SQL engine error";
 }
 
-bool isReservedTableName(std::u16string_view name) {
+bool isReservedTableName(std::u16string_view name)
+{
     return name.size() >= 10 && hostNamesEqual(name.substr(0, 10), u"FileMaker_");
 }
 
-const char16_t* fieldTypeWord(FieldType t) {
+const char16_t* fieldTypeWord(FieldType t)
+{
     switch (t) {
     case FieldType::Text: return u"varchar";
     case FieldType::Number: return u"decimal";
@@ -78,7 +91,8 @@ const char16_t* fieldTypeWord(FieldType t) {
     return u"varchar";
 }
 
-const char16_t* fieldClassWord(FieldClass c) {
+const char16_t* fieldClassWord(FieldClass c)
+{
     switch (c) {
     case FieldClass::Normal: return u"Normal";
     case FieldClass::Calculated: return u"Calculated";
@@ -89,12 +103,15 @@ const char16_t* fieldClassWord(FieldClass c) {
 
 // ---- SQL functions behind CAST ------------------------------------------------
 
-std::string valueText(sqlite3_value* v) {
+std::string valueText(sqlite3_value* v)
+{
     const unsigned char* t = sqlite3_value_text(v);
-    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_value_bytes(v))) : std::string();
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_value_bytes(v)))
+             : std::string();
 }
 
-std::string trimmed(std::string s) {
+std::string trimmed(std::string s)
+{
     const auto notSpace = [](unsigned char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; };
     s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
     s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
@@ -103,17 +120,20 @@ std::string trimmed(std::string s) {
 
 // The whole text is an integer that fits 64 bits (from_chars alone would
 // accept an overflowing one up to its end).
-bool fitsInteger(const char* b, const char* e, int64_t& out) {
+bool fitsInteger(const char* b, const char* e, int64_t& out)
+{
     auto r = std::from_chars(b, e, out);
     return r.ec == std::errc() && r.ptr == e;
 }
 
-void castError(sqlite3_context* ctx, const std::string& text, const char* type) {
+void castError(sqlite3_context* ctx, const std::string& text, const char* type)
+{
     const std::string msg = "Cannot convert '" + text + "' to " + type;
     sqlite3_result_error(ctx, msg.c_str(), static_cast<int>(msg.size()));
 }
 
-void fmNumericBody(sqlite3_context* ctx, sqlite3_value** argv) {
+void fmNumericBody(sqlite3_context* ctx, sqlite3_value** argv)
+{
     sqlite3_value* v = argv[0];
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: sqlite3_result_null(ctx); return;
@@ -123,7 +143,7 @@ void fmNumericBody(sqlite3_context* ctx, sqlite3_value** argv) {
     default: break;
     }
     const std::string text = trimmed(valueText(v));
-    if (text.empty()) {   // an empty value is an empty number, not zero
+    if (text.empty()) {  // an empty value is an empty number, not zero
         sqlite3_result_null(ctx);
         return;
     }
@@ -147,7 +167,8 @@ void fmNumericBody(sqlite3_context* ctx, sqlite3_value** argv) {
     sqlite3_result_double(ctx, d);
 }
 
-void fmVarcharBody(sqlite3_context* ctx, sqlite3_value** argv) {
+void fmVarcharBody(sqlite3_context* ctx, sqlite3_value** argv)
+{
     sqlite3_value* v = argv[0];
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: sqlite3_result_null(ctx); return;
@@ -171,7 +192,9 @@ void fmVarcharBody(sqlite3_context* ctx, sqlite3_value** argv) {
 constexpr unsigned kDateSubtype = 'D', kTimeSubtype = 'T', kTimestampSubtype = 'S';
 
 template <typename Parse, typename Format>
-void dateLikeCast(sqlite3_context* ctx, sqlite3_value* v, const char* type, unsigned subtype, Parse parse, Format format) {
+void dateLikeCast(sqlite3_context* ctx, sqlite3_value* v, const char* type, unsigned subtype, Parse parse,
+                  Format format)
+{
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: sqlite3_result_null(ctx); return;
     case SQLITE_TEXT: break;
@@ -193,44 +216,58 @@ void dateLikeCast(sqlite3_context* ctx, sqlite3_value* v, const char* type, unsi
     sqlite3_result_subtype(ctx, subtype);
 }
 
-void fmDateBody(sqlite3_context* ctx, sqlite3_value** argv) {
+void fmDateBody(sqlite3_context* ctx, sqlite3_value** argv)
+{
     dateLikeCast(ctx, argv[0], "DATE", kDateSubtype, parseDateLenient, [](const Date& d) { return canonicalDate(d); });
 }
-void fmTimeBody(sqlite3_context* ctx, sqlite3_value** argv) {
+void fmTimeBody(sqlite3_context* ctx, sqlite3_value** argv)
+{
     dateLikeCast(ctx, argv[0], "TIME", kTimeSubtype, parseTimeLenient, [](const Time& t) { return canonicalTime(t); });
 }
-void fmTimestampBody(sqlite3_context* ctx, sqlite3_value** argv) {
+void fmTimestampBody(sqlite3_context* ctx, sqlite3_value** argv)
+{
     dateLikeCast(ctx, argv[0], "TIMESTAMP", kTimestampSubtype, parseTimestampLenient,
                  [](const Timestamp& t) { return canonicalTimestamp(t); });
 }
 
 // The host's text functions SQLite lacks: LEFT, RIGHT (counted in
 // characters) and CHR (a character by its code).
-size_t utf8Advance(const std::string& s, size_t i) {
+size_t utf8Advance(const std::string& s, size_t i)
+{
     ++i;
-    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
+        ++i;
     return i;
 }
 
-void leftRight(sqlite3_context* ctx, sqlite3_value** argv, bool left) {
+void leftRight(sqlite3_context* ctx, sqlite3_value** argv, bool left)
+{
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
     const std::string text = valueText(argv[0]);
     const int64_t count = std::max<int64_t>(0, sqlite3_value_int64(argv[1]));
-    std::vector<size_t> starts;   // byte offset of each character
-    for (size_t i = 0; i < text.size(); i = utf8Advance(text, i)) starts.push_back(i);
+    std::vector<size_t> starts;  // byte offset of each character
+    for (size_t i = 0; i < text.size(); i = utf8Advance(text, i))
+        starts.push_back(i);
     const size_t n = static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(starts.size())));
     const std::string out = left ? text.substr(0, n < starts.size() ? starts[n] : text.size())
                                  : text.substr(n ? starts[starts.size() - n] : text.size());
     sqlite3_result_text(ctx, out.c_str(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
-void fmLeftBody(sqlite3_context* ctx, sqlite3_value** argv) { leftRight(ctx, argv, true); }
-void fmRightBody(sqlite3_context* ctx, sqlite3_value** argv) { leftRight(ctx, argv, false); }
+void fmLeftBody(sqlite3_context* ctx, sqlite3_value** argv)
+{
+    leftRight(ctx, argv, true);
+}
+void fmRightBody(sqlite3_context* ctx, sqlite3_value** argv)
+{
+    leftRight(ctx, argv, false);
+}
 
-void chrBody(sqlite3_context* ctx, sqlite3_value** argv) {
+void chrBody(sqlite3_context* ctx, sqlite3_value** argv)
+{
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
@@ -253,20 +290,23 @@ void chrBody(sqlite3_context* ctx, sqlite3_value** argv) {
 
 // The host's upper and lower know the capitals of every alphabet, not only A to Z.
 template <std::u16string (*Fold)(std::u16string_view)>
-void foldBody(sqlite3_context* ctx, sqlite3_value** argv) {
+void foldBody(sqlite3_context* ctx, sqlite3_value** argv)
+{
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
     const auto* p = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
-    const std::u16string text = p ? std::u16string(p, static_cast<size_t>(sqlite3_value_bytes16(argv[0])) / 2) : std::u16string();
+    const std::u16string text =
+        p ? std::u16string(p, static_cast<size_t>(sqlite3_value_bytes16(argv[0])) / 2) : std::u16string();
     const std::u16string out = Fold(text);
     sqlite3_result_text16(ctx, out.data(), static_cast<int>(out.size() * 2), SQLITE_TRANSIENT);
 }
 
 // SQLite calls these from C: an allocation failure must not unwind through it.
 template <void (*Body)(sqlite3_context*, sqlite3_value**)>
-void guarded(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void guarded(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
     try {
         Body(ctx, argv);
     } catch (...) {
@@ -285,7 +325,8 @@ struct NumberArg {
     double value = 0;
 };
 
-bool numberArg(sqlite3_context* ctx, sqlite3_value* v, const char* function, NumberArg& out) {
+bool numberArg(sqlite3_context* ctx, sqlite3_value* v, const char* function, NumberArg& out)
+{
     switch (sqlite3_value_numeric_type(v)) {
     case SQLITE_NULL: out.null = true; return true;
     case SQLITE_INTEGER:
@@ -308,99 +349,186 @@ bool numberArg(sqlite3_context* ctx, sqlite3_value* v, const char* function, Num
 
 // An answer that is not a finite number (the square root of -1, the
 // logarithm of 0) is empty, as the host answers it.
-void numberResult(sqlite3_context* ctx, double d) {
-    if (std::isfinite(d)) sqlite3_result_double(ctx, d);
-    else sqlite3_result_null(ctx);
+void numberResult(sqlite3_context* ctx, double d)
+{
+    if (std::isfinite(d))
+        sqlite3_result_double(ctx, d);
+    else
+        sqlite3_result_null(ctx);
 }
 
 // A whole answer stays an integer while it fits, so that large ones keep every digit.
-void wholeResult(sqlite3_context* ctx, double d) {
-    if (std::isfinite(d) && d >= -9.2e18 && d <= 9.2e18) sqlite3_result_int64(ctx, static_cast<int64_t>(d));
-    else numberResult(ctx, d);
+void wholeResult(sqlite3_context* ctx, double d)
+{
+    if (std::isfinite(d) && d >= -9.2e18 && d <= 9.2e18)
+        sqlite3_result_int64(ctx, static_cast<int64_t>(d));
+    else
+        numberResult(ctx, d);
 }
 
 template <double (*F)(double)>
-void unaryNumberBody(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void unaryNumberBody(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
     NumberArg a;
-    if (!numberArg(ctx, argv[0], static_cast<const char*>(sqlite3_user_data(ctx)), a)) return;
-    if (a.null) sqlite3_result_null(ctx);
-    else numberResult(ctx, F(a.value));
+    if (!numberArg(ctx, argv[0], static_cast<const char*>(sqlite3_user_data(ctx)), a))
+        return;
+    if (a.null)
+        sqlite3_result_null(ctx);
+    else
+        numberResult(ctx, F(a.value));
 }
 
 // INT, CEIL, FLOOR: an integer argument is its own answer.
 template <double (*F)(double)>
-void wholeNumberBody(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void wholeNumberBody(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
     NumberArg a;
-    if (!numberArg(ctx, argv[0], static_cast<const char*>(sqlite3_user_data(ctx)), a)) return;
-    if (a.null) sqlite3_result_null(ctx);
-    else if (a.integer) sqlite3_result_int64(ctx, a.whole);
-    else wholeResult(ctx, F(a.value));
+    if (!numberArg(ctx, argv[0], static_cast<const char*>(sqlite3_user_data(ctx)), a))
+        return;
+    if (a.null)
+        sqlite3_result_null(ctx);
+    else if (a.integer)
+        sqlite3_result_int64(ctx, a.whole);
+    else
+        wholeResult(ctx, F(a.value));
 }
 
-double log10Of(double x) { return x > 0 ? std::log10(x) : NAN; }
-double lnOf(double x) { return x > 0 ? std::log(x) : NAN; }
-double sqrtOf(double x) { return x >= 0 ? std::sqrt(x) : NAN; }
-double degreesOf(double x) { return x * 180.0 / std::numbers::pi; }
-double radiansOf(double x) { return x * std::numbers::pi / 180.0; }
-double expOf(double x) { return std::exp(x); }
-double sinOf(double x) { return std::sin(x); }
-double cosOf(double x) { return std::cos(x); }
-double tanOf(double x) { return std::tan(x); }
-double asinOf(double x) { return std::asin(x); }
-double acosOf(double x) { return std::acos(x); }
-double atanOf(double x) { return std::atan(x); }
-double truncOf(double x) { return std::trunc(x); }
-double ceilOf(double x) { return std::ceil(x); }
-double floorOf(double x) { return std::floor(x); }
+double log10Of(double x)
+{
+    return x > 0 ? std::log10(x) : NAN;
+}
+double lnOf(double x)
+{
+    return x > 0 ? std::log(x) : NAN;
+}
+double sqrtOf(double x)
+{
+    return x >= 0 ? std::sqrt(x) : NAN;
+}
+double degreesOf(double x)
+{
+    return x * 180.0 / std::numbers::pi;
+}
+double radiansOf(double x)
+{
+    return x * std::numbers::pi / 180.0;
+}
+double expOf(double x)
+{
+    return std::exp(x);
+}
+double sinOf(double x)
+{
+    return std::sin(x);
+}
+double cosOf(double x)
+{
+    return std::cos(x);
+}
+double tanOf(double x)
+{
+    return std::tan(x);
+}
+double asinOf(double x)
+{
+    return std::asin(x);
+}
+double acosOf(double x)
+{
+    return std::acos(x);
+}
+double atanOf(double x)
+{
+    return std::atan(x);
+}
+double truncOf(double x)
+{
+    return std::trunc(x);
+}
+double ceilOf(double x)
+{
+    return std::ceil(x);
+}
+double floorOf(double x)
+{
+    return std::floor(x);
+}
 
-void piBody(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_double(ctx, std::numbers::pi); }
+void piBody(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    sqlite3_result_double(ctx, std::numbers::pi);
+}
 
-void atan2Body(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void atan2Body(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
     NumberArg y, x;
-    if (!numberArg(ctx, argv[0], "ATAN2", y) || !numberArg(ctx, argv[1], "ATAN2", x)) return;
-    if (y.null || x.null) sqlite3_result_null(ctx);
-    else numberResult(ctx, std::atan2(y.value, x.value));
+    if (!numberArg(ctx, argv[0], "ATAN2", y) || !numberArg(ctx, argv[1], "ATAN2", x))
+        return;
+    if (y.null || x.null)
+        sqlite3_result_null(ctx);
+    else
+        numberResult(ctx, std::atan2(y.value, x.value));
 }
 
-void signBody(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void signBody(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
     NumberArg a;
-    if (!numberArg(ctx, argv[0], "SIGN", a)) return;
-    if (a.null) sqlite3_result_null(ctx);
-    else sqlite3_result_int64(ctx, a.value > 0 ? 1 : a.value < 0 ? -1 : 0);
+    if (!numberArg(ctx, argv[0], "SIGN", a))
+        return;
+    if (a.null)
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int64(ctx, a.value > 0 ? 1 : a.value < 0 ? -1 : 0);
 }
 
-void absBody(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void absBody(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
     NumberArg a;
-    if (!numberArg(ctx, argv[0], "ABS", a)) return;
-    if (a.null) sqlite3_result_null(ctx);
-    else if (a.integer && a.whole != INT64_MIN) sqlite3_result_int64(ctx, a.whole < 0 ? -a.whole : a.whole);
-    else numberResult(ctx, std::fabs(a.value));
+    if (!numberArg(ctx, argv[0], "ABS", a))
+        return;
+    if (a.null)
+        sqlite3_result_null(ctx);
+    else if (a.integer && a.whole != INT64_MIN)
+        sqlite3_result_int64(ctx, a.whole < 0 ? -a.whole : a.whole);
+    else
+        numberResult(ctx, std::fabs(a.value));
 }
 
 // MOD answers with the sign of the dividend, as SQL's MOD does; by 0 it is empty.
-void modBody(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void modBody(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
     NumberArg a, b;
-    if (!numberArg(ctx, argv[0], "MOD", a) || !numberArg(ctx, argv[1], "MOD", b)) return;
-    if (a.null || b.null || b.value == 0) sqlite3_result_null(ctx);
-    else if (a.integer && b.integer && b.whole != -1) sqlite3_result_int64(ctx, a.whole % b.whole);
-    else if (a.integer && b.integer) sqlite3_result_int64(ctx, 0);
-    else numberResult(ctx, std::fmod(a.value, b.value));
+    if (!numberArg(ctx, argv[0], "MOD", a) || !numberArg(ctx, argv[1], "MOD", b))
+        return;
+    if (a.null || b.null || b.value == 0)
+        sqlite3_result_null(ctx);
+    else if (a.integer && b.integer && b.whole != -1)
+        sqlite3_result_int64(ctx, a.whole % b.whole);
+    else if (a.integer && b.integer)
+        sqlite3_result_int64(ctx, 0);
+    else
+        numberResult(ctx, std::fmod(a.value, b.value));
 }
 
 // ROUND(x [, digits]): halves away from zero; negative digits round to tens,
 // hundreds and so on, which SQLite's own round does not.
-void roundBody(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+void roundBody(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
     NumberArg a, d;
-    if (!numberArg(ctx, argv[0], "ROUND", a)) return;
-    if (argc > 1 && !numberArg(ctx, argv[1], "ROUND", d)) return;
+    if (!numberArg(ctx, argv[0], "ROUND", a))
+        return;
+    if (argc > 1 && !numberArg(ctx, argv[1], "ROUND", d))
+        return;
     if (a.null || d.null) {
         sqlite3_result_null(ctx);
         return;
     }
     const double digits = std::trunc(d.value);
     if (digits > 15 || (a.integer && digits >= 0)) {
-        if (a.integer) sqlite3_result_int64(ctx, a.whole);
-        else numberResult(ctx, a.value);
+        if (a.integer)
+            sqlite3_result_int64(ctx, a.whole);
+        else
+            numberResult(ctx, a.value);
         return;
     }
     if (digits < -18) {
@@ -408,12 +536,16 @@ void roundBody(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     const double scale = std::pow(10.0, std::fabs(digits));
-    if (digits < 0) wholeResult(ctx, std::round(a.value / scale) * scale);
-    else if (digits == 0) wholeResult(ctx, std::round(a.value));
-    else numberResult(ctx, std::round(a.value * scale) / scale);
+    if (digits < 0)
+        wholeResult(ctx, std::round(a.value / scale) * scale);
+    else if (digits == 0)
+        wholeResult(ctx, std::round(a.value));
+    else
+        numberResult(ctx, std::round(a.value * scale) / scale);
 }
 
-void registerNumberFunctions(sqlite3* db) {
+void registerNumberFunctions(sqlite3* db)
+{
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     using Body = void (*)(sqlite3_context*, int, sqlite3_value**);
     const struct {
@@ -421,54 +553,78 @@ void registerNumberFunctions(sqlite3* db) {
         int args;
         Body body;
     } functions[] = {
-        {"INT", 1, wholeNumberBody<truncOf>},   {"CEIL", 1, wholeNumberBody<ceilOf>},
-        {"CEILING", 1, wholeNumberBody<ceilOf>}, {"FLOOR", 1, wholeNumberBody<floorOf>},
-        {"SQRT", 1, unaryNumberBody<sqrtOf>},   {"EXP", 1, unaryNumberBody<expOf>},
-        {"LN", 1, unaryNumberBody<lnOf>},       {"LOG", 1, unaryNumberBody<log10Of>},
-        {"SIN", 1, unaryNumberBody<sinOf>},     {"COS", 1, unaryNumberBody<cosOf>},
-        {"TAN", 1, unaryNumberBody<tanOf>},     {"ASIN", 1, unaryNumberBody<asinOf>},
-        {"ACOS", 1, unaryNumberBody<acosOf>},   {"ATAN", 1, unaryNumberBody<atanOf>},
-        {"DEGREES", 1, unaryNumberBody<degreesOf>}, {"DEG", 1, unaryNumberBody<degreesOf>},
-        {"RADIANS", 1, unaryNumberBody<radiansOf>}, {"ATAN2", 2, atan2Body},
-        {"PI", 0, piBody},                      {"SIGN", 1, signBody},
-        {"ABS", 1, absBody},                    {"MOD", 2, modBody},
-        {"ROUND", 1, roundBody},                {"ROUND", 2, roundBody},
+        {"INT", 1, wholeNumberBody<truncOf>},
+        {"CEIL", 1, wholeNumberBody<ceilOf>},
+        {"CEILING", 1, wholeNumberBody<ceilOf>},
+        {"FLOOR", 1, wholeNumberBody<floorOf>},
+        {"SQRT", 1, unaryNumberBody<sqrtOf>},
+        {"EXP", 1, unaryNumberBody<expOf>},
+        {"LN", 1, unaryNumberBody<lnOf>},
+        {"LOG", 1, unaryNumberBody<log10Of>},
+        {"SIN", 1, unaryNumberBody<sinOf>},
+        {"COS", 1, unaryNumberBody<cosOf>},
+        {"TAN", 1, unaryNumberBody<tanOf>},
+        {"ASIN", 1, unaryNumberBody<asinOf>},
+        {"ACOS", 1, unaryNumberBody<acosOf>},
+        {"ATAN", 1, unaryNumberBody<atanOf>},
+        {"DEGREES", 1, unaryNumberBody<degreesOf>},
+        {"DEG", 1, unaryNumberBody<degreesOf>},
+        {"RADIANS", 1, unaryNumberBody<radiansOf>},
+        {"ATAN2", 2, atan2Body},
+        {"PI", 0, piBody},
+        {"SIGN", 1, signBody},
+        {"ABS", 1, absBody},
+        {"MOD", 2, modBody},
+        {"ROUND", 1, roundBody},
+        {"ROUND", 2, roundBody},
     };
     // the name rides along as user data, for the error text
     for (const auto& f : functions)
         sqlite3_create_function(db, f.name, f.args, flags, const_cast<char*>(f.name), f.body, nullptr, nullptr);
 }
 
-
 // ---- the host's date and time functions and arithmetic ---------------------
 
 constexpr int64_t kMicrosPerSecond = 1000000;
 constexpr int64_t kMicrosPerDay = 86400 * kMicrosPerSecond;
 
-void textResult(sqlite3_context* ctx, const std::string& s, unsigned subtype = 0) {
+void textResult(sqlite3_context* ctx, const std::string& s, unsigned subtype = 0)
+{
     sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-    if (subtype) sqlite3_result_subtype(ctx, subtype);
+    if (subtype)
+        sqlite3_result_subtype(ctx, subtype);
 }
 
-void sqlError(sqlite3_context* ctx, const std::string& msg) { sqlite3_result_error(ctx, msg.c_str(), static_cast<int>(msg.size())); }
+void sqlError(sqlite3_context* ctx, const std::string& msg)
+{
+    sqlite3_result_error(ctx, msg.c_str(), static_cast<int>(msg.size()));
+}
 
-int64_t dayNumber(const Date& d) { return daysFromCivil(d.year, d.month, d.day); }
+int64_t dayNumber(const Date& d)
+{
+    return daysFromCivil(d.year, d.month, d.day);
+}
 
 // A date, time or timestamp argument; its text as stored (or as written).
-std::optional<Timestamp> temporalArg(sqlite3_value* v, char kind) {
-    if (sqlite3_value_type(v) != SQLITE_TEXT) return std::nullopt;
+std::optional<Timestamp> temporalArg(sqlite3_value* v, char kind)
+{
+    if (sqlite3_value_type(v) != SQLITE_TEXT)
+        return std::nullopt;
     const std::string text = trimmed(valueText(v));
     if (kind == 'D') {
-        if (auto d = parseDateLenient(text)) return Timestamp{*d, {}};
+        if (auto d = parseDateLenient(text))
+            return Timestamp{*d, {}};
     } else if (kind == 'T') {
-        if (auto t = parseTimeLenient(text)) return Timestamp{{}, *t};
+        if (auto t = parseTimeLenient(text))
+            return Timestamp{{}, *t};
     } else if (auto ts = parseTimestampLenient(text)) {
         return *ts;
     }
     return std::nullopt;
 }
 
-const char* kindName(char kind) {
+const char* kindName(char kind)
+{
     switch (kind) {
     case 'D': return "date";
     case 'T': return "time";
@@ -480,9 +636,11 @@ const char* kindName(char kind) {
 // fm_datetime(a, b, 'D+N'): the host's + and - with dates (days), times and
 // timestamps (seconds). The code gives the kind of each side: D date, T
 // time, S timestamp, N number.
-void dateTimeBody(sqlite3_context* ctx, sqlite3_value** argv) {
+void dateTimeBody(sqlite3_context* ctx, sqlite3_value** argv)
+{
     const std::string code = valueText(argv[2]);
-    if (code.size() != 3) return sqlError(ctx, "Bad date arithmetic");
+    if (code.size() != 3)
+        return sqlError(ctx, "Bad date arithmetic");
     const char lk = code[0], op = code[1], rk = code[2];
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
@@ -498,10 +656,12 @@ void dateTimeBody(sqlite3_context* ctx, sqlite3_value** argv) {
             return true;
         }
         t = temporalArg(v, kind);
-        if (!t) sqlError(ctx, "Cannot convert '" + valueText(v) + "' to " + kindName(kind));
+        if (!t)
+            sqlError(ctx, "Cannot convert '" + valueText(v) + "' to " + kindName(kind));
         return t.has_value();
     };
-    if (!read(argv[0], lk, l, ln) || !read(argv[1], rk, r, rn)) return;
+    if (!read(argv[0], lk, l, ln) || !read(argv[1], rk, r, rn))
+        return;
     auto micros = [](const Timestamp& t) { return (dayNumber(t.date) - 1) * kMicrosPerDay + t.time.microseconds; };
     auto timestampOf = [](int64_t us) {
         const int64_t days = us >= 0 ? us / kMicrosPerDay : -((-us + kMicrosPerDay - 1) / kMicrosPerDay);
@@ -509,13 +669,14 @@ void dateTimeBody(sqlite3_context* ctx, sqlite3_value** argv) {
     };
     auto seconds = [](double n) { return static_cast<int64_t>(std::llround(n * kMicrosPerSecond)); };
     const bool minus = op == '-';
-    const char moved = lk == 'N' ? rk : lk;   // the date, time or timestamp that a number moves
+    const char moved = lk == 'N' ? rk : lk;  // the date, time or timestamp that a number moves
     if ((lk == 'N') != (rk == 'N') && !(minus && lk == 'N')) {
         const Timestamp t = lk == 'N' ? *r : *l;
         const double n = (lk == 'N' ? ln : rn) * (minus ? -1 : 1);
         if (moved == 'D') {
             const Date d = civilFromDays(dayNumber(t.date) + static_cast<int64_t>(std::trunc(n)));
-            if (d.year < 1 || d.year > 4000) return sqlError(ctx, "The date is out of range");
+            if (d.year < 1 || d.year > 4000)
+                return sqlError(ctx, "The date is out of range");
             return textResult(ctx, canonicalDate(d), kDateSubtype);
         }
         if (moved == 'T') {
@@ -524,13 +685,16 @@ void dateTimeBody(sqlite3_context* ctx, sqlite3_value** argv) {
             return textResult(ctx, canonicalTime(Time{us}), kTimeSubtype);
         }
         const Timestamp out = timestampOf(micros(t) + seconds(n));
-        if (out.date.year < 1 || out.date.year > 4000) return sqlError(ctx, "The timestamp is out of range");
+        if (out.date.year < 1 || out.date.year > 4000)
+            return sqlError(ctx, "The timestamp is out of range");
         return textResult(ctx, canonicalTimestamp(out), kTimestampSubtype);
     }
     if (minus && lk == rk && lk != 'N') {
-        if (lk == 'D') return sqlite3_result_int64(ctx, dayNumber(l->date) - dayNumber(r->date));
+        if (lk == 'D')
+            return sqlite3_result_int64(ctx, dayNumber(l->date) - dayNumber(r->date));
         const int64_t us = lk == 'T' ? l->time.microseconds - r->time.microseconds : micros(*l) - micros(*r);
-        if (us % kMicrosPerSecond == 0) return sqlite3_result_int64(ctx, us / kMicrosPerSecond);
+        if (us % kMicrosPerSecond == 0)
+            return sqlite3_result_int64(ctx, us / kMicrosPerSecond);
         return sqlite3_result_double(ctx, static_cast<double>(us) / kMicrosPerSecond);
     }
     if (!minus && ((lk == 'D' && rk == 'T') || (lk == 'T' && rk == 'D'))) {
@@ -538,63 +702,80 @@ void dateTimeBody(sqlite3_context* ctx, sqlite3_value** argv) {
         const Timestamp out = timestampOf(micros(Timestamp{day, {}}) + (lk == 'T' ? *l : *r).time.microseconds);
         return textResult(ctx, canonicalTimestamp(out), kTimestampSubtype);
     }
-    sqlError(ctx, std::string("Cannot ") + (minus ? "subtract a " : "add a ") + kindName(rk) + (minus ? " from a " : " to a ") +
-                      kindName(lk));
+    sqlError(ctx, std::string("Cannot ") + (minus ? "subtract a " : "add a ") + kindName(rk) +
+                      (minus ? " from a " : " to a ") + kindName(lk));
 }
 
 // The host's '-' between texts: joins them, moving the left text's
 // trailing blanks to the end ('Sugar ' - 'Cane' is 'SugarCane ').
-void textMinusBody(sqlite3_context* ctx, sqlite3_value** argv) {
+void textMinusBody(sqlite3_context* ctx, sqlite3_value** argv)
+{
     const bool ln = sqlite3_value_type(argv[0]) == SQLITE_NULL, rn = sqlite3_value_type(argv[1]) == SQLITE_NULL;
-    if (ln && rn) return sqlite3_result_null(ctx);
+    if (ln && rn)
+        return sqlite3_result_null(ctx);
     std::string left = ln ? std::string() : valueText(argv[0]);
     const std::string right = rn ? std::string() : valueText(argv[1]);
     size_t keep = left.size();
-    while (keep > 0 && left[keep - 1] == ' ') --keep;
+    while (keep > 0 && left[keep - 1] == ' ')
+        --keep;
     const std::string blanks = left.substr(keep);
     left.resize(keep);
     textResult(ctx, left + right + blanks);
 }
 
 // Now, in the host's local time.
-Timestamp localNow() {
-    static std::mutex clockMutex;   // std::localtime answers in one shared buffer
+Timestamp localNow()
+{
+    static std::mutex clockMutex;  // std::localtime answers in one shared buffer
     const auto now = std::chrono::system_clock::now();
     const std::time_t secs = std::chrono::system_clock::to_time_t(now);
     std::lock_guard lock(clockMutex);
     const std::tm* tm = std::localtime(&secs);
-    if (!tm) return Timestamp{{1970, 1, 1}, {}};
+    if (!tm)
+        return Timestamp{{1970, 1, 1}, {}};
     return Timestamp{{tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday},
                      {(int64_t(tm->tm_hour) * 3600 + tm->tm_min * 60 + tm->tm_sec) * kMicrosPerSecond}};
 }
 
-void currentDateBody(sqlite3_context* ctx, sqlite3_value**) { textResult(ctx, canonicalDate(localNow().date), kDateSubtype); }
-void currentTimeBody(sqlite3_context* ctx, sqlite3_value**) { textResult(ctx, canonicalTime(localNow().time), kTimeSubtype); }
-void currentTimestampBody(sqlite3_context* ctx, sqlite3_value**) {
+void currentDateBody(sqlite3_context* ctx, sqlite3_value**)
+{
+    textResult(ctx, canonicalDate(localNow().date), kDateSubtype);
+}
+void currentTimeBody(sqlite3_context* ctx, sqlite3_value**)
+{
+    textResult(ctx, canonicalTime(localNow().time), kTimeSubtype);
+}
+void currentTimestampBody(sqlite3_context* ctx, sqlite3_value**)
+{
     textResult(ctx, canonicalTimestamp(localNow()), kTimestampSubtype);
 }
 
 // The account the statement runs under: the test host has one.
-void userBody(sqlite3_context* ctx, sqlite3_value**) { textResult(ctx, "Admin"); }
+void userBody(sqlite3_context* ctx, sqlite3_value**)
+{
+    textResult(ctx, "Admin");
+}
 
 // YEAR … SECOND, DAYOFWEEK, DAYNAME, MONTHNAME: a part of a date, time or
 // timestamp (a text in one of their forms is read as one).
 enum class DatePart { Year, Month, Day, Hour, Minute, Second, DayOfWeek, DayName, MonthName };
 
 template <DatePart Part>
-void datePartBody(sqlite3_context* ctx, sqlite3_value** argv) {
+void datePartBody(sqlite3_context* ctx, sqlite3_value** argv)
+{
     static const char* const partNames[] = {"YEAR",   "MONTH",     "DAY",     "HOUR",     "MINUTE",
                                             "SECOND", "DAYOFWEEK", "DAYNAME", "MONTHNAME"};
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
     const bool timePart = Part == DatePart::Hour || Part == DatePart::Minute || Part == DatePart::Second;
     const auto t = temporalArg(argv[0], timePart ? 'T' : 'D');
     if (!t)
-        return sqlError(ctx, std::string(partNames[static_cast<int>(Part)]) + " needs a date or time, not '" + valueText(argv[0]) +
-                                 "'");
+        return sqlError(ctx, std::string(partNames[static_cast<int>(Part)]) + " needs a date or time, not '" +
+                                 valueText(argv[0]) + "'");
     static const char* const days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
     static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
                                          "July",    "August",   "September", "October", "November", "December"};
-    const int64_t weekday = (dayNumber(t->date) % 7 + 7) % 7;   // 0001-01-01, day 1, was a Monday
+    const int64_t weekday = (dayNumber(t->date) % 7 + 7) % 7;  // 0001-01-01, day 1, was a Monday
     const int64_t us = t->time.microseconds;
     switch (Part) {
     case DatePart::Year: return sqlite3_result_int64(ctx, t->date.year);
@@ -603,24 +784,30 @@ void datePartBody(sqlite3_context* ctx, sqlite3_value** argv) {
     case DatePart::Hour: return sqlite3_result_int64(ctx, us / 3600 / kMicrosPerSecond);
     case DatePart::Minute: return sqlite3_result_int64(ctx, us / 60 / kMicrosPerSecond % 60);
     case DatePart::Second:
-        if (us % kMicrosPerSecond == 0) return sqlite3_result_int64(ctx, us / kMicrosPerSecond % 60);
+        if (us % kMicrosPerSecond == 0)
+            return sqlite3_result_int64(ctx, us / kMicrosPerSecond % 60);
         return sqlite3_result_double(ctx, static_cast<double>(us % (60 * kMicrosPerSecond)) / kMicrosPerSecond);
-    case DatePart::DayOfWeek: return sqlite3_result_int64(ctx, weekday + 1);   // Sunday is 1
+    case DatePart::DayOfWeek: return sqlite3_result_int64(ctx, weekday + 1);  // Sunday is 1
     case DatePart::DayName: return textResult(ctx, days[weekday]);
     case DatePart::MonthName: return textResult(ctx, months[t->date.month - 1]);
     }
 }
 
 // SPACE(n): n blanks.
-void spaceBody(sqlite3_context* ctx, sqlite3_value** argv) {
+void spaceBody(sqlite3_context* ctx, sqlite3_value** argv)
+{
     NumberArg n;
-    if (!numberArg(ctx, argv[0], "SPACE", n)) return;
-    if (n.null) return sqlite3_result_null(ctx);
-    if (n.value > 1000000) return sqlError(ctx, "SPACE needs a count up to 1000000");
+    if (!numberArg(ctx, argv[0], "SPACE", n))
+        return;
+    if (n.null)
+        return sqlite3_result_null(ctx);
+    if (n.value > 1000000)
+        return sqlError(ctx, "SPACE needs a count up to 1000000");
     textResult(ctx, std::string(n.value > 0 ? static_cast<size_t>(n.value) : 0, ' '));
 }
 
-void registerDateFunctions(sqlite3* db) {
+void registerDateFunctions(sqlite3* db)
+{
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     const struct {
         const char* name;
@@ -650,20 +837,24 @@ void registerDateFunctions(sqlite3* db) {
         {"monthname", 1, guarded<datePartBody<DatePart::MonthName>>, true},
     };
     for (const auto& f : functions)
-        sqlite3_create_function(db, f.name, f.args, f.deterministic ? flags : SQLITE_UTF8, nullptr, f.body, nullptr, nullptr);
+        sqlite3_create_function(db, f.name, f.args, f.deterministic ? flags : SQLITE_UTF8, nullptr, f.body, nullptr,
+                                nullptr);
 }
 
 // ---- result cells -------------------------------------------------------------
 
-std::u16string columnText16(sqlite3_stmt* st, int i) {
+std::u16string columnText16(sqlite3_stmt* st, int i)
+{
     const void* p = sqlite3_column_text16(st, i);
     const int bytes = sqlite3_column_bytes16(st, i);
     return p ? std::u16string(static_cast<const char16_t*>(p), static_cast<size_t>(bytes) / 2) : std::u16string();
 }
 
-std::string columnText8(sqlite3_stmt* st, int i) {
+std::string columnText8(sqlite3_stmt* st, int i)
+{
     const unsigned char* p = sqlite3_column_text(st, i);
-    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st, i))) : std::string();
+    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st, i)))
+             : std::string();
 }
 
 // A container keeps its file name with its bytes: a named container is stored
@@ -673,38 +864,47 @@ std::string columnText8(sqlite3_stmt* st, int i) {
 constexpr uint8_t kContainerMarker[] = {'M', 'O', 'X', 'C', 1};
 constexpr size_t kContainerHeader = sizeof kContainerMarker + 4;
 
-std::vector<uint8_t> encodeContainer(const Container& c) {
-    if (c.name.empty()) return c.bytes;
+std::vector<uint8_t> encodeContainer(const Container& c)
+{
+    if (c.name.empty())
+        return c.bytes;
     const std::string name = c.name;
     std::vector<uint8_t> out(kContainerMarker, kContainerMarker + sizeof kContainerMarker);
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(name.size() >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<uint8_t>(name.size() >> shift));
     out.insert(out.end(), name.begin(), name.end());
     out.insert(out.end(), c.bytes.begin(), c.bytes.end());
     return out;
 }
 
-Container decodeContainer(const uint8_t* p, size_t size) {
+Container decodeContainer(const uint8_t* p, size_t size)
+{
     Container c;
     if (size >= kContainerHeader && std::memcmp(p, kContainerMarker, sizeof kContainerMarker) == 0) {
         size_t nameSize = 0;
-        for (int k = 0; k < 4; ++k) nameSize |= size_t(p[sizeof kContainerMarker + k]) << (8 * k);
+        for (int k = 0; k < 4; ++k)
+            nameSize |= size_t(p[sizeof kContainerMarker + k]) << (8 * k);
         if (nameSize <= size - kContainerHeader) {
             c.name.assign(reinterpret_cast<const char*>(p + kContainerHeader), nameSize);
             c.bytes.assign(p + kContainerHeader + nameSize, p + size);
             return c;
         }
     }
-    if (size) c.bytes.assign(p, p + size);
+    if (size)
+        c.bytes.assign(p, p + size);
     return c;
 }
 
-HostValue numberValue(sqlite3_stmt* st, int i) {
-    if (sqlite3_column_type(st, i) == SQLITE_INTEGER) return HostValue::makeNumber(std::to_string(sqlite3_column_int64(st, i)));
+HostValue numberValue(sqlite3_stmt* st, int i)
+{
+    if (sqlite3_column_type(st, i) == SQLITE_INTEGER)
+        return HostValue::makeNumber(std::to_string(sqlite3_column_int64(st, i)));
     return HostValue::makeNumber(decimalFromDouble(sqlite3_column_double(st, i)));
 }
 
 // An expression's cell: the date and time functions say what they answered.
-std::optional<FieldType> expressionType(sqlite3_stmt* st, int i) {
+std::optional<FieldType> expressionType(sqlite3_stmt* st, int i)
+{
     switch (sqlite3_value_subtype(sqlite3_column_value(st, i))) {
     case kDateSubtype: return FieldType::Date;
     case kTimeSubtype: return FieldType::Time;
@@ -713,7 +913,8 @@ std::optional<FieldType> expressionType(sqlite3_stmt* st, int i) {
     }
 }
 
-HostValue cellValue(sqlite3_stmt* st, int i) {
+HostValue cellValue(sqlite3_stmt* st, int i)
+{
     const int storage = sqlite3_column_type(st, i);
     const char* decl = sqlite3_column_decltype(st, i);
     const std::optional<FieldType> type = decl                     ? fieldTypeOfDeclType(decl)
@@ -721,7 +922,8 @@ HostValue cellValue(sqlite3_stmt* st, int i) {
                                                                    : std::nullopt;
     HostValue v;
     if (storage == SQLITE_NULL) {
-        if (type == FieldType::Text) v = HostValue::makeText(u"");
+        if (type == FieldType::Text)
+            v = HostValue::makeText(u"");
         return v;
     }
     if (storage == SQLITE_BLOB) {
@@ -731,13 +933,15 @@ HostValue cellValue(sqlite3_stmt* st, int i) {
         return v;
     }
     if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
-        if (type == FieldType::Text) return HostValue::makeText(columnText16(st, i));
+        if (type == FieldType::Text)
+            return HostValue::makeText(columnText16(st, i));
         return numberValue(st, i);
     }
     // text: typed by the field when it holds that type's canonical form
     const std::string text = columnText8(st, i);
     if (type == FieldType::Number) {
-        if (auto d = canonicalDecimal(text)) return HostValue::makeNumber(*d);
+        if (auto d = canonicalDecimal(text))
+            return HostValue::makeNumber(*d);
     } else if (type == FieldType::Date) {
         if (auto d = parseIsoDate(text)) {
             v.type = ValueType::Date;
@@ -761,10 +965,14 @@ HostValue cellValue(sqlite3_stmt* st, int i) {
     return HostValue::makeText(columnText16(st, i));
 }
 
-bool isEmptyDate(const Date& d) { return d.year == 0 && d.month == 0 && d.day == 0; }
+bool isEmptyDate(const Date& d)
+{
+    return d.year == 0 && d.month == 0 && d.day == 0;
+}
 
 // Binds one host value; answers an error text for a value that cannot be bound.
-std::u16string bindValue(sqlite3_stmt* st, int index, const HostValue& v) {
+std::u16string bindValue(sqlite3_stmt* st, int index, const HostValue& v)
+{
     int rc = SQLITE_OK;
     auto bindText8 = [&](const std::string& s) {
         return sqlite3_bind_text(st, index, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
@@ -773,12 +981,14 @@ std::u16string bindValue(sqlite3_stmt* st, int index, const HostValue& v) {
     case ValueType::Empty: rc = sqlite3_bind_null(st, index); break;
     case ValueType::Text:
         // the host keeps no empty texts: an empty value is NULL
-        rc = v.text.empty() ? sqlite3_bind_null(st, index)
-                            : sqlite3_bind_text16(st, index, v.text.data(), static_cast<int>(v.text.size() * 2), SQLITE_TRANSIENT);
+        rc = v.text.empty()
+                 ? sqlite3_bind_null(st, index)
+                 : sqlite3_bind_text16(st, index, v.text.data(), static_cast<int>(v.text.size() * 2), SQLITE_TRANSIENT);
         break;
     case ValueType::Number: {
         auto canonical = canonicalDecimal(v.number.digits);
-        if (!canonical) return u"Parameter " + decimalText(index) + u" is not a valid number";
+        if (!canonical)
+            return u"Parameter " + decimalText(index) + u" is not a valid number";
         const char* b = canonical->data();
         const char* e = b + canonical->size();
         int64_t whole = 0;
@@ -786,7 +996,8 @@ std::u16string bindValue(sqlite3_stmt* st, int index, const HostValue& v) {
             rc = sqlite3_bind_int64(st, index, whole);
         } else {
             double d = 0;
-            if (std::from_chars(b, e, d).ec != std::errc() || !std::isfinite(d)) return u"Parameter " + decimalText(index) + u" is out of range";
+            if (std::from_chars(b, e, d).ec != std::errc() || !std::isfinite(d))
+                return u"Parameter " + decimalText(index) + u" is out of range";
             rc = sqlite3_bind_double(st, index, d);
         }
         break;
@@ -809,7 +1020,8 @@ std::u16string bindValue(sqlite3_stmt* st, int index, const HostValue& v) {
         break;
     }
     }
-    if (rc != SQLITE_OK) return u"Parameter " + decimalText(index) + u" could not be bound";
+    if (rc != SQLITE_OK)
+        return u"Parameter " + decimalText(index) + u" could not be bound";
     return {};
 }
 
@@ -818,14 +1030,14 @@ struct Statement {
     ~Statement() { sqlite3_finalize(st); }
 };
 
-} // namespace
+}  // namespace
 
 struct HostFile::Impl : public DialectSchema {
     std::u16string name, path;
     mutable std::mutex mutex;
     sqlite3* db = nullptr;
-    bool internal = false;   // the model's own statements pass the authorizer
-    std::u16string denied;   // why the authorizer refused a field as a target
+    bool internal = false;  // the model's own statements pass the authorizer
+    std::u16string denied;  // why the authorizer refused a field as a target
     std::vector<BaseTable> bases;
     std::vector<TableOccurrenceInfo> occurrences;
     std::vector<LayoutInfo> layoutList;
@@ -836,31 +1048,41 @@ struct HostFile::Impl : public DialectSchema {
     ~Impl() override { sqlite3_close(db); }
 
     // -- lookups (callers hold the mutex)
-    BaseTable* base(std::u16string_view n) {
+    BaseTable* base(std::u16string_view n)
+    {
         for (auto& b : bases)
-            if (hostNamesEqual(b.name, n)) return &b;
+            if (hostNamesEqual(b.name, n))
+                return &b;
         return nullptr;
     }
-    const TableOccurrenceInfo* occurrence(std::u16string_view n) const {
+    const TableOccurrenceInfo* occurrence(std::u16string_view n) const
+    {
         for (auto& o : occurrences)
-            if (hostNamesEqual(o.name, n)) return &o;
+            if (hostNamesEqual(o.name, n))
+                return &o;
         return nullptr;
     }
-    BaseTable* baseOfOccurrence(std::u16string_view n) {
+    BaseTable* baseOfOccurrence(std::u16string_view n)
+    {
         const auto* o = occurrence(n);
         return o ? base(o->baseTable) : nullptr;
     }
-    static const FieldInfo* field(const BaseTable& b, std::u16string_view n) {
+    static const FieldInfo* field(const BaseTable& b, std::u16string_view n)
+    {
         for (auto& f : b.fields)
-            if (hostNamesEqual(f.name, n)) return &f;
+            if (hostNamesEqual(f.name, n))
+                return &f;
         return nullptr;
     }
-    const LayoutInfo* layout(std::u16string_view n) const {
+    const LayoutInfo* layout(std::u16string_view n) const
+    {
         for (auto& l : layoutList)
-            if (hostNamesEqual(l.name, n)) return &l;
+            if (hostNamesEqual(l.name, n))
+                return &l;
         return nullptr;
     }
-    std::optional<FieldInfo> layoutField(const LayoutInfo& l, std::u16string_view entry) {
+    std::optional<FieldInfo> layoutField(const LayoutInfo& l, std::u16string_view entry)
+    {
         std::u16string_view to = l.tableOccurrence, fieldName = entry;
         if (auto sep = entry.find(u"::"); sep != std::u16string_view::npos) {
             to = entry.substr(0, sep);
@@ -872,14 +1094,17 @@ struct HostFile::Impl : public DialectSchema {
     }
 
     // -- DialectSchema
-    std::optional<std::u16string> baseTableOf(std::u16string_view occ) const override {
+    std::optional<std::u16string> baseTableOf(std::u16string_view occ) const override
+    {
         const auto* o = occurrence(occ);
         return o ? std::optional<std::u16string>(o->baseTable) : std::nullopt;
     }
-    bool isTextField(std::u16string_view baseName, std::u16string_view fieldName) const override {
+    bool isTextField(std::u16string_view baseName, std::u16string_view fieldName) const override
+    {
         return fieldTypeOf(baseName, fieldName) == FieldType::Text;
     }
-    std::optional<FieldType> fieldTypeOf(std::u16string_view baseName, std::u16string_view fieldName) const override {
+    std::optional<FieldType> fieldTypeOf(std::u16string_view baseName, std::u16string_view fieldName) const override
+    {
         for (auto& b : bases)
             if (hostNamesEqual(b.name, baseName)) {
                 const FieldInfo* f = field(b, fieldName);
@@ -887,7 +1112,8 @@ struct HostFile::Impl : public DialectSchema {
             }
         return std::nullopt;
     }
-    int repetitionsOf(std::u16string_view baseName, std::u16string_view fieldName) const override {
+    int repetitionsOf(std::u16string_view baseName, std::u16string_view fieldName) const override
+    {
         for (auto& b : bases)
             if (hostNamesEqual(b.name, baseName)) {
                 const FieldInfo* f = field(b, fieldName);
@@ -898,44 +1124,51 @@ struct HostFile::Impl : public DialectSchema {
 
     // A field no statement may set: the record ID, and calculation and summary
     // fields, whose values the host works out itself. Says why in denied.
-    bool refusedTargetName(const BaseTable& b, std::u16string_view fieldName) {
-        if (hostNamesEqual(fieldName, u"ROWID") || hostNamesEqual(fieldName, u"OID") || hostNamesEqual(fieldName, u"_ROWID_")) {
+    bool refusedTargetName(const BaseTable& b, std::u16string_view fieldName)
+    {
+        if (hostNamesEqual(fieldName, u"ROWID") || hostNamesEqual(fieldName, u"OID") ||
+            hostNamesEqual(fieldName, u"_ROWID_")) {
             denied = u"The record ID cannot be set";
             return true;
         }
         const FieldInfo* f = field(b, fieldName);
         if (f && f->fieldClass != FieldClass::Normal) {
             denied = u"Field \"" + f->name + u"\" is a " +
-                     (f->fieldClass == FieldClass::Calculated ? u"calculation" : u"summary") + u" field and cannot be set";
+                     (f->fieldClass == FieldClass::Calculated ? u"calculation" : u"summary") +
+                     u" field and cannot be set";
             return true;
         }
         return false;
     }
     // The authorizer's form: UTF-8 names of a base table and its column.
-    bool refusedTarget(const char* table, const char* column) {
-        if (!table || !column) return false;
+    bool refusedTarget(const char* table, const char* column)
+    {
+        if (!table || !column)
+            return false;
         try {
             BaseTable* b = base(utf8ToUtf16(table));
             return b && refusedTargetName(*b, utf8ToUtf16(column));
         } catch (...) {
-            return true;   // nothing may throw through SQLite
+            return true;  // nothing may throw through SQLite
         }
     }
 
     // SQLITE_UPDATE names the base table (a1) and the column (a2); trigger
     // names the trigger behind an access (the model's own global-field
     // triggers), null for the statement itself.
-    static int authorize(void* self, int action, const char* a1, const char* a2, const char*, const char* trigger) {
+    static int authorize(void* self, int action, const char* a1, const char* a2, const char*, const char* trigger)
+    {
         auto* impl = static_cast<Impl*>(self);
-        if (impl->internal) return SQLITE_OK;
+        if (impl->internal)
+            return SQLITE_OK;
         switch (action) {
         case SQLITE_READ:
         case SQLITE_SELECT:
         case SQLITE_FUNCTION:
-        case SQLITE_RECURSIVE:
-            return SQLITE_OK;
+        case SQLITE_RECURSIVE: return SQLITE_OK;
         case SQLITE_UPDATE:
-            if (trigger == nullptr && impl->refusedTarget(a1, a2)) return SQLITE_DENY;
+            if (trigger == nullptr && impl->refusedTarget(a1, a2))
+                return SQLITE_DENY;
             [[fallthrough]];
         case SQLITE_INSERT:
         case SQLITE_DELETE: {
@@ -943,23 +1176,26 @@ struct HostFile::Impl : public DialectSchema {
             // (compared without allocating: nothing may throw through SQLite)
             const std::string_view table = a1 ? a1 : "";
             for (auto* sys : kSystemTables)
-                if (asciiNameEquals(table, sys)) return SQLITE_DENY;
-            if (table.size() >= 7 && asciiNameEquals(table.substr(0, 7), u"sqlite_")) return SQLITE_DENY;
+                if (asciiNameEquals(table, sys))
+                    return SQLITE_DENY;
+            if (table.size() >= 7 && asciiNameEquals(table.substr(0, 7), u"sqlite_"))
+                return SQLITE_DENY;
             return SQLITE_OK;
         }
-        default:
-            return SQLITE_DENY;   // PRAGMA, ATTACH, triggers, views, transactions: not the host's SQL
+        default: return SQLITE_DENY;  // PRAGMA, ATTACH, triggers, views, transactions: not the host's SQL
         }
     }
 
-    int32_t runInternal(const std::u16string& sql, std::u16string& errorText) {
+    int32_t runInternal(const std::u16string& sql, std::u16string& errorText)
+    {
         internal = true;
         Statement s;
         int rc = sqlite3_prepare16_v2(db, sql.data(), static_cast<int>(sql.size() * 2), &s.st, nullptr);
         if (rc == SQLITE_OK) {
             while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
             }
-            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+            if (rc == SQLITE_DONE)
+                rc = SQLITE_OK;
         }
         internal = false;
         if (rc != SQLITE_OK) {
@@ -970,16 +1206,19 @@ struct HostFile::Impl : public DialectSchema {
     }
 
     // Rewrites the system tables from the model.
-    void refreshSystemTables() {
+    void refreshSystemTables()
+    {
         std::u16string ignored;
         runInternal(u"DELETE FROM temp.\"FileMaker_Tables\"", ignored);
         runInternal(u"DELETE FROM temp.\"FileMaker_Fields\"", ignored);
         internal = true;
         Statement t, f;
         sqlite3_prepare_v2(db, "INSERT INTO temp.\"FileMaker_Tables\" VALUES (?, ?, ?, ?, ?)", -1, &t.st, nullptr);
-        sqlite3_prepare_v2(db, "INSERT INTO temp.\"FileMaker_Fields\" VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &f.st, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO temp.\"FileMaker_Fields\" VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &f.st,
+                           nullptr);
         internal = false;
-        if (!t.st || !f.st) return;
+        if (!t.st || !f.st)
+            return;
         auto text = [](sqlite3_stmt* st, int i, const std::u16string& s) {
             sqlite3_bind_text16(st, i, s.data(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
         };
@@ -992,7 +1231,8 @@ struct HostFile::Impl : public DialectSchema {
             sqlite3_bind_int64(t.st, 5, b ? b->modCount : 1);
             sqlite3_step(t.st);
             sqlite3_reset(t.st);
-            if (!b) continue;
+            if (!b)
+                continue;
             for (const auto& fi : b->fields) {
                 text(f.st, 1, o.name);
                 text(f.st, 2, fi.name);
@@ -1007,8 +1247,10 @@ struct HostFile::Impl : public DialectSchema {
         }
     }
 
-    bool open(std::u16string& errorText) {
-        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+    bool open(std::u16string& errorText)
+    {
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                            nullptr) != SQLITE_OK) {
             errorText = db ? engineText(db) : u"Could not open the SQL engine";
             return false;
         }
@@ -1033,21 +1275,24 @@ struct HostFile::Impl : public DialectSchema {
                                 guarded<foldBody<unicodeUpper>>, nullptr, nullptr);
         sqlite3_create_function(db, "lower", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
                                 guarded<foldBody<unicodeLower>>, nullptr, nullptr);
-        for (const char16_t* setup :
-             {u"PRAGMA case_sensitive_like = ON",
-              u"CREATE TEMP TABLE \"FileMaker_Tables\" (\"TableName\" VARCHAR, \"TableID\" DECIMAL, \"BaseTableName\" VARCHAR, "
-              u"\"BaseFileName\" VARCHAR, \"ModCount\" DECIMAL)",
-              u"CREATE TEMP TABLE \"FileMaker_Fields\" (\"TableName\" VARCHAR, \"FieldName\" VARCHAR, \"FieldType\" VARCHAR, "
-              u"\"FieldID\" DECIMAL, \"FieldClass\" VARCHAR, \"FieldReps\" DECIMAL, \"ModCount\" DECIMAL)",
-              u"CREATE TABLE \"mox_rowmod\" (\"tbl\" TEXT, \"rid\" INTEGER, \"n\" INTEGER, PRIMARY KEY (\"tbl\", \"rid\")) "
-              u"WITHOUT ROWID"}) {
-            if (runInternal(setup, errorText) != hosterror::None) return false;
+        for (
+            const char16_t* setup :
+            {u"PRAGMA case_sensitive_like = ON",
+             u"CREATE TEMP TABLE \"FileMaker_Tables\" (\"TableName\" VARCHAR, \"TableID\" DECIMAL, \"BaseTableName\" VARCHAR, "
+             u"\"BaseFileName\" VARCHAR, \"ModCount\" DECIMAL)",
+             u"CREATE TEMP TABLE \"FileMaker_Fields\" (\"TableName\" VARCHAR, \"FieldName\" VARCHAR, \"FieldType\" VARCHAR, "
+             u"\"FieldID\" DECIMAL, \"FieldClass\" VARCHAR, \"FieldReps\" DECIMAL, \"ModCount\" DECIMAL)",
+             u"CREATE TABLE \"mox_rowmod\" (\"tbl\" TEXT, \"rid\" INTEGER, \"n\" INTEGER, PRIMARY KEY (\"tbl\", \"rid\")) "
+             u"WITHOUT ROWID"}) {
+            if (runInternal(setup, errorText) != hosterror::None)
+                return false;
         }
         sqlite3_set_authorizer(db, &Impl::authorize, this);
         return true;
     }
 
-    int32_t checkDDL(const TranslatedStatement& ts, std::u16string& errorText) {
+    int32_t checkDDL(const TranslatedStatement& ts, std::u16string& errorText)
+    {
         // "::" joins a table occurrence and a field in a field reference
         for (const auto& c : ts.columns)
             if (c.name.find(u"::") != std::u16string::npos) {
@@ -1074,7 +1319,8 @@ struct HostFile::Impl : public DialectSchema {
             errorText = u"A field named \"" + ts.columns[0].name + u"\" already exists in table \"" + ts.table + u"\"";
             return hosterror::NameExists;
         }
-        if ((ts.kind == StatementKind::AlterDrop || ts.kind == StatementKind::CreateIndex || ts.kind == StatementKind::DropIndex) &&
+        if ((ts.kind == StatementKind::AlterDrop || ts.kind == StatementKind::CreateIndex ||
+             ts.kind == StatementKind::DropIndex) &&
             !field(*b, ts.column)) {
             errorText = u"Field \"" + ts.column + u"\" is missing in table \"" + ts.table + u"\"";
             return hosterror::FieldMissing;
@@ -1082,7 +1328,8 @@ struct HostFile::Impl : public DialectSchema {
         return hosterror::None;
     }
 
-    void dropLayoutFields(const std::u16string& baseName, const std::u16string* fieldName) {
+    void dropLayoutFields(const std::u16string& baseName, const std::u16string* fieldName)
+    {
         for (auto& l : layoutList) {
             std::erase_if(l.fields, [&](const std::u16string& entry) {
                 std::u16string_view to = l.tableOccurrence, fn = entry;
@@ -1091,20 +1338,23 @@ struct HostFile::Impl : public DialectSchema {
                     fn = std::u16string_view(entry).substr(sep + 2);
                 }
                 const auto* o = occurrence(to);
-                if (!o) return true;
+                if (!o)
+                    return true;
                 return hostNamesEqual(o->baseTable, baseName) && (!fieldName || hostNamesEqual(fn, *fieldName));
             });
         }
     }
 
-    void applyDDL(const TranslatedStatement& ts) {
+    void applyDDL(const TranslatedStatement& ts)
+    {
         switch (ts.kind) {
         case StatementKind::CreateTable: {
             BaseTable b;
             b.name = ts.table;
             for (const auto& c : ts.columns) {
                 b.fields.push_back({c.name, c.type, FieldClass::Normal, c.global, b.nextFieldID++, c.repetitions});
-                if (c.global) createGlobalTriggers(b.name, c.name);
+                if (c.global)
+                    createGlobalTriggers(b.name, c.name);
             }
             createModTriggers(b);
             bases.push_back(std::move(b));
@@ -1115,7 +1365,8 @@ struct HostFile::Impl : public DialectSchema {
             BaseTable* b = baseOfOccurrence(ts.table);
             const auto& c = ts.columns[0];
             b->fields.push_back({c.name, c.type, FieldClass::Normal, c.global, b->nextFieldID++, c.repetitions});
-            if (c.global) createGlobalTriggers(b->name, c.name);
+            if (c.global)
+                createGlobalTriggers(b->name, c.name);
             ++b->modCount;
             createModUpdateTrigger(*b);
             break;
@@ -1139,7 +1390,8 @@ struct HostFile::Impl : public DialectSchema {
                     l.fields.clear();
                 }
             }
-            std::erase_if(occurrences, [&](const TableOccurrenceInfo& o) { return hostNamesEqual(o.baseTable, baseName); });
+            std::erase_if(occurrences,
+                          [&](const TableOccurrenceInfo& o) { return hostNamesEqual(o.baseTable, baseName); });
             std::erase_if(bases, [&](const BaseTable& b) { return hostNamesEqual(b.name, baseName); });
             break;
         }
@@ -1147,7 +1399,8 @@ struct HostFile::Impl : public DialectSchema {
         case StatementKind::DropIndex: {
             BaseTable* b = baseOfOccurrence(ts.table);
             for (auto& f : b->fields)
-                if (hostNamesEqual(f.name, ts.column)) ++f.modCount;
+                if (hostNamesEqual(f.name, ts.column))
+                    ++f.modCount;
             ++b->modCount;
             break;
         }
@@ -1163,88 +1416,107 @@ struct HostFile::Impl : public DialectSchema {
     // The triggers name the record ID _rowid_: a field may be called rowid.
     // A new record starts at 0; an UPDATE that sets a field of the record
     // (not only a global field, which belongs to no record) adds one.
-    std::u16string modTrigger(const std::u16string& b, const char16_t* which) const {
+    std::u16string modTrigger(const std::u16string& b, const char16_t* which) const
+    {
         return sqlQuotedName(u"mox_mod_" + b + u"_" + which);
     }
 
-    void createModTriggers(const BaseTable& b) {
+    void createModTriggers(const BaseTable& b)
+    {
         const std::u16string B = sqlQuotedName(b.name), name = sqlStringLiteral(b.name);
         std::u16string ignored;
         runInternal(u"CREATE TRIGGER " + modTrigger(b.name, u"insert") + u" AFTER INSERT ON " + B +
                         u" BEGIN INSERT OR REPLACE INTO \"mox_rowmod\" VALUES (" + name + u", NEW._rowid_, 0); END",
                     ignored);
         runInternal(u"CREATE TRIGGER " + modTrigger(b.name, u"delete") + u" AFTER DELETE ON " + B +
-                        u" BEGIN DELETE FROM \"mox_rowmod\" WHERE \"tbl\" = " + name + u" AND \"rid\" = OLD._rowid_; END",
+                        u" BEGIN DELETE FROM \"mox_rowmod\" WHERE \"tbl\" = " + name +
+                        u" AND \"rid\" = OLD._rowid_; END",
                     ignored);
         createModUpdateTrigger(b);
     }
 
     // Lists the record's own fields, so it follows every ADD and DROP.
-    void createModUpdateTrigger(const BaseTable& b) {
+    void createModUpdateTrigger(const BaseTable& b)
+    {
         std::u16string ignored;
         runInternal(u"DROP TRIGGER IF EXISTS " + modTrigger(b.name, u"update"), ignored);
         std::u16string columns;
         for (const auto& f : b.fields) {
-            if (f.global) continue;
+            if (f.global)
+                continue;
             for (int r = 1; r <= f.repetitions; ++r)
-                columns += (columns.empty() ? u"" : u", ") +
-                           sqlQuotedName(r == 1 ? f.name : repetitionColumnName(f.name, r));
+                columns +=
+                    (columns.empty() ? u"" : u", ") + sqlQuotedName(r == 1 ? f.name : repetitionColumnName(f.name, r));
         }
-        if (columns.empty()) return;
+        if (columns.empty())
+            return;
         runInternal(u"CREATE TRIGGER " + modTrigger(b.name, u"update") + u" AFTER UPDATE OF " + columns + u" ON " +
                         sqlQuotedName(b.name) + u" BEGIN UPDATE \"mox_rowmod\" SET \"n\" = \"n\" + 1 WHERE \"tbl\" = " +
                         sqlStringLiteral(b.name) + u" AND \"rid\" = NEW._rowid_; END",
                     ignored);
     }
 
-    std::u16string globalTrigger(const std::u16string& b, const std::u16string& f, const char16_t* which) const {
+    std::u16string globalTrigger(const std::u16string& b, const std::u16string& f, const char16_t* which) const
+    {
         return sqlQuotedName(u"mox_global_" + b + u"_" + f + u"_" + which);
     }
 
-    void createGlobalTriggers(const std::u16string& b, const std::u16string& f) {
+    void createGlobalTriggers(const std::u16string& b, const std::u16string& f)
+    {
         const std::u16string B = sqlQuotedName(b), F = sqlQuotedName(f);
         std::u16string ignored;
         runInternal(u"CREATE TRIGGER " + globalTrigger(b, f, u"update") + u" AFTER UPDATE OF " + F + u" ON " + B +
                         u" BEGIN UPDATE " + B + u" SET " + F + u" = NEW." + F + u" WHERE rowid <> NEW.rowid AND " + F +
                         u" IS NOT NEW." + F + u"; END",
                     ignored);
-        runInternal(u"CREATE TRIGGER " + globalTrigger(b, f, u"insert") + u" AFTER INSERT ON " + B + u" BEGIN UPDATE " + B +
-                        u" SET " + F + u" = NEW." + F + u" WHERE NEW." + F + u" IS NOT NULL AND rowid <> NEW.rowid; UPDATE " +
-                        B + u" SET " + F + u" = (SELECT " + F + u" FROM " + B + u" WHERE rowid <> NEW.rowid LIMIT 1) WHERE NEW." +
-                        F + u" IS NULL AND rowid = NEW.rowid; END",
+        runInternal(u"CREATE TRIGGER " + globalTrigger(b, f, u"insert") + u" AFTER INSERT ON " + B + u" BEGIN UPDATE " +
+                        B + u" SET " + F + u" = NEW." + F + u" WHERE NEW." + F +
+                        u" IS NOT NULL AND rowid <> NEW.rowid; UPDATE " + B + u" SET " + F + u" = (SELECT " + F +
+                        u" FROM " + B + u" WHERE rowid <> NEW.rowid LIMIT 1) WHERE NEW." + F +
+                        u" IS NULL AND rowid = NEW.rowid; END",
                     ignored);
     }
 
-    int32_t dropGlobalTriggers(const std::u16string& b, const std::u16string& f, std::u16string& errorText) {
+    int32_t dropGlobalTriggers(const std::u16string& b, const std::u16string& f, std::u16string& errorText)
+    {
         int32_t rc = runInternal(u"DROP TRIGGER IF EXISTS " + globalTrigger(b, f, u"update"), errorText);
-        if (rc == hosterror::None) rc = runInternal(u"DROP TRIGGER IF EXISTS " + globalTrigger(b, f, u"insert"), errorText);
+        if (rc == hosterror::None)
+            rc = runInternal(u"DROP TRIGGER IF EXISTS " + globalTrigger(b, f, u"insert"), errorText);
         return rc;
     }
 
     // The host's index on a field goes with the field; SQLite would refuse to
     // drop an indexed column. Both changes happen together or not at all.
-    int32_t dropField(const TranslatedStatement& ts, std::u16string& errorText) {
+    int32_t dropField(const TranslatedStatement& ts, std::u16string& errorText)
+    {
         const BaseTable* b = baseOfOccurrence(ts.table);
         std::u16string ignored;
         runInternal(u"SAVEPOINT mox_drop_field", ignored);
-        int32_t rc = runInternal(u"DROP INDEX IF EXISTS " + sqlQuotedName(u"mox_idx_" + b->name + u"_" + ts.column), errorText);
+        int32_t rc =
+            runInternal(u"DROP INDEX IF EXISTS " + sqlQuotedName(u"mox_idx_" + b->name + u"_" + ts.column), errorText);
         if (rc == hosterror::None) {
             const FieldInfo* f = field(*b, ts.column);
-            if (f->global) rc = dropGlobalTriggers(b->name, f->name, errorText);
+            if (f->global)
+                rc = dropGlobalTriggers(b->name, f->name, errorText);
         }
         if (rc == hosterror::None)
             rc = runInternal(u"DROP TRIGGER IF EXISTS " + modTrigger(b->name, u"update"), errorText);
-        if (rc == hosterror::None) rc = runInternal(ts.sqlite, errorText);
+        if (rc == hosterror::None)
+            rc = runInternal(ts.sqlite, errorText);
         for (const auto& more : ts.more)
-            if (rc == hosterror::None) rc = runInternal(more, errorText);
-        if (rc != hosterror::None) runInternal(u"ROLLBACK TO mox_drop_field", ignored);
+            if (rc == hosterror::None)
+                rc = runInternal(more, errorText);
+        if (rc != hosterror::None)
+            runInternal(u"ROLLBACK TO mox_drop_field", ignored);
         runInternal(u"RELEASE mox_drop_field", ignored);
-        if (rc == hosterror::None) applyDDL(ts);
+        if (rc == hosterror::None)
+            applyDDL(ts);
         createModUpdateTrigger(*baseOfOccurrence(ts.table));
         return rc;
     }
 
-    int64_t maxRecordID(const std::u16string& baseName) {
+    int64_t maxRecordID(const std::u16string& baseName)
+    {
         Statement s;
         const std::u16string sql = u"SELECT max(rowid) FROM " + sqlQuotedName(baseName);
         internal = true;
@@ -1258,39 +1530,48 @@ struct HostFile::Impl : public DialectSchema {
     // never reuses record IDs (a caller may still hold one), so such new
     // records move above the highest ID ever given, in their order; through a
     // free range first, so no two rowids meet on the way.
-    void keepRecordIDsUnique(BaseTable& b, int64_t maxBefore) {
+    void keepRecordIDsUnique(BaseTable& b, int64_t maxBefore)
+    {
         const int64_t maxAfter = maxRecordID(b.name);
-        if (maxAfter <= maxBefore) return;   // nothing inserted
+        if (maxAfter <= maxBefore)
+            return;  // nothing inserted
         if (maxBefore < b.highestRecordID) {
             const std::u16string B = sqlQuotedName(b.name);
             const int64_t park = maxAfter + b.highestRecordID;
             const int64_t shift = b.highestRecordID - maxBefore;
             std::u16string ignored;
-            runInternal(u"UPDATE " + B + u" SET rowid = rowid + " + decimalText(park) + u" WHERE rowid > " + decimalText(maxBefore),
+            runInternal(u"UPDATE " + B + u" SET rowid = rowid + " + decimalText(park) + u" WHERE rowid > " +
+                            decimalText(maxBefore),
                         ignored);
             runInternal(u"UPDATE " + B + u" SET rowid = rowid - " + decimalText(park - shift) + u" WHERE rowid > " +
                             decimalText(park),
                         ignored);
             // the new records' modification counts follow them to their IDs
             const std::u16string name = sqlStringLiteral(b.name);
-            runInternal(u"DELETE FROM \"mox_rowmod\" WHERE \"tbl\" = " + name + u" AND \"rid\" > " + decimalText(maxBefore),
-                        ignored);
-            runInternal(u"INSERT OR REPLACE INTO \"mox_rowmod\" SELECT " + name + u", _rowid_, 0 FROM " + B + u" WHERE _rowid_ > " +
+            runInternal(u"DELETE FROM \"mox_rowmod\" WHERE \"tbl\" = " + name + u" AND \"rid\" > " +
                             decimalText(maxBefore),
+                        ignored);
+            runInternal(u"INSERT OR REPLACE INTO \"mox_rowmod\" SELECT " + name + u", _rowid_, 0 FROM " + B +
+                            u" WHERE _rowid_ > " + decimalText(maxBefore),
                         ignored);
         }
         b.highestRecordID = std::max(b.highestRecordID, maxRecordID(b.name));
     }
 
-    int32_t execute(std::u16string_view sql, const std::vector<HostValue>& params, HostRows& rows, std::u16string& errorText) {
+    int32_t execute(std::u16string_view sql, const std::vector<HostValue>& params, HostRows& rows,
+                    std::u16string& errorText)
+    {
         TranslatedStatement ts;
-        if (!translateSql(sql, *this, ts, errorText)) return hosterror::SQLError;
+        if (!translateSql(sql, *this, ts, errorText))
+            return hosterror::SQLError;
         const bool ddl = ts.kind != StatementKind::Query && ts.kind != StatementKind::Insert &&
                          ts.kind != StatementKind::Update && ts.kind != StatementKind::Delete;
         if (ddl)
-            if (int32_t rc = checkDDL(ts, errorText)) return rc;
+            if (int32_t rc = checkDDL(ts, errorText))
+                return rc;
 
-        if (ts.kind == StatementKind::AlterDrop) return dropField(ts, errorText);
+        if (ts.kind == StatementKind::AlterDrop)
+            return dropField(ts, errorText);
 
         denied.clear();
         if (ts.kind == StatementKind::Insert)
@@ -1302,7 +1583,7 @@ struct HostFile::Impl : public DialectSchema {
                     }
 
         Statement s;
-        internal = ddl;   // only DDL built by the translator may change the schema
+        internal = ddl;  // only DDL built by the translator may change the schema
         int rc = sqlite3_prepare16_v2(db, ts.sqlite.data(), static_cast<int>(ts.sqlite.size() * 2), &s.st, nullptr);
         internal = false;
         if (rc != SQLITE_OK && !denied.empty()) {
@@ -1315,13 +1596,14 @@ struct HostFile::Impl : public DialectSchema {
         }
         const int markers = sqlite3_bind_parameter_count(s.st);
         if (static_cast<size_t>(markers) > params.size()) {
-            errorText = u"The statement has " + decimalText(markers) + u" ? markers but " + decimalText(int64_t(params.size())) +
-                        u" values were given";
+            errorText = u"The statement has " + decimalText(markers) + u" ? markers but " +
+                        decimalText(int64_t(params.size())) + u" values were given";
             return hosterror::ParameterMissing;
         }
         for (int i = 1; i <= markers; ++i) {
             errorText = bindValue(s.st, i, params[static_cast<size_t>(i - 1)]);
-            if (!errorText.empty()) return hosterror::SQLError;
+            if (!errorText.empty())
+                return hosterror::SQLError;
         }
         BaseTable* insertBase = ts.kind == StatementKind::Insert ? baseOfOccurrence(ts.table) : nullptr;
         const int64_t maxBefore = insertBase ? maxRecordID(insertBase->name) : 0;
@@ -1337,7 +1619,8 @@ struct HostFile::Impl : public DialectSchema {
             }
             HostRow row;
             row.reserve(static_cast<size_t>(columns));
-            for (int c = 0; c < columns; ++c) row.push_back(cellValue(s.st, c));
+            for (int c = 0; c < columns; ++c)
+                row.push_back(cellValue(s.st, c));
             rows.push_back(std::move(row));
         }
         internal = false;
@@ -1348,10 +1631,12 @@ struct HostFile::Impl : public DialectSchema {
         }
         if (ddl) {
             for (const auto& more : ts.more)
-                if (int32_t failed = runInternal(more, errorText)) return failed;
+                if (int32_t failed = runInternal(more, errorText))
+                    return failed;
             applyDDL(ts);
         }
-        if (insertBase) keepRecordIDsUnique(*insertBase, maxBefore);
+        if (insertBase)
+            keepRecordIDsUnique(*insertBase, maxBefore);
         return hosterror::None;
     }
 };
@@ -1359,22 +1644,34 @@ struct HostFile::Impl : public DialectSchema {
 HostFile::HostFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 HostFile::~HostFile() = default;
 
-std::unique_ptr<HostFile> HostFile::createInMemory(std::u16string name, std::u16string path) {
+std::unique_ptr<HostFile> HostFile::createInMemory(std::u16string name, std::u16string path)
+{
     auto impl = std::make_unique<Impl>();
     impl->name = std::move(name);
     impl->path = std::move(path);
     std::u16string error;
-    if (!impl->open(error)) return nullptr;
+    if (!impl->open(error))
+        return nullptr;
     return std::unique_ptr<HostFile>(new HostFile(std::move(impl)));
 }
 
-const std::u16string& HostFile::name() const { return impl_->name; }
+const std::u16string& HostFile::name() const
+{
+    return impl_->name;
+}
 
-bool HostFile::changesSchema(std::u16string_view sql) { return isSchemaStatement(sql); }
-const std::u16string& HostFile::path() const { return impl_->path; }
+bool HostFile::changesSchema(std::u16string_view sql)
+{
+    return isSchemaStatement(sql);
+}
+const std::u16string& HostFile::path() const
+{
+    return impl_->path;
+}
 
 int32_t HostFile::executeSQL(std::u16string_view sql, const std::vector<HostValue>& params, HostRows& rows,
-                             std::u16string& errorText) {
+                             std::u16string& errorText)
+{
     rows.clear();
     errorText.clear();
     int32_t rc = hosterror::Unexpected;
@@ -1383,10 +1680,10 @@ int32_t HostFile::executeSQL(std::u16string_view sql, const std::vector<HostValu
         try {
             return impl_->execute(sql, params, rows, errorText);
         } catch (const std::bad_alloc&) {
-            rc = 2;   // the host's "Memory error"
+            rc = 2;  // the host's "Memory error"
         } catch (const std::exception&) {
         }
-        impl_->internal = false;   // never leave the authorizer open after a failure
+        impl_->internal = false;  // never leave the authorizer open after a failure
     } catch (const std::exception&) {
     }
     rows.clear();
@@ -1394,13 +1691,15 @@ int32_t HostFile::executeSQL(std::u16string_view sql, const std::vector<HostValu
     return rc;
 }
 
-void HostFile::setMaxResultRows(size_t rows) {
+void HostFile::setMaxResultRows(size_t rows)
+{
     std::lock_guard lock(impl_->mutex);
     impl_->maxResultRows = rows;
 }
 
 int32_t HostFile::addTableOccurrence(std::u16string_view name, std::u16string_view baseTableOrOccurrence,
-                                     std::u16string& errorText) {
+                                     std::u16string& errorText)
+{
     std::lock_guard lock(impl_->mutex);
     errorText.clear();
     if (name.empty() || isReservedTableName(name) || name.find(u"::") != std::u16string_view::npos) {
@@ -1412,7 +1711,8 @@ int32_t HostFile::addTableOccurrence(std::u16string_view name, std::u16string_vi
         return hosterror::NameExists;
     }
     BaseTable* b = impl_->base(baseTableOrOccurrence);
-    if (!b) b = impl_->baseOfOccurrence(baseTableOrOccurrence);
+    if (!b)
+        b = impl_->baseOfOccurrence(baseTableOrOccurrence);
     if (!b) {
         errorText = u"Table \"" + std::u16string(baseTableOrOccurrence) + u"\" is missing";
         return hosterror::TableMissing;
@@ -1423,7 +1723,8 @@ int32_t HostFile::addTableOccurrence(std::u16string_view name, std::u16string_vi
 }
 
 int32_t HostFile::addLayout(std::u16string_view name, std::u16string_view tableOccurrence,
-                            const std::vector<std::u16string>& fields, std::u16string& errorText) {
+                            const std::vector<std::u16string>& fields, std::u16string& errorText)
+{
     std::lock_guard lock(impl_->mutex);
     errorText.clear();
     if (name.empty()) {
@@ -1446,8 +1747,9 @@ int32_t HostFile::addLayout(std::u16string_view name, std::u16string_view tableO
     return hosterror::None;
 }
 
-int32_t HostFile::setFieldClass(std::u16string_view tableOccurrence, std::u16string_view fieldName, FieldClass fieldClass,
-                                std::u16string& errorText) {
+int32_t HostFile::setFieldClass(std::u16string_view tableOccurrence, std::u16string_view fieldName,
+                                FieldClass fieldClass, std::u16string& errorText)
+{
     std::lock_guard lock(impl_->mutex);
     errorText.clear();
     BaseTable* b = impl_->baseOfOccurrence(tableOccurrence);
@@ -1467,68 +1769,82 @@ int32_t HostFile::setFieldClass(std::u16string_view tableOccurrence, std::u16str
     return hosterror::FieldMissing;
 }
 
-std::vector<TableOccurrenceInfo> HostFile::tableOccurrences() const {
+std::vector<TableOccurrenceInfo> HostFile::tableOccurrences() const
+{
     std::lock_guard lock(impl_->mutex);
     return impl_->occurrences;
 }
 
-std::optional<TableOccurrenceInfo> HostFile::findTableOccurrence(std::u16string_view name) const {
+std::optional<TableOccurrenceInfo> HostFile::findTableOccurrence(std::u16string_view name) const
+{
     std::lock_guard lock(impl_->mutex);
     const auto* o = impl_->occurrence(name);
     return o ? std::optional<TableOccurrenceInfo>(*o) : std::nullopt;
 }
 
-std::optional<std::vector<FieldInfo>> HostFile::fieldsOfTableOccurrence(std::u16string_view tableOccurrence) const {
+std::optional<std::vector<FieldInfo>> HostFile::fieldsOfTableOccurrence(std::u16string_view tableOccurrence) const
+{
     std::lock_guard lock(impl_->mutex);
     const BaseTable* b = impl_->baseOfOccurrence(tableOccurrence);
     return b ? std::optional<std::vector<FieldInfo>>(b->fields) : std::nullopt;
 }
 
-std::optional<FieldInfo> HostFile::findField(std::u16string_view tableOccurrence, std::u16string_view fieldName) const {
+std::optional<FieldInfo> HostFile::findField(std::u16string_view tableOccurrence, std::u16string_view fieldName) const
+{
     std::lock_guard lock(impl_->mutex);
     const BaseTable* b = impl_->baseOfOccurrence(tableOccurrence);
     const FieldInfo* f = b ? Impl::field(*b, fieldName) : nullptr;
     return f ? std::optional<FieldInfo>(*f) : std::nullopt;
 }
 
-std::vector<LayoutInfo> HostFile::layouts() const {
+std::vector<LayoutInfo> HostFile::layouts() const
+{
     std::lock_guard lock(impl_->mutex);
     return impl_->layoutList;
 }
 
-std::optional<LayoutInfo> HostFile::findLayout(std::u16string_view name) const {
+std::optional<LayoutInfo> HostFile::findLayout(std::u16string_view name) const
+{
     std::lock_guard lock(impl_->mutex);
     const auto* l = impl_->layout(name);
     return l ? std::optional<LayoutInfo>(*l) : std::nullopt;
 }
 
-std::optional<FieldInfo> HostFile::findLayoutField(std::u16string_view layoutName, std::u16string_view fieldName) const {
+std::optional<FieldInfo> HostFile::findLayoutField(std::u16string_view layoutName, std::u16string_view fieldName) const
+{
     std::lock_guard lock(impl_->mutex);
     const auto* l = impl_->layout(layoutName);
     return l ? impl_->layoutField(*l, fieldName) : std::nullopt;
 }
 
-bool HostFile::recordExists(std::u16string_view tableOccurrence, int64_t recordId) const {
+bool HostFile::recordExists(std::u16string_view tableOccurrence, int64_t recordId) const
+{
     std::lock_guard lock(impl_->mutex);
     const BaseTable* b = impl_->baseOfOccurrence(tableOccurrence);
-    if (!b) return false;
+    if (!b)
+        return false;
     const std::u16string sql = u"SELECT 1 FROM " + sqlQuotedName(b->name) + u" WHERE rowid = ?";
     Statement s;
-    if (sqlite3_prepare16_v2(impl_->db, sql.data(), static_cast<int>(sql.size() * 2), &s.st, nullptr) != SQLITE_OK) return false;
+    if (sqlite3_prepare16_v2(impl_->db, sql.data(), static_cast<int>(sql.size() * 2), &s.st, nullptr) != SQLITE_OK)
+        return false;
     sqlite3_bind_int64(s.st, 1, recordId);
     return sqlite3_step(s.st) == SQLITE_ROW;
 }
 
-std::vector<int64_t> HostFile::recordIDs(std::u16string_view tableOccurrence) const {
+std::vector<int64_t> HostFile::recordIDs(std::u16string_view tableOccurrence) const
+{
     std::lock_guard lock(impl_->mutex);
     std::vector<int64_t> ids;
     const BaseTable* b = impl_->baseOfOccurrence(tableOccurrence);
-    if (!b) return ids;
+    if (!b)
+        return ids;
     const std::u16string sql = u"SELECT rowid FROM " + sqlQuotedName(b->name) + u" ORDER BY rowid";
     Statement s;
-    if (sqlite3_prepare16_v2(impl_->db, sql.data(), static_cast<int>(sql.size() * 2), &s.st, nullptr) != SQLITE_OK) return ids;
-    while (sqlite3_step(s.st) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(s.st, 0));
+    if (sqlite3_prepare16_v2(impl_->db, sql.data(), static_cast<int>(sql.size() * 2), &s.st, nullptr) != SQLITE_OK)
+        return ids;
+    while (sqlite3_step(s.st) == SQLITE_ROW)
+        ids.push_back(sqlite3_column_int64(s.st, 0));
     return ids;
 }
 
-} // namespace moxhost
+}  // namespace moxhost

@@ -36,14 +36,14 @@ struct FieldInfo {
     FieldType type = FieldType::Text;
     FieldClass fieldClass = FieldClass::Normal;
     bool global = false;
-    uint32_t id = 0;                 // unique within its base table, from 1
-    int repetitions = 1;             // FieldReps
-    uint32_t modCount = 1;           // committed changes of its definition
+    uint32_t id = 0;        // unique within its base table, from 1
+    int repetitions = 1;    // FieldReps
+    uint32_t modCount = 1;  // committed changes of its definition
 };
 
 struct TableOccurrenceInfo {
     std::u16string name;
-    uint32_t id = 0;                 // unique within the file
+    uint32_t id = 0;  // unique within the file
     std::u16string baseTable;
 };
 
@@ -71,8 +71,8 @@ constexpr int32_t TableMissing = 106;
 constexpr int32_t ParameterMissing = 958;
 constexpr int32_t UnableToOpen = 802;
 constexpr int32_t Unexpected = 951;
-constexpr int32_t SQLError = 8310;   // the SQL engine refused or failed the statement
-} // namespace hosterror
+constexpr int32_t SQLError = 8310;  // the SQL engine refused or failed the statement
+}  // namespace hosterror
 
 class HostFile {
 public:
@@ -156,4 +156,4 @@ private:
 // Host-style name comparison: ASCII letters case-insensitively, the rest exactly.
 bool hostNamesEqual(std::u16string_view a, std::u16string_view b);
 
-} // namespace moxhost
+}  // namespace moxhost

@@ -12,10 +12,13 @@
 
 namespace moxhost::model {
 
-std::u16string utf8ToUtf16(std::string_view text);   // invalid bytes become U+FFFD
-std::string utf16ToUtf8(std::u16string_view text);   // lone surrogates become U+FFFD
+std::u16string utf8ToUtf16(std::string_view text);  // invalid bytes become U+FFFD
+std::string utf16ToUtf8(std::u16string_view text);  // lone surrogates become U+FFFD
 std::u16string decimalText(int64_t value);
-inline std::u16string ascii16(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+inline std::u16string ascii16(std::string_view text)
+{
+    return std::u16string(text.begin(), text.end());
+}
 
 // Canonical forms: date "YYYY-MM-DD"; time "HH:MM:SS" with ".f" (1-6 digits,
 // no trailing zeros) when there is a fraction; timestamp "date time".
@@ -45,4 +48,4 @@ bool isNumberText(std::string_view text);
 // Canonical decimal form of a number text (see HostValue's Decimal).
 std::optional<std::string> canonicalDecimal(std::string_view text);
 
-} // namespace moxhost::model
+}  // namespace moxhost::model

@@ -28,4 +28,4 @@ std::vector<std::unique_ptr<HostFile>> loadSolution(const std::string& utf8Path,
 
 constexpr const char* kSolutionFileExtension = ".mxsolution";
 
-} // namespace moxhost
+}  // namespace moxhost

@@ -97,7 +97,8 @@ public:
     virtual bool isTextField(std::u16string_view baseTable, std::u16string_view field) const = 0;
     // The type of a field of a base table, to tell dates and times beside
     // `+` and `-`; nullopt when unknown.
-    virtual std::optional<FieldType> fieldTypeOf(std::u16string_view baseTable, std::u16string_view field) const {
+    virtual std::optional<FieldType> fieldTypeOf(std::u16string_view baseTable, std::u16string_view field) const
+    {
         return isTextField(baseTable, field) ? std::optional<FieldType>(FieldType::Text) : std::nullopt;
     }
     // The number of repetitions of a field (1 for a plain field, 0 when there
@@ -105,23 +106,34 @@ public:
     virtual int repetitionsOf(std::u16string_view /*baseTable*/, std::u16string_view /*field*/) const { return 1; }
 };
 
-enum class StatementKind { Query, Insert, Update, Delete, CreateTable, AlterAdd, AlterDrop, DropTable, CreateIndex, DropIndex };
+enum class StatementKind {
+    Query,
+    Insert,
+    Update,
+    Delete,
+    CreateTable,
+    AlterAdd,
+    AlterDrop,
+    DropTable,
+    CreateIndex,
+    DropIndex
+};
 
 struct ColumnDef {
     std::u16string name;
     FieldType type = FieldType::Text;
     bool global = false;
-    int repetitions = 1;   // "field" type[n]
+    int repetitions = 1;  // "field" type[n]
 };
 
 struct TranslatedStatement {
     StatementKind kind = StatementKind::Query;
-    std::u16string sqlite;               // the statement to hand to SQLite
-    std::u16string table;                // DDL, Insert: the table (occurrence) named, unquoted
-    std::vector<ColumnDef> columns;      // CreateTable: all; AlterAdd: the one added
-    std::u16string column;               // AlterDrop, CreateIndex, DropIndex: the field named
-    std::vector<std::u16string> targets; // Insert: the fields of its column list, unquoted
-    std::vector<std::u16string> more;    // AlterAdd, AlterDrop: the statements for a field's other repetitions
+    std::u16string sqlite;                // the statement to hand to SQLite
+    std::u16string table;                 // DDL, Insert: the table (occurrence) named, unquoted
+    std::vector<ColumnDef> columns;       // CreateTable: all; AlterAdd: the one added
+    std::u16string column;                // AlterDrop, CreateIndex, DropIndex: the field named
+    std::vector<std::u16string> targets;  // Insert: the fields of its column list, unquoted
+    std::vector<std::u16string> more;     // AlterAdd, AlterDrop: the statements for a field's other repetitions
 };
 
 // The most repetitions a field may have.
@@ -146,4 +158,4 @@ bool isSchemaStatement(std::u16string_view sql);
 const char16_t* sqliteDeclType(FieldType type);
 std::optional<FieldType> fieldTypeOfDeclType(std::string_view declType);
 
-} // namespace moxhost::model
+}  // namespace moxhost::model

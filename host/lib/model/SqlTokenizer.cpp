@@ -6,15 +6,26 @@ namespace moxhost::model {
 
 namespace {
 
-bool isWordStart(char16_t c) {
+bool isWordStart(char16_t c)
+{
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c >= 0x80;
 }
-bool isWordPart(char16_t c) { return isWordStart(c) || (c >= u'0' && c <= u'9') || c == u'$'; }
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v'; }
+bool isWordPart(char16_t c)
+{
+    return isWordStart(c) || (c >= u'0' && c <= u'9') || c == u'$';
+}
+bool isDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+bool isSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
+}
 
 // Reads a literal or name closed by `quote`, where a doubled quote stands for one.
-bool readQuoted(std::u16string_view sql, size_t& i, char16_t quote, std::u16string& value) {
+bool readQuoted(std::u16string_view sql, size_t& i, char16_t quote, std::u16string& value)
+{
     ++i;
     while (i < sql.size()) {
         if (sql[i] == quote) {
@@ -31,16 +42,19 @@ bool readQuoted(std::u16string_view sql, size_t& i, char16_t quote, std::u16stri
     return false;
 }
 
-} // namespace
+}  // namespace
 
-std::u16string asciiUpper(std::u16string_view text) {
+std::u16string asciiUpper(std::u16string_view text)
+{
     std::u16string out(text);
     for (auto& c : out)
-        if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - 32);
     return out;
 }
 
-bool tokenizeSql(std::u16string_view sql, std::vector<SqlToken>& tokens, std::u16string& errorText) {
+bool tokenizeSql(std::u16string_view sql, std::vector<SqlToken>& tokens, std::u16string& errorText)
+{
     tokens.clear();
     size_t i = 0;
     while (i < sql.size()) {
@@ -49,10 +63,12 @@ bool tokenizeSql(std::u16string_view sql, std::vector<SqlToken>& tokens, std::u1
         const size_t start = i;
         const char16_t c = sql[i];
         if (isSpace(c)) {
-            while (i < sql.size() && isSpace(sql[i])) ++i;
+            while (i < sql.size() && isSpace(sql[i]))
+                ++i;
             t.kind = SqlTokenKind::Space;
         } else if (c == u'-' && i + 1 < sql.size() && sql[i + 1] == u'-') {
-            while (i < sql.size() && sql[i] != u'\n' && sql[i] != u'\r') ++i;
+            while (i < sql.size() && sql[i] != u'\n' && sql[i] != u'\r')
+                ++i;
             t.kind = SqlTokenKind::Space;
         } else if (c == u'/' && i + 1 < sql.size() && sql[i + 1] == u'*') {
             const size_t end = sql.find(u"*/", i + 2);
@@ -65,26 +81,32 @@ bool tokenizeSql(std::u16string_view sql, std::vector<SqlToken>& tokens, std::u1
         } else if (c == u'\'' || c == u'"') {
             t.kind = c == u'\'' ? SqlTokenKind::String : SqlTokenKind::QuotedName;
             if (!readQuoted(sql, i, c, t.value)) {
-                errorText = (c == u'\'' ? std::u16string(u"Text constant must end with a quotation mark (from position ")
-                                        : std::u16string(u"Quoted name must end with a double quote (from position ")) +
-                            decimalText(start) + u")";
+                errorText =
+                    (c == u'\'' ? std::u16string(u"Text constant must end with a quotation mark (from position ")
+                                : std::u16string(u"Quoted name must end with a double quote (from position ")) +
+                    decimalText(start) + u")";
                 return false;
             }
         } else if (isWordStart(c)) {
-            while (i < sql.size() && isWordPart(sql[i])) ++i;
+            while (i < sql.size() && isWordPart(sql[i]))
+                ++i;
             t.kind = SqlTokenKind::Word;
         } else if (isDigit(c) || (c == u'.' && i + 1 < sql.size() && isDigit(sql[i + 1]))) {
-            while (i < sql.size() && isDigit(sql[i])) ++i;
+            while (i < sql.size() && isDigit(sql[i]))
+                ++i;
             if (i < sql.size() && sql[i] == u'.') {
                 ++i;
-                while (i < sql.size() && isDigit(sql[i])) ++i;
+                while (i < sql.size() && isDigit(sql[i]))
+                    ++i;
             }
             if (i < sql.size() && (sql[i] == u'e' || sql[i] == u'E')) {
                 size_t j = i + 1;
-                if (j < sql.size() && (sql[j] == u'+' || sql[j] == u'-')) ++j;
+                if (j < sql.size() && (sql[j] == u'+' || sql[j] == u'-'))
+                    ++j;
                 if (j < sql.size() && isDigit(sql[j])) {
                     i = j;
-                    while (i < sql.size() && isDigit(sql[i])) ++i;
+                    while (i < sql.size() && isDigit(sql[i]))
+                        ++i;
                 }
             }
             t.kind = SqlTokenKind::Number;
@@ -97,7 +119,8 @@ bool tokenizeSql(std::u16string_view sql, std::vector<SqlToken>& tokens, std::u1
             bool two = false;
             if (i + 1 < sql.size())
                 for (auto* op : twoChar)
-                    if (sql[i] == op[0] && sql[i + 1] == op[1]) two = true;
+                    if (sql[i] == op[0] && sql[i + 1] == op[1])
+                        two = true;
             i += two ? 2 : 1;
         }
         t.text.assign(sql.substr(start, i - start));
@@ -110,22 +133,26 @@ bool tokenizeSql(std::u16string_view sql, std::vector<SqlToken>& tokens, std::u1
     return true;
 }
 
-std::u16string sqlStringLiteral(std::u16string_view text) {
+std::u16string sqlStringLiteral(std::u16string_view text)
+{
     std::u16string out = u"'";
     for (char16_t c : text) {
-        if (c == u'\'') out += u'\'';
+        if (c == u'\'')
+            out += u'\'';
         out += c;
     }
     return out + u"'";
 }
 
-std::u16string sqlQuotedName(std::u16string_view name) {
+std::u16string sqlQuotedName(std::u16string_view name)
+{
     std::u16string out = u"\"";
     for (char16_t c : name) {
-        if (c == u'"') out += u'"';
+        if (c == u'"')
+            out += u'"';
         out += c;
     }
     return out + u"\"";
 }
 
-} // namespace moxhost::model
+}  // namespace moxhost::model

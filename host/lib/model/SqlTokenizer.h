@@ -10,13 +10,13 @@
 namespace moxhost::model {
 
 enum class SqlTokenKind {
-    Space,         // blanks and comments, kept so the translated text stays readable
-    Word,          // unquoted name or keyword
-    QuotedName,    // "name" ("" inside stands for one quote)
-    String,        // 'text' ('' inside stands for one quote)
+    Space,       // blanks and comments, kept so the translated text stays readable
+    Word,        // unquoted name or keyword
+    QuotedName,  // "name" ("" inside stands for one quote)
+    String,      // 'text' ('' inside stands for one quote)
     Number,
-    Parameter,     // ?
-    Symbol,        // operators and punctuation: ( ) , . ; + - * / % = < > <= >= <> != || { }
+    Parameter,  // ?
+    Symbol,     // operators and punctuation: ( ) , . ; + - * / % = < > <= >= <> != || { }
 };
 
 struct SqlToken {
@@ -36,4 +36,4 @@ std::u16string sqlQuotedName(std::u16string_view name);
 
 std::u16string asciiUpper(std::u16string_view text);
 
-} // namespace moxhost::model
+}  // namespace moxhost::model

@@ -19,6 +19,7 @@ struct UpperRun {
     int32_t step;
 };
 
+// clang-format off
 constexpr UpperRun kUpperRuns[] = {
     {0x0061, 0x007A, -32, 1},
     {0x00B5, 0x00B5, 743, 1},
@@ -215,9 +216,11 @@ constexpr UpperRun kUpperRuns[] = {
     {0x16E60, 0x16E7F, -32, 1},
     {0x1E922, 0x1E943, -34, 1},
 };
+// clang-format on
 
 // The same for the simple lower-case mappings (letters whose lower-case form
 // is one character; İ, whose lower-case form is two, stays).
+// clang-format off
 constexpr UpperRun kLowerRuns[] = {
     {0x0041, 0x005A, 32, 1},
     {0x00C0, 0x00D6, 32, 1},
@@ -401,18 +404,23 @@ constexpr UpperRun kLowerRuns[] = {
     {0x16E40, 0x16E5F, 32, 1},
     {0x1E900, 0x1E921, 34, 1},
 };
+// clang-format on
 
 template <size_t N>
-char32_t mapped(const UpperRun (&runs)[N], char32_t c) {
+char32_t mapped(const UpperRun (&runs)[N], char32_t c)
+{
     const auto* run = std::upper_bound(std::begin(runs), std::end(runs), c,
                                        [](char32_t v, const UpperRun& r) { return v < r.first; });
-    if (run == std::begin(runs)) return c;
+    if (run == std::begin(runs))
+        return c;
     --run;
-    if (c > run->last || (c - run->first) % static_cast<char32_t>(run->step) != 0) return c;
+    if (c > run->last || (c - run->first) % static_cast<char32_t>(run->step) != 0)
+        return c;
     return static_cast<char32_t>(static_cast<int32_t>(c) + run->delta);
 }
 
-std::u16string mappedText(std::u16string_view text, char32_t (*map)(char32_t)) {
+std::u16string mappedText(std::u16string_view text, char32_t (*map)(char32_t))
+{
     std::u16string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -432,19 +440,27 @@ std::u16string mappedText(std::u16string_view text, char32_t (*map)(char32_t)) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
-char32_t unicodeUpper(char32_t c) { return mapped(kUpperRuns, c); }
-char32_t unicodeLower(char32_t c) { return mapped(kLowerRuns, c); }
+char32_t unicodeUpper(char32_t c)
+{
+    return mapped(kUpperRuns, c);
+}
+char32_t unicodeLower(char32_t c)
+{
+    return mapped(kLowerRuns, c);
+}
 
-std::u16string unicodeUpper(std::u16string_view text) {
+std::u16string unicodeUpper(std::u16string_view text)
+{
     char32_t (*map)(char32_t) = unicodeUpper;
     return mappedText(text, map);
 }
 
-std::u16string unicodeLower(std::u16string_view text) {
+std::u16string unicodeLower(std::u16string_view text)
+{
     char32_t (*map)(char32_t) = unicodeLower;
     return mappedText(text, map);
 }
 
-} // namespace moxhost::model
+}  // namespace moxhost::model

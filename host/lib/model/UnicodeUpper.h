@@ -16,4 +16,4 @@ std::u16string unicodeUpper(std::u16string_view text);
 char32_t unicodeLower(char32_t c);
 std::u16string unicodeLower(std::u16string_view text);
 
-} // namespace moxhost::model
+}  // namespace moxhost::model

@@ -12,12 +12,13 @@ public:
     void* symbol(const char* name) override { return dlsym(handle_, name); }
 
 private:
-    void* handle_;   // deliberately never closed, see PluginModule.h
+    void* handle_;  // deliberately never closed, see PluginModule.h
 };
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<PluginModule> PluginModule::load(const std::string& utf8Path, std::string& errorText) {
+std::unique_ptr<PluginModule> PluginModule::load(const std::string& utf8Path, std::string& errorText)
+{
     void* handle = dlopen(utf8Path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* reason = dlerror();
@@ -27,4 +28,4 @@ std::unique_ptr<PluginModule> PluginModule::load(const std::string& utf8Path, st
     return std::make_unique<PosixModule>(handle);
 }
 
-} // namespace moxhost
+}  // namespace moxhost

@@ -4,5 +4,8 @@
 #include <dlfcn.h>
 
 namespace hosttest {
-void* hostLibrarySymbol(const char* name) { return dlsym(RTLD_DEFAULT, name); }
+void* hostLibrarySymbol(const char* name)
+{
+    return dlsym(RTLD_DEFAULT, name);
 }
+}  // namespace hosttest

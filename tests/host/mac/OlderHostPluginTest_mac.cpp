@@ -6,7 +6,8 @@
 
 using OlderHostPlugin = hosttest::HostFixture;
 
-TEST_F(OlderHostPlugin, APluginImportingThemIsRefusedWithItsReason) {
+TEST_F(OlderHostPlugin, APluginImportingThemIsRefusedWithItsReason)
+{
     std::string error;
     EXPECT_FALSE(host().loadPlugin(MOX_TEST_PLUGIN, error));
     EXPECT_NE(error.find("cannot load"), std::string::npos) << error;

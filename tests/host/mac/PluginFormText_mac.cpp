@@ -1,3 +1,6 @@
 #include "../PluginFormText.h"
 
-std::u16string hosttest::registeredLineBreak() { return u"\r"; }
+std::u16string hosttest::registeredLineBreak()
+{
+    return u"\r";
+}

@@ -5,8 +5,9 @@
 #include <windows.h>
 
 namespace hosttest {
-void* hostLibrarySymbol(const char* name) {
+void* hostLibrarySymbol(const char* name)
+{
     HMODULE m = GetModuleHandleA("FMWrapper.DLL");
     return m ? reinterpret_cast<void*>(GetProcAddress(m, name)) : nullptr;
 }
-}
+}  // namespace hosttest

@@ -35,7 +35,7 @@ TEST_F(CarbonForksTest, PositionsAndReadsNearTheEnd)
         SInt64 expected;
     };
     const Case cases[] = {
-        {fsFromStart, 4, noErr, 4},  {fsFromMark, 2, noErr, 6},  {fsFromLEOF, -9, noErr, 0},
+        {fsFromStart, 4, noErr, 4},   {fsFromMark, 2, noErr, 6},  {fsFromLEOF, -9, noErr, 0},
         {fsFromStart, 20, eofErr, 9}, {fsFromStart, 3, noErr, 3}, {fsFromMark, -5, posErr, 3},
     };
     for (const Case& c : cases) {

@@ -32,8 +32,10 @@ struct MacTextCase {
 };
 
 const MacTextCase kMacTexts[] = {
-    {"fileExistsMissingChild", MacOp::fileExists, "d", "nope", "File does not exist: nope; MacError: -43 (File Not Found)"},
-    {"dirExistsMissingChild", MacOp::dirExists, "d", "nope", "Folder does not exist: nope; MacError: -43 (File Not Found)"},
+    {"fileExistsMissingChild", MacOp::fileExists, "d", "nope",
+     "File does not exist: nope; MacError: -43 (File Not Found)"},
+    {"dirExistsMissingChild", MacOp::dirExists, "d", "nope",
+     "Folder does not exist: nope; MacError: -43 (File Not Found)"},
     // The child is named in its native form: "/" as ":", "%" as it is.
     {"childWithSlash", MacOp::fileExists, "d", "a/b", "File does not exist: a:b; MacError: -43 (File Not Found)"},
     {"childWithPercent", MacOp::fileExists, "d", "50%", "File does not exist: 50%; MacError: -43 (File Not Found)"},
@@ -210,9 +212,15 @@ TEST(MacErrorText, CodesWithAndWithoutMeaning)
         int code;
         const char* text;
     } cases[] = {
-        {-43, "-43 (File Not Found)"}, {-36, "-36"}, {0, "0 (No Error)"},
-        {-33, "-33 (Directory Full)"}, {-47, "-47 (File/Folder is in use)"}, {-120, "-120 (Folder Not Found)"},
-        {-124, "-124 (Volume was Disconnected)"}, {1, "1"}, {-2147483647 - 1, "-2147483648"},
+        {-43, "-43 (File Not Found)"},
+        {-36, "-36"},
+        {0, "0 (No Error)"},
+        {-33, "-33 (Directory Full)"},
+        {-47, "-47 (File/Folder is in use)"},
+        {-120, "-120 (Folder Not Found)"},
+        {-124, "-124 (Volume was Disconnected)"},
+        {1, "1"},
+        {-2147483647 - 1, "-2147483648"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.text, utf8(MoxFileRef::ucstringFromMacError(c.code))) << c.code;
@@ -224,9 +232,8 @@ TEST(MacErrorFromErrno, EveryMappedErrno)
         int errnoValue;
         OSErr code;
     } cases[] = {
-        {0, 0},         {ENOENT, -43}, {EEXIST, -48}, {ENOTDIR, -120}, {EACCES, -54}, {EPERM, -54},
-        {EROFS, -44},   {ENOSPC, -34}, {EMFILE, -42}, {EBUSY, -47},    {EINVAL, -50}, {ENOTEMPTY, -47},
-        {EIO, -36},     {ELOOP, -36},
+        {0, 0},        {ENOENT, -43}, {EEXIST, -48}, {ENOTDIR, -120}, {EACCES, -54},    {EPERM, -54}, {EROFS, -44},
+        {ENOSPC, -34}, {EMFILE, -42}, {EBUSY, -47},  {EINVAL, -50},   {ENOTEMPTY, -47}, {EIO, -36},   {ELOOP, -36},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.code, macErrorFromErrno(c.errnoValue)) << std::strerror(c.errnoValue);
@@ -248,7 +255,8 @@ TEST_F(CarbonStandinTest, PathMakeRefCodes)
     FSRef ref;
     Boolean isDir = 2;
     EXPECT_EQ(fnfErr, FSPathMakeRef(reinterpret_cast<const UInt8*>(at("nope").c_str()), &ref, &isDir));
-    EXPECT_EQ(dirNFErr, FSPathMakeRef(reinterpret_cast<const UInt8*>((at("f.txt").string() + "/x").c_str()), &ref, &isDir));
+    EXPECT_EQ(dirNFErr,
+              FSPathMakeRef(reinterpret_cast<const UInt8*>((at("f.txt").string() + "/x").c_str()), &ref, &isDir));
     EXPECT_EQ(paramErr, FSPathMakeRef(nullptr, &ref, &isDir));
     EXPECT_EQ(noErr, FSPathMakeRef(reinterpret_cast<const UInt8*>(at("d").c_str()), &ref, &isDir));
     EXPECT_EQ(1, isDir);

@@ -47,8 +47,8 @@ TEST_F(MoxVolumesMac, WhileThePluginThreadRunsBothValuesAreCachedUnderTheCoreLoc
     standin::setVolumeTableForTesting({{kStandinStartupVolumeName, "/", kFSVolFlagDefaultVolumeMask}});
     ucstringlist first;
     EXPECT_EQ(MoxFileRef::volumeNames(&first), 1);  // takes the lock again for the start-up name
-    standin::setVolumeTableForTesting({{kStandinStartupVolumeName, "/", kFSVolFlagDefaultVolumeMask},
-                                       {"Data", "/Volumes/Data", 0}});
+    standin::setVolumeTableForTesting(
+        {{kStandinStartupVolumeName, "/", kFSVolFlagDefaultVolumeMask}, {"Data", "/Volumes/Data", 0}});
     ucstringlist second;
     EXPECT_EQ(MoxFileRef::volumeNames(&second), 2);  // served from the store: its number of entries
     EXPECT_EQ(joined(second), joined(first));
@@ -169,9 +169,9 @@ TEST_F(MoxPathMac, NativeReferencesBecomeItemLists)
         {"/", "Volumes|Boot"},
         {"/Users/bob/", "Volumes|Boot|Users|bob"},
         {"/Volumes/Data/x", "Volumes|Data|x"},
-        {"/Volumes/data/x", "Volumes|Data|x"},        // found by mount folder, ignoring case
+        {"/Volumes/data/x", "Volumes|Data|x"},  // found by mount folder, ignoring case
         {"/Volumes/MyDisk/x", "Volumes|My Disk|x"},
-        {"/Volumes/Other/x", "Volumes|Other|x"},      // not a mount folder: its own name
+        {"/Volumes/Other/x", "Volumes|Other|x"},  // not a mount folder: its own name
         {"/Users/a:b/c%d\\e", "Volumes|Boot|Users|a%2Fb|c%25d%5Ce"},
     };
     MoxFileRef ref;

@@ -9,8 +9,8 @@
 #include "MoxFileStream.h"
 #include "MoxStringListFile.h"
 
-using filetest::utf8;
 using filetest::U8;
+using filetest::utf8;
 
 namespace {
 
@@ -61,9 +61,9 @@ TEST_F(FileStreamMacTest, SaveReportsTheLastWrite)
     ASSERT_TRUE(full.parsePath(U8("/dev/full")));
     if (!full.fileExists(nullptr))
         GTEST_SKIP() << "no /dev/full here";
-    EXPECT_EQ(utf8(stringlistSaveToFile(ucstringlist{U8("A"), U8("B")}, full, StringLineEndingTypeCR, kCharSetUTF8,
-                                        true)),
-              "Could not write to file; MacError: -34 (Disk Full)");
+    EXPECT_EQ(
+        utf8(stringlistSaveToFile(ucstringlist{U8("A"), U8("B")}, full, StringLineEndingTypeCR, kCharSetUTF8, true)),
+        "Could not write to file; MacError: -34 (Disk Full)");
 }
 
 }  // namespace

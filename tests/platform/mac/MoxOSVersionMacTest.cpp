@@ -14,10 +14,8 @@ TEST(MacOSVersion, DecodesTheBinaryCodedAnswer)
         const char* text;
         std::uint16_t major, minor, patch;
     } cases[] = {
-        {0x1068, "Mac OS X 10.6.8 (Intel, 64-bit)", 10, 6, 8},
-        {0x0904, "Mac OS 9.0.4 (Intel, 64-bit)", 9, 0, 4},
-        {0x1099, "Mac OS X 10.9.9 (Intel, 64-bit)", 10, 9, 9},
-        {0x1104, "Mac OS X 11.0.4 (Intel, 64-bit)", 11, 0, 4},
+        {0x1068, "Mac OS X 10.6.8 (Intel, 64-bit)", 10, 6, 8}, {0x0904, "Mac OS 9.0.4 (Intel, 64-bit)", 9, 0, 4},
+        {0x1099, "Mac OS X 10.9.9 (Intel, 64-bit)", 10, 9, 9}, {0x1104, "Mac OS X 11.0.4 (Intel, 64-bit)", 11, 0, 4},
         {0x0F12, "Mac OS X 15.1.2 (Intel, 64-bit)", 15, 1, 2},
     };
     for (const auto& c : cases) {
@@ -53,11 +51,8 @@ TEST(MacOSVersion, CoreFoundationVersionComparisons)
         bool equal;
         bool below;
     } cases[] = {
-        {550.0, 550.0, true, false},
-        {550.52, 550.0, true, false},
-        {551.0, 550.0, false, false},
-        {549.9, 550.0, false, true},
-        {550.52, 550.52, true, false},
+        {550.0, 550.0, true, false}, {550.52, 550.0, true, false},  {551.0, 550.0, false, false},
+        {549.9, 550.0, false, true}, {550.52, 550.52, true, false},
     };
     for (const auto& c : cases) {
         kCFCoreFoundationVersionNumber = c.current;
@@ -98,7 +93,7 @@ TEST_F(FileDateInZone, UTCFileDateBecomesLocalAndDropsTheFraction)
         UInt16 fraction;
         MoxDateTimeComponents local;
     } cases[] = {
-        {kNoonUTC, 3600, 49152, {2013, 4, 5, 13, 0, 0, 0}},      // .750, one hour ahead
+        {kNoonUTC, 3600, 49152, {2013, 4, 5, 13, 0, 0, 0}},  // .750, one hour ahead
         {kNoonUTC, 0, 0, {2013, 4, 5, 12, 0, 0, 0}},
         {kNoonUTC, -13 * 3600, 65535, {2013, 4, 4, 23, 0, 0, 0}},  // the day before
         // Before 1970 a whole second stays that second, and a fraction is

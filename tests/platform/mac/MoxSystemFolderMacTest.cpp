@@ -87,9 +87,7 @@ TEST_F(MacSystemFolderTest, TemporaryFoldersLiveInAFolderOnlyTheUserCanEnter)
         filetest::fs::remove_all(at("elsewhere"));
         filetest::fs::create_directories(at("elsewhere"));
         switch (taken) {
-        case Taken::link:
-            ASSERT_EQ(0, symlink(at("elsewhere").c_str(), privateFolder.c_str()));
-            break;
+        case Taken::link: ASSERT_EQ(0, symlink(at("elsewhere").c_str(), privateFolder.c_str())); break;
         case Taken::openToAll:
             ASSERT_EQ(0, mkdir(privateFolder.c_str(), 0700));
             ASSERT_EQ(0, chmod(privateFolder.c_str(), 0777));

@@ -32,8 +32,6 @@ std::string lineEnd()
     return "\r\n";
 }
 
-void setTemporaryRoot(const std::filesystem::path&)
-{
-}
+void setTemporaryRoot(const std::filesystem::path&) {}
 
 }  // namespace debuglogtest

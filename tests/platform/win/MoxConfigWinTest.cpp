@@ -45,9 +45,9 @@ TEST_F(MoxConfigWin, TheLockIsTheNamedMutexOfTheLoginSession)
     ASSERT_NE(sameLock, nullptr);
     ASSERT_EQ(lockMoxConfigLock(1000), ucstring());
     // Another holder of the name (another thread here; another process alike) waits.
-    HANDLE other = CreateThread(nullptr, 0, [](void* h) -> DWORD {
-        return WaitForSingleObject(static_cast<HANDLE>(h), 50);
-    }, sameLock, 0, nullptr);
+    HANDLE other = CreateThread(
+        nullptr, 0, [](void* h) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(h), 50); }, sameLock, 0,
+        nullptr);
     WaitForSingleObject(other, INFINITE);
     DWORD otherResult = 0;
     GetExitCodeThread(other, &otherResult);

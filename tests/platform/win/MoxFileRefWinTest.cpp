@@ -30,7 +30,7 @@ TEST_F(MoxVolumesWin, DrivesBecomeUniqueLabelsWithDriveCInFront)
             {S(L"B:\\"), DriveType::Removable, true, S(L"Floppy")},
             {S(L"C:\\"), DriveType::Fixed, true, S(L"OS")},
             {S(L"D:\\"), DriveType::Fixed, true, S(L"Data")},
-            {S(L"E:\\"), DriveType::Fixed, true, S(L"data")},  // same name ignoring case
+            {S(L"E:\\"), DriveType::Fixed, true, S(L"data")},   // same name ignoring case
             {S(L"F:\\"), DriveType::Network, true, S(L"")},     // no label: its letter
             {S(L"G:\\"), DriveType::CDRom, false, S(L"Disc")},  // not ready: left out
             {S(L"H:\\"), DriveType::Removable, true, S(L"USB")},
@@ -147,7 +147,9 @@ TEST_F(MoxPathWin, RendersWindowsAndHostPaths)
         {{"Volumes", "OS"}, "C:\\", "C:\\", "filewin:/C:"},  // "C:" alone is the current folder on C
         {{"Volumes", "Data", "a%2Fb%5Cc%25d"}, "D:\\a-b-c%d", "D:\\", "filewin:/D:/a%2Fb\\c%25d"},
         {{"Volumes", "Gone", "x"}, "Gone:\\x", "Gone:\\", "filewin:/Gone/x"},
-        {{"Network", "server", "share", "dir"}, "\\\\server\\share\\dir", "\\\\server\\share",
+        {{"Network", "server", "share", "dir"},
+         "\\\\server\\share\\dir",
+         "\\\\server\\share",
          "filewin://server/share/dir"},
         {{"~", "Documents"}, "C:\\Users\\bob\\Documents", "C:\\Users\\bob", "filewin:/C:/Users/bob/Documents"},
         {{"~", "..", "x"}, "C:\\Users\\x", "C:\\Users", "filewin:/C:/Users/x"},
@@ -158,8 +160,7 @@ TEST_F(MoxPathWin, RendersWindowsAndHostPaths)
     for (const auto& c : cases) {
         MoxFileRef ref = refWithItems(c.items, "filewin");
         EXPECT_EQ(utf8(ref.pathAsString(MoxFileRefPathStyleWindows, true)), c.windows) << joined(ref.pathList());
-        EXPECT_EQ(utf8(ref.pathAsString(MoxFileRefPathStyleWindows, false)), c.windowsFolder)
-            << joined(ref.pathList());
+        EXPECT_EQ(utf8(ref.pathAsString(MoxFileRefPathStyleWindows, false)), c.windowsFolder) << joined(ref.pathList());
         EXPECT_EQ(utf8(ref.pathAsString(MoxFileRefPathStyleFileMaker, true)), c.host) << joined(ref.pathList());
         EXPECT_EQ(utf8(ref.pathAsString(MoxFileRefPathStylePOSIX, true)), "") << joined(ref.pathList());
     }

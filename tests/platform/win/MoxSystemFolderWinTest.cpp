@@ -32,9 +32,12 @@ TEST_F(WinSystemFolderTest, SpecialFoldersComeFromTheRuntime)
         return true;
     });
     const MoxFileRefSystemFolder kinds[] = {
-        MoxFileRefSystemFolderSystem,      MoxFileRefSystemFolderDesktop,
-        MoxFileRefSystemFolderStartupItems, MoxFileRefSystemFolderPreferences,
-        MoxFileRefSystemFolderApplicationSupport, MoxFileRefSystemFolderApplications,
+        MoxFileRefSystemFolderSystem,
+        MoxFileRefSystemFolderDesktop,
+        MoxFileRefSystemFolderStartupItems,
+        MoxFileRefSystemFolderPreferences,
+        MoxFileRefSystemFolderApplicationSupport,
+        MoxFileRefSystemFolderApplications,
         MoxFileRefSystemFolderDocuments,
     };
     for (MoxFileRefSystemFolder kind : kinds) {

@@ -86,13 +86,21 @@ TEST_F(CallFrameTest, FunctionEndWritesEveryTypeInTheFirstArgumentsLocale)
         {"floating point", [](MoxVariable& v) { v.setFloatValue(2.5); }, fmx::kDTNumber, u"", 0},
         {"number as text", [](MoxVariable& v) { v.setFloatStringValue(uc("12")); }, fmx::kDTNumber, u"", 12},
         {"empty number as text", [](MoxVariable& v) { v.setFloatStringValue(ucstring()); }, fmx::kDTNumber, u"", 0},
-        {"list", [](MoxVariable& v) { v.setListValue({uc("one"), uc("two")}); }, fmx::kDTText, u"one\rtwo", 0},
+        {"list",
+         [](MoxVariable& v) {
+             v.setListValue({uc("one"), uc("two")});
+         },
+         fmx::kDTText, u"one\rtwo", 0},
         {"date", [&](MoxVariable& v) { v.setDateValue(when); }, fmx::kDTDate, u"", 0},
         {"time", [&](MoxVariable& v) { v.setTimeValue(when); }, fmx::kDTTime, u"", 0},
         {"timestamp", [&](MoxVariable& v) { v.setTimestampValue(when); }, fmx::kDTTimeStamp, u"", 0},
         {"none", [](MoxVariable&) {}, fmx::kDTText, u"ERROR: Plugin Function did not set a result.", 0},
-        {"pointer", [](MoxVariable& v) { v.setPointerValue(&v); v.setType(MoxVariableTypePointer); }, fmx::kDTText,
-         u"ERROR: Plugin Function did not set a result.", 0},
+        {"pointer",
+         [](MoxVariable& v) {
+             v.setPointerValue(&v);
+             v.setType(MoxVariableTypePointer);
+         },
+         fmx::kDTText, u"ERROR: Plugin Function did not set a result.", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -157,8 +165,8 @@ protected:
         fmx::TextAutoPtr name, prototype;
         assign(*name, u"RTC_Frame");
         assign(*prototype, u"RTC_Frame(x)");
-        ASSERT_EQ(fmx::ExprEnv::RegisterExternalFunction(*creator, 1, *name, *prototype, 0, 1, fmx::kMayEvaluateOnServer,
-                                                         &frameCallback),
+        ASSERT_EQ(fmx::ExprEnv::RegisterExternalFunction(*creator, 1, *name, *prototype, 0, 1,
+                                                         fmx::kMayEvaluateOnServer, &frameCallback),
                   0);
     }
     void TearDown() override
@@ -284,7 +292,8 @@ TEST_F(FrameCallbackTest, ARefusedDeleteOfTheResultsLocaleIsLoggedAndTheAnswerSt
         host().injectFailure("FM_Locale_Delete", 1, code);
         EXPECT_EQ(call(u"RTC_Frame(1)"), "answered");
         host().clearFailures();
-        const std::string told = "Could not release a host object: FM_Locale_Delete reported error " + std::to_string(code);
+        const std::string told =
+            "Could not release a host object: FM_Locale_Delete reported error " + std::to_string(code);
         std::lock_guard<std::mutex> guard(logMutex());
         EXPECT_NE(std::find_if(logLines().begin(), logLines().end(),
                                [&](const std::string& line) { return line.find(told) != std::string::npos; }),

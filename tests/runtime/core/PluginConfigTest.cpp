@@ -87,8 +87,8 @@ TEST_F(PluginConfigTest, SetUpMakesTheVariablesInOrderAndKeepsTheHostValues)
 
     // The test executable is no bundle, so the certificate export fails and
     // CURLCAPath is absent; every other variable is there, in order.
-    const char* const names[] = {"PluginVarsCache", "PluginPrefs", "FMPScripts", "FMPScriptLastUserName",
-                                 "FMPScriptLastUserData", "SQLQueue"};
+    const char* const names[] = {"PluginVarsCache",       "PluginPrefs",           "FMPScripts",
+                                 "FMPScriptLastUserName", "FMPScriptLastUserData", "SQLQueue"};
     for (const char* name : names) {
         MoxVariableArray::const_iterator position;
         ASSERT_EQ(utf8(getPluginConfigVar(uc(name), &position)), "") << name;
@@ -109,7 +109,8 @@ TEST_F(PluginConfigTest, LookupsAnswerTheirTextsInOrder)
 {
     MoxVariableArray::iterator mutablePosition;
     EXPECT_EQ(utf8(getMutablePluginConfigVar(uc("SQLQueue"), nullptr)), "Out Variable is NULL.");
-    EXPECT_EQ(utf8(getMutablePluginConfigVar(uc("NoSuchThing"), &mutablePosition)), "Plugin Config Variable not found.");
+    EXPECT_EQ(utf8(getMutablePluginConfigVar(uc("NoSuchThing"), &mutablePosition)),
+              "Plugin Config Variable not found.");
     EXPECT_EQ(utf8(getMutablePluginConfigVar(uc("sqlqueue"), &mutablePosition)), "");
 
     pluginConfigShutdown();

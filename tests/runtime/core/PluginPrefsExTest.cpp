@@ -21,10 +21,10 @@ TEST_F(PluginPrefsExTest, TheNewestOlderVersionFolderIsImported)
 {
     const struct {
         const char* label;
-        std::vector<const char*> folders;  // each gets a spaced prefs file naming itself
+        std::vector<const char*> folders;       // each gets a spaced prefs file naming itself
         std::vector<const char*> otherFolders;  // folders without a prefs file
-        std::vector<const char*> files;  // plain files in the product folder
-        const char* imported;  // empty: no import
+        std::vector<const char*> files;         // plain files in the product folder
+        const char* imported;                   // empty: no import
     } cases[] = {
         {"below the current version", {"1.0", "2.0", "2.05", "3.0"}, {"2.1"}, {}, "2.05"},
         {"not numbers, not folders, not above 0", {"2.0 beta", "0", "0.0"}, {}, {"2.0"}, ""},
@@ -62,7 +62,8 @@ TEST_F(PluginPrefsExTest, TheNewestOlderVersionFolderIsImported)
 TEST_F(PluginPrefsExTest, ACurrentFileWinsAndAnImportedFileIsNotReadAgain)
 {
     const fs::path product = moxFolder() / "Mox Sorvane";
-    writeBytes(product / "2.0" / "Mox_Sorvane Prefs", std::string(kBOM) + "Old=\"1\"" + prefsLineEnd() + "DebugMode=\"On\"");
+    writeBytes(product / "2.0" / "Mox_Sorvane Prefs",
+               std::string(kBOM) + "Old=\"1\"" + prefsLineEnd() + "DebugMode=\"On\"");
     {
         PluginPrefsEx prefs;
         ASSERT_TRUE(prefs.load(true));
@@ -139,8 +140,8 @@ TEST_F(PluginPrefsExTest, NoLogLineHoldsAPassword)
     storeExtraDebugInfo(true);
     const std::string clear = "Tr0ub4dor&3";
     const std::string old = "correcthorse";
-    writeBytes(versionFolder() / "Mox Sorvane Prefs",
-               std::string(kBOM) + "OldPassword=\"" + encryptPassword(old) + "\"" + prefsLineEnd() + "DebugMode=\"On\"");
+    writeBytes(versionFolder() / "Mox Sorvane Prefs", std::string(kBOM) + "OldPassword=\"" + encryptPassword(old) +
+                                                          "\"" + prefsLineEnd() + "DebugMode=\"On\"");
     {
         PluginPrefsEx prefs;
         ASSERT_TRUE(prefs.load(true));

@@ -46,18 +46,23 @@ TEST_F(PluginPrefsTest, SaveWritesTheLayoutAndLoadReadsItBack)
         {"text with quotes",
          [](PluginPrefs& p) { EXPECT_TRUE(p.setStringPref(uc("Name"), uc("Ann \"A\" B")).empty()); }, false,
          "Name=\"Ann \\\"A\\\" B\""},
-        {"list and number", [](PluginPrefs& p) {
+        {"list and number",
+         [](PluginPrefs& p) {
              EXPECT_TRUE(p.setListPref(uc("Lines"), uc("one\rtwo")).empty());
              p.mutableSystemPrefs().addIntegerVariable(uc("Count"), int64_t(12));
-         }, false, "Lines=\"one<CR>two\"" + eol + "Count=12"},
-        {"debugging on adds its key", [](PluginPrefs& p) { EXPECT_TRUE(p.setStringPref(uc("A"), uc("1")).empty()); }, true,
-         "A=\"1\"" + eol + "DebugMode=\"On\""},
-        {"line breaks and <CR> as text", [](PluginPrefs& p) {
+         },
+         false, "Lines=\"one<CR>two\"" + eol + "Count=12"},
+        {"debugging on adds its key", [](PluginPrefs& p) { EXPECT_TRUE(p.setStringPref(uc("A"), uc("1")).empty()); },
+         true, "A=\"1\"" + eol + "DebugMode=\"On\""},
+        {"line breaks and <CR> as text",
+         [](PluginPrefs& p) {
              EXPECT_TRUE(p.setStringPref(uc("Note"), uc("a\nb")).empty());
              EXPECT_TRUE(p.setStringPref(uc("Tag"), uc("x<CR>y")).empty());
              EXPECT_TRUE(p.setStringPref(uc("After"), uc("z")).empty());
-         }, false, R"(Note="""a\nb""")" + eol + R"(Tag="""x\<CR>y""")" + eol + "After=\"z\""},
-        {"non-ASCII text", [](PluginPrefs& p) { EXPECT_TRUE(p.setStringPref(uc("City"), uc("Z\xC3\xBCrich \xE2\x82\xAC")).empty()); },
+         },
+         false, R"(Note="""a\nb""")" + eol + R"(Tag="""x\<CR>y""")" + eol + "After=\"z\""},
+        {"non-ASCII text",
+         [](PluginPrefs& p) { EXPECT_TRUE(p.setStringPref(uc("City"), uc("Z\xC3\xBCrich \xE2\x82\xAC")).empty()); },
          false, "City=\"Z\xC3\xBCrich \xE2\x82\xAC\""},
     };
     for (const auto& c : cases) {
@@ -223,7 +228,8 @@ TEST_F(PluginPrefsTest, TheUnderscoreFolderAndFileAreReadAndTheSpacedFileWritten
 TEST_F(PluginPrefsTest, AParseErrorKeepsThePreferencesBeforeIt)
 {
     const std::string eol = prefsLineEnd();
-    writeBytes(versionFolder() / "Mox Sorvane Prefs", std::string(kBOM) + "A=\"1\"" + eol + "A=\"2\"" + eol + "B=\"3\"");
+    writeBytes(versionFolder() / "Mox Sorvane Prefs",
+               std::string(kBOM) + "A=\"1\"" + eol + "A=\"2\"" + eol + "B=\"3\"");
     PluginPrefs prefs;
     storeDebugMode(DebugModeTypeOn);
     ASSERT_TRUE(prefs.load(true));
@@ -271,8 +277,9 @@ TEST_F(PluginPrefsTest, AFileThatStopsTheLoadIsKeptBeforeASaveReplacesIt)
     {
         std::lock_guard<std::mutex> guard(logMutex());
         for (const std::string& line : logLines())
-            told = told || (line.rfind("PluginPrefs::save: the Prefs file that could not be read whole was kept as ", 0) == 0 &&
-                            line.find(kept[0].filename().string()) != std::string::npos);
+            told = told ||
+                   (line.rfind("PluginPrefs::save: the Prefs file that could not be read whole was kept as ", 0) == 0 &&
+                    line.find(kept[0].filename().string()) != std::string::npos);
     }
     EXPECT_TRUE(told);
 }
@@ -288,12 +295,9 @@ TEST_F(PluginPrefsTest, UnfinishedSavesOlderThanTenMinutesAreRemoved)
         int minutesOld;
         bool removed;
     } leftovers[] = {
-        {"Mox Sorvane Prefs.123456.tmp", 11, true},
-        {"Mox Sorvane Prefs.7.tmp", 60 * 24, true},
-        {"Mox Sorvane Prefs.99.tmp", 9, false},
-        {"Mox Sorvane Prefs.notes.tmp", 60, false},
-        {"Mox Sorvane Prefs..tmp", 60, false},
-        {"Other Prefs.123.tmp", 60, false},
+        {"Mox Sorvane Prefs.123456.tmp", 11, true}, {"Mox Sorvane Prefs.7.tmp", 60 * 24, true},
+        {"Mox Sorvane Prefs.99.tmp", 9, false},     {"Mox Sorvane Prefs.notes.tmp", 60, false},
+        {"Mox Sorvane Prefs..tmp", 60, false},      {"Other Prefs.123.tmp", 60, false},
     };
     for (const bool bySave : {false, true}) {
         SCOPED_TRACE(bySave ? "save" : "load");

@@ -38,8 +38,8 @@ protected:
         fmx::TextAutoPtr name, prototype;
         assign(*name, u"RTC_Entry");
         assign(*prototype, u"RTC_Entry");
-        ASSERT_EQ(fmx::ExprEnv::RegisterExternalFunction(*creator, 1, *name, *prototype, 0, 0, fmx::kMayEvaluateOnServer,
-                                                         &entryCallback),
+        ASSERT_EQ(fmx::ExprEnv::RegisterExternalFunction(*creator, 1, *name, *prototype, 0, 0,
+                                                         fmx::kMayEvaluateOnServer, &entryCallback),
                   0);
     }
     void TearDown() override

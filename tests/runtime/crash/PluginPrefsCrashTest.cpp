@@ -112,9 +112,8 @@ TEST_F(PluginPrefsCrashTest, AKilledSaveLeavesTheOldOrTheNewRoundWhole)
     // Only the file and the saves that were under way at a kill are left.
     for (const fs::directory_entry& entry : fs::directory_iterator(versionFolder())) {
         const std::string name = text(entry.path().filename());
-        EXPECT_TRUE(name == "Mox Sorvane Prefs" ||
-                    (name.rfind("Mox Sorvane Prefs.", 0) == 0 && name.size() > 22 &&
-                     name.compare(name.size() - 4, 4, ".tmp") == 0))
+        EXPECT_TRUE(name == "Mox Sorvane Prefs" || (name.rfind("Mox Sorvane Prefs.", 0) == 0 && name.size() > 22 &&
+                                                    name.compare(name.size() - 4, 4, ".tmp") == 0))
             << name;
     }
 }

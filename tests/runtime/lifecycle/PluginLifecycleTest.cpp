@@ -188,7 +188,10 @@ protected:
 TEST_F(Lifecycle, OnlyASafeIdleLevelAsksForTheCurrentEnvironment)
 {
     ASSERT_EQ(start(), 56);
-    struct Case { fmx::uchar level; int asks; } cases[] = {
+    struct Case {
+        fmx::uchar level;
+        int asks;
+    } cases[] = {
         {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 0}, {5, 0}, {255, 0},
     };
     for (const auto& c : cases) {
@@ -205,10 +208,14 @@ TEST_F(Lifecycle, AQueuedStatementRunsAtTheNextSafeIdleWithAnEnvironment)
     ASSERT_EQ(rtcore::utf8(sqlAddToQueue(rtcore::uc("CREATE TABLE Extra (A VARCHAR(10))"), rtcore::uc("People"),
                                          MoxVariableArray(), &id)),
               "");
-    struct Step { fmx::uchar level; int envAnswer; bool pendingAfter; } steps[] = {
-        {4, 0, true},    // unsafe: nothing runs
-        {0, 1, true},    // no current environment: nothing runs
-        {2, 0, false},   // safe, with an environment: the statement runs
+    struct Step {
+        fmx::uchar level;
+        int envAnswer;
+        bool pendingAfter;
+    } steps[] = {
+        {4, 0, true},   // unsafe: nothing runs
+        {0, 1, true},   // no current environment: nothing runs
+        {2, 0, false},  // safe, with an environment: the statement runs
     };
     for (const auto& s : steps) {
         gEnvAnswer = s.envAnswer;
@@ -233,10 +240,13 @@ TEST_F(Lifecycle, MessagesWithoutAHandlerLeaveTheResultAlone)
 
 TEST_F(Lifecycle, TheStringStaysInsideTheHostsBuffer)
 {
-    struct Case { std::uint32_t size; std::u16string units; } cases[] = {
-        {5, u"Mox S"},                     // cut, and nothing behind it
-        {11, u"Mox Sorvane"},              // exactly full
-        {12, std::u16string(u"Mox Sorvane") + u'\0'},   // room left: 0-terminated
+    struct Case {
+        std::uint32_t size;
+        std::u16string units;
+    } cases[] = {
+        {5, u"Mox S"},                                 // cut, and nothing behind it
+        {11, u"Mox Sorvane"},                          // exactly full
+        {12, std::u16string(u"Mox Sorvane") + u'\0'},  // room left: 0-terminated
         {0, u""},
     };
     for (const auto& c : cases) {
@@ -253,10 +263,15 @@ TEST_F(Lifecycle, TheStringStaysInsideTheHostsBuffer)
 
 TEST_F(Lifecycle, ARefusedStartRemovesWhatItRegisteredAndStopsTheThread)
 {
-    struct Case { const char* injected; int nth; int code; std::int16_t refusedID; } cases[] = {
-        {nullptr, 0, 0, 1000},                                   // the host refuses Version
-        {nullptr, 0, 0, 1003},                                   // ... or the last row
-        {"FM_ExprEnv_RegisterExternalFunctionEx", 2, 1, 0},      // a host error on the second row
+    struct Case {
+        const char* injected;
+        int nth;
+        int code;
+        std::int16_t refusedID;
+    } cases[] = {
+        {nullptr, 0, 0, 1000},                               // the host refuses Version
+        {nullptr, 0, 0, 1003},                               // ... or the last row
+        {"FM_ExprEnv_RegisterExternalFunctionEx", 2, 1, 0},  // a host error on the second row
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.refusedID);
@@ -435,8 +450,8 @@ TEST_F(Lifecycle, ConfigureLeavesTheLockFreeWhileTheHostRegistersAgain)
     // Registered again without their help comments, as the preference says.
     for (const auto& f : functions)
         EXPECT_EQ(f.prototype.find(u"/*"), std::u16string::npos) << moxhost::hostUtf8(f.prototype);
-    const auto version = std::find_if(functions.begin(), functions.end(),
-                                      [](const auto& f) { return f.name == u"MoxSorvane_Version"; });
+    const auto version =
+        std::find_if(functions.begin(), functions.end(), [](const auto& f) { return f.name == u"MoxSorvane_Version"; });
     ASSERT_NE(version, functions.end());
     EXPECT_EQ(version->prototype, u"MoxSorvane_Version");
 }

@@ -21,8 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string utf8(const ucstring& s) { return ucstringToUTF8String(s); }
-ucstring U8(const std::string& s) { return ucstringFromUTF8String(s, false); }
+std::string utf8(const ucstring& s)
+{
+    return ucstringToUTF8String(s);
+}
+ucstring U8(const std::string& s)
+{
+    return ucstringFromUTF8String(s, false);
+}
 
 std::string readFile(const fs::path& p)
 {
@@ -88,7 +94,8 @@ TEST_F(KeychainTest, AnUnsafeOrWrongKeyOpensNothing)
         void (*spoil)(const fs::path&);
     } cases[] = {
         {"key readable by others", [](const fs::path& k) { ::chmod(k.c_str(), 0644); }},
-        {"key replaced", [](const fs::path& k) {
+        {"key replaced",
+         [](const fs::path& k) {
              ::chmod(k.c_str(), 0600);
              std::ofstream(k, std::ios::binary) << std::string(32, 'k');
          }},
@@ -98,7 +105,8 @@ TEST_F(KeychainTest, AnUnsafeOrWrongKeyOpensNothing)
         c.spoil(key);
         ucstring clear = U8("left over");
         const std::string error = utf8(readPasswordPref(U8("P"), stored, folder, &clear));
-        EXPECT_EQ(error.rfind("Could not read the Password from the Keychain; MacError: ", 0), 0u) << c.name << ": " << error;
+        EXPECT_EQ(error.rfind("Could not read the Password from the Keychain; MacError: ", 0), 0u)
+            << c.name << ": " << error;
         EXPECT_TRUE(clear.empty()) << c.name;
         EXPECT_EQ(error.find("secret"), std::string::npos);
     }
@@ -122,8 +130,8 @@ TEST_F(KeychainTest, TheStandInAnswersAsTheKeychainDoes)
         OSStatus add;
     } cases[] = {{"a", "1", errSecSuccess}, {"b", "", errSecSuccess}, {"a", "2", errSecDuplicateItem}};
     for (const auto& c : cases)
-        EXPECT_EQ(SecKeychainAddGenericPassword(kc, 3, "svc", 1, c.account, static_cast<UInt32>(std::strlen(c.data)), c.data,
-                                                nullptr),
+        EXPECT_EQ(SecKeychainAddGenericPassword(kc, 3, "svc", 1, c.account, static_cast<UInt32>(std::strlen(c.data)),
+                                                c.data, nullptr),
                   c.add)
             << c.account;
     UInt32 length = 0;

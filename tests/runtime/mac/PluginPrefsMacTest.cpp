@@ -90,11 +90,13 @@ TEST_F(CertBundleMacTest, TheResourceIsCopiedWithTheTwoCommentLines)
         std::string resource;
         std::string body;
     } cases[] = {
-        {"a final line break is dropped", "-----BEGIN-----\nAAA\n-----END-----\n", "\r\n-----BEGIN-----\r\nAAA\r\n-----END-----"},
+        {"a final line break is dropped", "-----BEGIN-----\nAAA\n-----END-----\n",
+         "\r\n-----BEGIN-----\r\nAAA\r\n-----END-----"},
         {"CR and CR LF line ends", "one\rtwo\r\nthree", "\r\none\r\ntwo\r\nthree"},
         {"an empty resource", "", ""},
     };
-    const std::string head = "## Installed by Mox Sorvane.\r\n## Any changes made to this file, will be overwritten on startup.";
+    const std::string head =
+        "## Installed by Mox Sorvane.\r\n## Any changes made to this file, will be overwritten on startup.";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         writeBytes(bundle / "Contents" / "Resources" / "curl-ca-bundle.crt", c.resource);
@@ -109,7 +111,8 @@ TEST_F(CertBundleMacTest, TheResourceIsCopiedWithTheTwoCommentLines)
 
 TEST_F(CertBundleMacTest, FailureTexts)
 {
-    EXPECT_EQ(utf8(exportCURLCAFile(refOf(root / "missing"), nullptr)), "Path does not exist: " + (root / "missing").string());
+    EXPECT_EQ(utf8(exportCURLCAFile(refOf(root / "missing"), nullptr)),
+              "Path does not exist: " + (root / "missing").string());
 
     writeBytes(target / "curl-ca-bundle.crt", "old copy");
     EXPECT_EQ(utf8(exportCURLCAFile(refOf(target), nullptr)), "Could not make URL for Resource");

@@ -14,7 +14,10 @@
 
 namespace {
 
-ucstring U(std::u16string_view s) { return ucstring(s.begin(), s.end()); }
+ucstring U(std::u16string_view s)
+{
+    return ucstring(s.begin(), s.end());
+}
 
 // RT_Session(x): the session and file IDs the callback's environment reports
 // through the exports.
@@ -47,8 +50,8 @@ protected:
         fmx::TextAutoPtr name, prototype;
         name->AssignUnicodeWithLength(u"RT_Session", 10);
         prototype->AssignUnicodeWithLength(u"RT_Session(x)", 13);
-        ASSERT_EQ(fmx::ExprEnv::RegisterExternalFunction(*creator, 1, *name, *prototype, 1, 1, fmx::kMayEvaluateOnServer,
-                                                         &sessionCallback),
+        ASSERT_EQ(fmx::ExprEnv::RegisterExternalFunction(*creator, 1, *name, *prototype, 1, 1,
+                                                         fmx::kMayEvaluateOnServer, &sessionCallback),
                   0);
         resetFMXAPIExtensions();
     }
@@ -110,9 +113,9 @@ TEST_F(FMXExtensionsTest, UnboundFunctionsAnswerNotAvailable)
         long long wanted;
         fmx::_fmxcpt x;
     } cases[] = {
-        {"Constructor4", 0, 0, {}},         {"AddBegin", 0, 1223, {}},     {"AddAppend", 0, 1223, {}},
-        {"AddFinish", 0, 1223, {}},         {"FontID", 0, 0, {}},          {"FontInfo", 0, 0, {}},
-        {"RegisterEx", 0, 1223, {}},        {"SessionID", 0, 0, {}},       {"FileID", 0, 0, {}},
+        {"Constructor4", 0, 0, {}},  {"AddBegin", 0, 1223, {}}, {"AddAppend", 0, 1223, {}},
+        {"AddFinish", 0, 1223, {}},  {"FontID", 0, 0, {}},      {"FontInfo", 0, 0, {}},
+        {"RegisterEx", 0, 1223, {}}, {"SessionID", 0, 0, {}},   {"FileID", 0, 0, {}},
     };
     cases[0].answer = reinterpret_cast<long long>(FM_BinaryData_Constructor4(*text, 0, nullptr, cases[0].x));
     cases[1].answer = FM_BinaryData_AddBegin(nullptr, *type, &context, cases[1].x);
@@ -120,7 +123,8 @@ TEST_F(FMXExtensionsTest, UnboundFunctionsAnswerNotAvailable)
     cases[3].answer = FM_BinaryData_AddFinish(nullptr, 0, cases[3].x);
     cases[4].answer = FM_Data_GetPostscriptFontID(data.get(), *text, cases[4].x);
     cases[5].answer = FM_Data_GetPostscriptFontInfo(data.get(), 1, *text, cases[5].x);
-    cases[6].answer = FM_ExprEnv_RegisterExternalFunctionEx(*type, 1, *text, *text, *text, 0, 0, 0, nullptr, cases[6].x);
+    cases[6].answer =
+        FM_ExprEnv_RegisterExternalFunctionEx(*type, 1, *text, *text, *text, 0, 0, 0, nullptr, cases[6].x);
     cases[7].answer = static_cast<long long>(FM_ExprEnv_SessionID(env.get(), cases[7].x));
     cases[8].answer = static_cast<long long>(FM_ExprEnv_FileID(env.get(), cases[8].x));
     for (const auto& c : cases) {

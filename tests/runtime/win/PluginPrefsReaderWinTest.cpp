@@ -35,7 +35,8 @@ TEST_F(PluginPrefsReaderWinTest, ASaveWaitsForAReaderOfTheFile)
     ucstring error;
     EXPECT_TRUE(prefs.save(&error)) << utf8(error);
     done.join();
-    EXPECT_EQ(bytesOf(file), "\xEF\xBB\xBF" "A=\"new\"");
+    EXPECT_EQ(bytesOf(file), "\xEF\xBB\xBF"
+                             "A=\"new\"");
     EXPECT_EQ(std::distance(fs::directory_iterator(versionFolder()), fs::directory_iterator()), 1);
 }
 

@@ -18,8 +18,8 @@ TEST(UcstringSystemString, RoundTripsUnits)
 TEST(UcstringSystemString, RuntimeNormalizeRefusesLoneSurrogatesAndNoncharacters)
 {
     // The runtime throws here; stringNormalizeUnicode must not (see the shared tests).
-    for (const ucstring& refused : {units({'a', 0xD800}), units({'a', 0xFFFE}), units({'a', 0xFDD0}),
-                                    units({'a', 0xD83F, 0xDFFF})})
+    for (const ucstring& refused :
+         {units({'a', 0xD800}), units({'a', 0xFFFE}), units({'a', 0xFDD0}), units({'a', 0xD83F, 0xDFFF})})
         EXPECT_THROW(ucstringCreateSystemString(refused).Normalize(clr::NormalizationForm::FormC),
                      clr::ArgumentException);
     EXPECT_EQ(ucstringFromSystemString(
