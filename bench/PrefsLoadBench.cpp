@@ -11,6 +11,7 @@
 #include "PluginPrefs.h"
 #include "platform/MoxStringListFile.h"
 #include "text/StringList.h"
+#include "runtime/PluginSeams.h"
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "sql/Plugin_SQL.h"
 #include "text/MoxVariable.h"
 #include "text/ucstring.h"
+#include "runtime/PluginSeams.h"
 
 namespace {
 

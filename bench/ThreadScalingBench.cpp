@@ -28,6 +28,7 @@
 #include "fmx/fmx.h"
 #include "platform/MoxConfig.h"
 #include "text/ucstring.h"
+#include "runtime/PluginSeams.h"
 
 namespace {
 

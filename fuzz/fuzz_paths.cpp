@@ -14,7 +14,7 @@
 #include <string>
 
 #include "MoxFileRef.h"
-#include "MoxPathSeams.h"
+#include "MoxSeams.h"
 #include "standin/apple/CarbonVolumes.h"
 
 namespace {

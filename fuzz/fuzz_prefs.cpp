@@ -22,6 +22,7 @@
 #include "FuzzReaderMessages.h"
 #include "PluginPrefs.h"
 #include "platform/MoxDebug.h"
+#include "runtime/PluginSeams.h"
 
 using fuzzsupport::fail;
 

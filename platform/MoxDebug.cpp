@@ -1,6 +1,7 @@
 #include "MoxDebug.h"
 
 #include "MoxDebugLog.h"
+#include "MoxSeams.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,8 +15,13 @@ namespace {
 std::atomic<int> gDebugMode{DebugModeTypeOff};
 std::atomic<bool> gExtraDebugInfo{false};
 std::atomic<bool> gUseSystemLog{false};
-// The debug log's files unless a test puts another writer in.
-std::atomic<DebugLineWriter> gWriter{&debugLogWriteLine};
+// The debug log's files unless a test puts another writer in. Made on first
+// use and never destroyed: threads may log while the process ends.
+MoxSeam<void(const std::string&, unsigned int, const std::string&, std::int8_t)>& writerSeam()
+{
+    static auto* seam = new MoxSeam<void(const std::string&, unsigned int, const std::string&, std::int8_t)>;
+    return *seam;
+}
 
 const char kIndentMarker[] = "<<INDENT>>";
 
@@ -78,7 +84,7 @@ void storeUseSystemLog(bool newValue)
 
 DebugLineWriter setDebugLineWriter(DebugLineWriter writer)
 {
-    return gWriter.exchange(writer);
+    return writerSeam().exchange(std::move(writer));
 }
 
 // Logging never lets an exception out: these are called from last-resort
@@ -88,12 +94,12 @@ void debugOutput(const std::string& fileName, unsigned int lineNumber, const std
 {
     if (debugMode() == DebugModeTypeOff)
         return;
-    const DebugLineWriter writer = gWriter.load();
-    if (writer == nullptr)
-        return;
     const std::int8_t change = indentChange > 0 ? 1 : (indentChange < 0 ? -1 : 0);
     try {
-        writer(fileName, lineNumber, message, change);
+        if (const DebugLineWriter writer = writerSeam().current())
+            writer(fileName, lineNumber, message, change);
+        else
+            debugLogWriteLine(fileName, lineNumber, message, change);
     } catch (...) {
     }
 }

@@ -2,7 +2,7 @@
 // single-line call debugOutput and the scope logger FunctionDebug. While debug
 // mode is off nothing is written and callers compose no text; the writer
 // behind the calls is the debug log (MoxDebugLog.h), which tests may replace
-// through setDebugLineWriter. None of these calls lets an exception out.
+// through setDebugLineWriter (MoxSeams.h). None of these calls lets an exception out.
 #pragma once
 
 #include <cstdint>
@@ -22,13 +22,6 @@ bool useSystemLog();    // macOS: copy every line to the system log
 void storeDebugMode(DebugModeType newMode);
 void storeExtraDebugInfo(bool newValue);
 void storeUseSystemLog(bool newValue);
-
-// Writes one line for the calling thread. The indent change is -1, 0 or +1 by
-// the time it arrives here.
-using DebugLineWriter = void (*)(const std::string& fileName, unsigned int lineNumber, const std::string& message,
-                                 std::int8_t indentChange);
-// Installs the writer (null: lines go nowhere) and answers the previous one.
-DebugLineWriter setDebugLineWriter(DebugLineWriter writer);
 
 // One line; returns at once while debug mode is off. Any indent change above 0
 // counts as +1, any below 0 as -1. The message is UTF-8.

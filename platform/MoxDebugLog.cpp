@@ -9,6 +9,7 @@
 #include "MoxFileStream.h"
 #include "MoxIdentity.h"
 #include "MoxOSVersion.h"
+#include "MoxSeams.h"
 
 #include "text/MoxDateTime.h"
 #include "text/StringUtils.h"

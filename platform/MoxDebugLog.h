@@ -27,32 +27,9 @@ void setUseSystemLog(bool newValue) noexcept;
 // The folder in use, as a native path (POSIX on macOS, Windows path on
 // Windows); empty until a line has found one.
 ucstring debugLogFolderName();
-// Tests put the top of the start-up volume (the second place the log tries)
-// in a folder of their own, a native path; empty restores the real top.
-void setDebugLogVolumeTopForTesting(const ucstring& nativeFolder);
-
-// --- What the log asks of the plug-in runtime ------------------------------
-// The runtime sits above this layer and lends the log what it writes of the
-// host and where it goes: the host's constants (the header lines), whether
-// the host gives sessions (the session column), the session of the calling
-// thread's current environment (false when there is none) and the plug-in's
-// own location (the log folder goes beside it). The runtime installs them as
-// soon as it is loaded, before the first line can be written. Until then, or
-// with an empty function: constants 0, 0 and empty, no session column, and
-// the folder is looked for at the top of the start-up volume and among the
-// temporary items only.
-struct MoxDebugLogHostConstants {
-    std::int16_t apiVersion = 0;
-    std::uint8_t product = 0;
-    ucstring versionText;
-};
-struct MoxDebugLogHost {
-    std::function<MoxDebugLogHostConstants()> hostConstants;
-    std::function<bool()> hostHasSessions;
-    std::function<bool(std::uint64_t* outSessionID)> currentSession;
-    std::function<bool(MoxFileRef* outLocation)> pluginLocation;
-};
-void setMoxDebugLogHost(MoxDebugLogHost inHost);
+// What the log asks of the runtime above it (setMoxDebugLogHost), and where
+// tests put the top of the start-up volume, are the layer's seams
+// (MoxSeams.h).
 
 // --- Writing ----------------------------------------------------------------
 // The writer debugOutput hands every line to.

@@ -5,7 +5,7 @@
 
 #include "MoxDebug.h"
 #include "MoxFileRefInternal.h"
-#include "MoxPathSeams.h"
+#include "MoxSeams.h"
 
 #include "text/StringList.h"
 #include "text/StringUtils.h"

@@ -1,28 +1,32 @@
 #include "MoxThread.h"
 
 #include "MoxDateTime.h"
+#include "MoxSeams.h"
 
 namespace {
 
-std::uint32_t currentSecondsFromDateTime()
+// Made on first use and never destroyed: a thread left running may still be
+// starting while the process ends.
+MoxSeam<MoxDateTime()>& clockSeam()
 {
-    MoxDateTime now;
-    now.setToCurrent();
-    return now.seconds();
+    static auto* seam = new MoxSeam<MoxDateTime()>;
+    return *seam;
 }
-
-std::atomic<MoxThreadSecondsClock> gSecondsClock{&currentSecondsFromDateTime};
 
 }  // namespace
 
-MoxThreadSecondsClock setMoxThreadSecondsClock(MoxThreadSecondsClock clock)
+MoxClock setMoxThreadClock(MoxClock clock)
 {
-    return gSecondsClock.exchange(clock != nullptr ? clock : &currentSecondsFromDateTime);
+    return clockSeam().exchange(std::move(clock));
 }
 
 std::uint32_t moxThreadCurrentSeconds()
 {
-    return gSecondsClock.load()();
+    if (const MoxClock clock = clockSeam().current())
+        return clock().seconds();
+    MoxDateTime now;
+    now.setToCurrent();
+    return now.seconds();
 }
 
 void MoxThread::setThread(MoxThreadHandle newThread)

@@ -109,9 +109,5 @@ private:
 // its argument; a null argument does nothing.
 MoxThreadEntryResult MOX_THREAD_ENTRY_CONV moxThreadStartCallback(void* inThread);
 
-// Where the whole-second clock of startThread's 10-second limit comes from
-// (MoxDateTime's current time unless a test installs another); answers the
-// previous one.
-using MoxThreadSecondsClock = std::uint32_t (*)();
-MoxThreadSecondsClock setMoxThreadSecondsClock(MoxThreadSecondsClock clock);
-std::uint32_t moxThreadCurrentSeconds();
+// startThread's 10-second limit reads the clock of setMoxThreadClock
+// (MoxSeams.h).

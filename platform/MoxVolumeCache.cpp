@@ -7,7 +7,7 @@
 #include "MoxConfig.h"
 #include "MoxDebug.h"
 #include "MoxFileRefInternal.h"
-#include "MoxPathSeams.h"
+#include "MoxSeams.h"
 
 #include "text/MoxDateTime.h"
 #include "text/MoxVariable.h"
@@ -20,9 +20,18 @@ namespace {
 constexpr std::uint32_t kCacheSeconds = 15;
 constexpr int kConfigLockWait = 30000;
 
-std::mutex gSeamMutex;
-MoxSecondsClock gClock;
-MoxVolumeSource gVolumeSource;
+// Made on first use and never destroyed, like the rest of the path model's
+// process-wide state.
+MoxSeam<MoxDateTime()>& clockSeam()
+{
+    static auto* seam = new MoxSeam<MoxDateTime()>;
+    return *seam;
+}
+MoxSeam<short(ucstringlist*)>& volumeSourceSeam()
+{
+    static auto* seam = new MoxSeam<short(ucstringlist*)>;
+    return *seam;
+}
 
 void logFailure(const char* lead, const ucstring& reason)
 {
@@ -32,12 +41,7 @@ void logFailure(const char* lead, const ucstring& reason)
 
 short enumerateVolumes(ucstringlist* outNames)
 {
-    MoxVolumeSource source;
-    {
-        std::lock_guard<std::mutex> guard(gSeamMutex);
-        source = gVolumeSource;
-    }
-    if (source)
+    if (const MoxVolumeSource source = volumeSourceSeam().current())
         return source(outNames);
     return moxpath::buildVolumeNames(outNames);
 }
@@ -59,28 +63,21 @@ public:
 
 }  // namespace
 
-void setMoxPathClock(MoxSecondsClock inClock)
+MoxClock setMoxPathClock(MoxClock clock)
 {
-    std::lock_guard<std::mutex> guard(gSeamMutex);
-    gClock = std::move(inClock);
+    return clockSeam().exchange(std::move(clock));
 }
 
 std::uint32_t moxPathClockSeconds()
 {
-    MoxSecondsClock clock;
-    {
-        std::lock_guard<std::mutex> guard(gSeamMutex);
-        clock = gClock;
-    }
-    if (clock)
-        return clock();
+    if (const MoxClock clock = clockSeam().current())
+        return clock().seconds();
     return MoxDateTime().seconds();
 }
 
-void setMoxVolumeSource(MoxVolumeSource inSource)
+MoxVolumeSource setMoxVolumeSource(MoxVolumeSource source)
 {
-    std::lock_guard<std::mutex> guard(gSeamMutex);
-    gVolumeSource = std::move(inSource);
+    return volumeSourceSeam().exchange(std::move(source));
 }
 
 ucstring MoxFileRef::rootVolumeName()

@@ -3,6 +3,7 @@
 #include "PluginLocations.h"
 #include "fmx/fmx.h"
 #include "platform/MoxDebugLog.h"
+#include "platform/MoxSeams.h"
 
 #include "StrCat.h"
 #include "StringUtils.h"

@@ -13,6 +13,7 @@
 #include "HostConstants.h"
 #include "PluginCertBundle.h"
 #include "PluginPrefsEx.h"
+#include "PluginSeams.h"
 #include "PluginVariables.h"
 #include "platform/MoxConfig.h"
 #include "platform/MoxDebug.h"
@@ -31,28 +32,16 @@ std::atomic<int> gLockWait{kDefaultLockWait};
 // How many holds of the lock this thread has, so that only a thread's first
 // take is told to the watcher.
 thread_local int tLockHolds = 0;
-std::atomic<bool> gLockWatched{false};
-std::mutex& lockWatcherMutex()
+// Never destroyed at exit, like the lock it watches.
+MoxSeam<void()>& lockWatcherSeam()
 {
-    static auto* mutex = new std::mutex;
-    return *mutex;
-}
-PluginConfigLockWatcher& lockWatcher()
-{
-    static auto* watcher = new PluginConfigLockWatcher;
-    return *watcher;
+    static auto* seam = new MoxSeam<void()>;
+    return *seam;
 }
 
 void tellLockWatcher()
 {
-    if (!gLockWatched.load())
-        return;
-    PluginConfigLockWatcher watcher;
-    {
-        std::lock_guard<std::mutex> guard(lockWatcherMutex());
-        watcher = lockWatcher();
-    }
-    if (watcher)
+    if (const PluginConfigLockWatcher watcher = lockWatcherSeam().current())
         watcher();
 }
 
@@ -147,11 +136,9 @@ void unlockPluginConfigLock()
     pluginLock().unlock();
 }
 
-void setPluginConfigLockWatcher(PluginConfigLockWatcher watcher)
+PluginConfigLockWatcher setPluginConfigLockWatcher(PluginConfigLockWatcher watcher)
 {
-    std::lock_guard<std::mutex> guard(lockWatcherMutex());
-    gLockWatched.store(static_cast<bool>(watcher));
-    lockWatcher() = std::move(watcher);
+    return lockWatcherSeam().exchange(std::move(watcher));
 }
 
 int pluginConfigLockWait()

@@ -22,16 +22,9 @@ void createPluginConfigLock();
 void unlockPluginConfigLock();
 
 // How long the plug-in's own callers wait for the lock: 30000 ms unless a test
-// shortens it. A value of 0 or below restores the default.
+// shortens it (setPluginConfigLockWait, PluginSeams.h, as is the watcher of
+// the lock's takes).
 int pluginConfigLockWait();
-void setPluginConfigLockWait(int milliseconds);
-
-// ---- seam for tests
-// Told each time a thread takes the lock while it does not hold it already
-// (a recursive take is not told), so that tests can count the real waits.
-// An empty function tells nobody.
-using PluginConfigLockWatcher = std::function<void()>;
-void setPluginConfigLockWatcher(PluginConfigLockWatcher watcher);
 
 // The outcome of one wait in the lock's own words. An abandoned lock is held,
 // so it counts as taken; a failed wait fails only that call and the lock stays

@@ -12,6 +12,7 @@
 #include "PluginDebugSettings.h"
 #include "PluginLifecycle.h"
 #include "PluginPrefsEx.h"
+#include "PluginSeams.h"
 #include "SQLRecords.h"
 #include "text/StrCat.h"
 #include "text/StringUtils.h"

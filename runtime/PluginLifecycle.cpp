@@ -1,4 +1,5 @@
 #include "PluginLifecycle.h"
+#include "PluginSeams.h"
 
 #include <memory>
 #include <mutex>

@@ -29,18 +29,9 @@ void pluginFMFileShutdown(std::uint64_t sessionID, std::uint64_t fileID);
 ucstring pluginAppPrefs(const ucstring& showTab);
 
 // ---- what the registry lends
-// The registry stands above this layer: the entry point lends start-up,
-// shutdown and Configure the catalogue's registration, removal and
-// re-registration before it starts the plug-in. Until then (or with an empty
-// function) registration registers nothing and answers 0, and removal does
-// nothing.
-struct PluginRegistrar {
-    std::function<std::int16_t()> registerFunctions;
-    std::function<void()> unregisterFunctions;
-    std::function<std::int16_t()> reregisterFunctions;
-};
-void setPluginRegistrar(PluginRegistrar inRegistrar);
-// What was lent last, as a copy.
+// What the entry point lent last through setPluginRegistrar (PluginSeams.h),
+// as a copy.
+struct PluginRegistrar;
 PluginRegistrar pluginRegistrar();
 
 // ---- what each form supplies (runtime/mac/, runtime/win/)

@@ -8,7 +8,7 @@
 #include "HostConstants.h"
 
 #include "platform/MoxDebug.h"
-#include "platform/MoxPathSeams.h"
+#include "platform/MoxSeams.h"
 
 #include "text/StringUtils.h"
 

@@ -1,4 +1,5 @@
 #include "PluginMain.h"
+#include "PluginSeams.h"
 
 #include <cstring>
 #include <memory>

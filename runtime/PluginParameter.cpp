@@ -1,5 +1,7 @@
 #include "PluginParameter.h"
 
+#include "PluginSeams.h"
+
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -18,12 +20,20 @@ unsigned short* defaultAllocator(std::size_t units)
     return new (std::nothrow) unsigned short[units];
 }
 
-std::atomic<TextBufferAllocator> gAllocator{&defaultAllocator};
+// Made on first use and never destroyed: a host thread may read a text while
+// the process ends.
+MoxSeam<unsigned short*(std::size_t)>& allocatorSeam()
+{
+    static auto* seam = new MoxSeam<unsigned short*(std::size_t)>;
+    return *seam;
+}
 
 unsigned short* allocateUnits(std::size_t units)
 {
     try {
-        return gAllocator.load()(units);
+        if (const TextBufferAllocator allocator = allocatorSeam().current())
+            return allocator(units);
+        return defaultAllocator(units);
     } catch (...) {
         return nullptr;
     }
@@ -88,7 +98,7 @@ MoxDateTime encoded(const MoxDateTimeComponents& components)
 
 TextBufferAllocator setTextBufferAllocator(TextBufferAllocator allocator)
 {
-    return gAllocator.exchange(allocator != nullptr ? allocator : &defaultAllocator);
+    return allocatorSeam().exchange(std::move(allocator));
 }
 
 PluginParameter::PluginParameter() : _buffer(nullptr), _bufferSize(0) {}

@@ -50,13 +50,9 @@ private:
 };
 
 // The whole host text, with a buffer of its own; empty when none can be had.
+// The buffer comes from the allocator of setTextBufferAllocator (PluginSeams.h).
 ucstring ucstringFromFMXText(const fmx::Text& text);
 // Stores the text into the host text; an empty text leaves it as it was.
 void ucstringToFMXText(const ucstring& text, fmx::TextAutoPtr& outText);
 // The items joined by CR, stored as ucstringToFMXText does.
 void ucstringlistToFMXText(const ucstringlist& list, fmx::TextAutoPtr& outText);
-
-// Allocates `units` 16-bit units with array new, or answers null. Replaceable
-// so that a failed allocation can be shown; null restores the default.
-using TextBufferAllocator = unsigned short* (*)(std::size_t units);
-TextBufferAllocator setTextBufferAllocator(TextBufferAllocator allocator);

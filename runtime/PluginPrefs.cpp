@@ -9,6 +9,7 @@
 
 #include "PluginDebugSettings.h"
 #include "PluginLocations.h"
+#include "PluginSeams.h"
 #include "platform/MoxDebug.h"
 #include "platform/MoxFileRef.h"
 #include "platform/MoxStringListFile.h"
@@ -19,22 +20,27 @@ namespace {
 
 const char* const kSource = "_Common/FMPlugin/Plugin_Prefs";
 
-// The seams. Read under their own mutex: tests swap them between calls only,
-// but a host thread may be inside a load meanwhile.
-std::mutex gSeamMutex;
-PluginPrefsClock gClock;
-PluginPrefsAppLocation gAppLocation;
-PluginPrefsFileCallWatcher gFileCallWatcher;
-// Spares the seam mutex on every file call while nobody watches.
-std::atomic<bool> gFileCallWatched{false};
+// The seams: tests swap them between calls only, but a host thread may be
+// inside a load meanwhile. Made on first use and never destroyed.
+MoxSeam<MoxDateTime()>& clockSeam()
+{
+    static auto* seam = new MoxSeam<MoxDateTime()>;
+    return *seam;
+}
+MoxSeam<bool(MoxFileRef*)>& appLocationSeam()
+{
+    static auto* seam = new MoxSeam<bool(MoxFileRef*)>;
+    return *seam;
+}
+MoxSeam<void()>& fileCallWatcherSeam()
+{
+    static auto* seam = new MoxSeam<void()>;
+    return *seam;
+}
 
 bool findAppLocation(MoxFileRef* outLocation)
 {
-    PluginPrefsAppLocation finder;
-    {
-        std::lock_guard<std::mutex> guard(gSeamMutex);
-        finder = gAppLocation;
-    }
+    const PluginPrefsAppLocation finder = appLocationSeam().current();
     notePluginPrefsFileCall();
     return finder ? finder(outLocation) : fmAppLocation(outLocation);
 }
@@ -113,49 +119,33 @@ std::string fileNameDate(const MoxDateTime& date)
 
 }  // namespace
 
-void setPluginPrefsClock(PluginPrefsClock clock)
+MoxClock setPluginPrefsClock(MoxClock clock)
 {
-    std::lock_guard<std::mutex> guard(gSeamMutex);
-    gClock = std::move(clock);
+    return clockSeam().exchange(std::move(clock));
 }
 
 MoxDateTime pluginPrefsNow()
 {
-    PluginPrefsClock clock;
-    {
-        std::lock_guard<std::mutex> guard(gSeamMutex);
-        clock = gClock;
-    }
-    if (clock)
+    if (const MoxClock clock = clockSeam().current())
         return clock();
     MoxDateTime now;
     now.setToCurrent();
     return now;
 }
 
-void setPluginPrefsAppLocation(PluginPrefsAppLocation finder)
+PluginPrefsAppLocation setPluginPrefsAppLocation(PluginPrefsAppLocation finder)
 {
-    std::lock_guard<std::mutex> guard(gSeamMutex);
-    gAppLocation = std::move(finder);
+    return appLocationSeam().exchange(std::move(finder));
 }
 
-void setPluginPrefsFileCallWatcher(PluginPrefsFileCallWatcher watcher)
+PluginPrefsFileCallWatcher setPluginPrefsFileCallWatcher(PluginPrefsFileCallWatcher watcher)
 {
-    std::lock_guard<std::mutex> guard(gSeamMutex);
-    gFileCallWatched.store(static_cast<bool>(watcher));
-    gFileCallWatcher = std::move(watcher);
+    return fileCallWatcherSeam().exchange(std::move(watcher));
 }
 
 void notePluginPrefsFileCall()
 {
-    if (!gFileCallWatched.load())
-        return;
-    PluginPrefsFileCallWatcher watcher;
-    {
-        std::lock_guard<std::mutex> guard(gSeamMutex);
-        watcher = gFileCallWatcher;
-    }
-    if (watcher)
+    if (const PluginPrefsFileCallWatcher watcher = fileCallWatcherSeam().current())
         watcher();
 }
 

@@ -116,21 +116,9 @@ inline constexpr std::uint32_t kPluginPrefsStaleTemporarySeconds = 600;
 // this and the time of the save that would have replaced it.
 inline constexpr char kPluginPrefsUnreadableSuffix[] = " (unreadable ";
 
-// What the preferences take from outside, replaceable for tests: the current
-// local time of the reload rule, and the host application's location that the
-// folder is found from. Empty functions restore the real ones.
-using PluginPrefsClock = std::function<MoxDateTime()>;
-void setPluginPrefsClock(PluginPrefsClock clock);
-MoxDateTime pluginPrefsNow();
-using PluginPrefsAppLocation = std::function<bool(MoxFileRef* outLocation)>;
-void setPluginPrefsAppLocation(PluginPrefsAppLocation finder);
-// Told of each file-system call the preferences make (the host application's
-// location, a folder's or file's existence, a date, a folder listing), so
-// that tests can count them. An empty function tells nobody.
-using PluginPrefsFileCallWatcher = std::function<void()>;
-void setPluginPrefsFileCallWatcher(PluginPrefsFileCallWatcher watcher);
-// The preferences' own code reports each such call through this.
-void notePluginPrefsFileCall();
+// What the preferences take from outside (the clock of the reload rule, the
+// host application's location, a watcher of their file-system calls) are the
+// runtime's seams (PluginSeams.h).
 
 // ---- what each form supplies (runtime/mac/, runtime/win/)
 

@@ -4,6 +4,7 @@
 
 #include "PluginDebugSettings.h"
 #include "PluginPasswords.h"
+#include "PluginSeams.h"
 #include "platform/MoxDebug.h"
 #include "platform/MoxStringListFile.h"
 #include "text/StringUtils.h"

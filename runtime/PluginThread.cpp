@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PluginConfig.h"
+#include "PluginSeams.h"
 #include "PluginVariables.h"
 #include "platform/MoxConfig.h"
 #include "platform/MoxDebug.h"
@@ -23,7 +24,12 @@ constexpr int kDefaultShutdownWait = 2000;
 PluginThread* gPluginThread = nullptr;
 bool gPluginThreadHasInitialized = false;
 std::atomic<int> gShutdownWait{kDefaultShutdownWait};
-std::atomic<PluginThreadStartHook> gStartHook{nullptr};
+// Made on first use and never destroyed: a thread given up on may start late.
+MoxSeam<void()>& startHookSeam()
+{
+    static auto* seam = new MoxSeam<void()>;
+    return *seam;
+}
 
 // Threads given up on or still ending: kept for good, since their objects
 // must outlive them.
@@ -104,7 +110,7 @@ bool PluginThread::abandon()
 
 void PluginThread::threadMain()
 {
-    if (PluginThreadStartHook hook = gStartHook.load())
+    if (const PluginThreadStartHook hook = startHookSeam().current())
         hook();
     // Start-up may have given up on this thread while it was not yet running:
     // then it must leave the process-wide state alone.
@@ -256,7 +262,7 @@ int pluginThreadShutdownWait()
     return gShutdownWait.load();
 }
 
-void setPluginThreadStartHook(PluginThreadStartHook hook)
+PluginThreadStartHook setPluginThreadStartHook(PluginThreadStartHook hook)
 {
-    gStartHook.store(hook);
+    return startHookSeam().exchange(std::move(hook));
 }

@@ -70,12 +70,7 @@ void shutdownPluginThread();
 // The running thread, or null.
 PluginThread* currentPluginThread();
 
-// ---- seams for tests
-
-// How long shutdown waits for the thread's end (default 2000 ms); 0 or below
-// restores the default.
-void setPluginThreadShutdownWait(int milliseconds);
+// How long shutdown waits for the thread's end: 2000 ms unless a test
+// shortens it (setPluginThreadShutdownWait, PluginSeams.h, as is the hook
+// run first thing on the thread).
 int pluginThreadShutdownWait();
-// Runs first thing on the plug-in thread, before anything else; null: none.
-using PluginThreadStartHook = void (*)();
-void setPluginThreadStartHook(PluginThreadStartHook hook);

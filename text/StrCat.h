@@ -15,10 +15,8 @@
 
 #include "text/ucstring.h"
 
-// Receives the text of a broken invariant of a chain (function name, assertion).
-// The chain goes on and returns its string; the default reports nowhere.
-using StrCatAssertHandler = void (*)(const char* function, const char* assertion);
-StrCatAssertHandler setStrCatAssertHandler(StrCatAssertHandler handler);
+// Hands a broken invariant of a chain to the handler installed through
+// setStrCatAssertHandler (MoxTextSeams.h), if any.
 void strCatReportAssert(const char* function, const char* assertion);
 
 struct StrCatSeed {};

@@ -15,6 +15,7 @@
 
 #include "RuntimeCoreHost.h"
 #include "platform/MoxDebug.h"
+#include "platform/MoxSeams.h"
 
 using namespace rtcore;
 

@@ -11,6 +11,7 @@
 #include "FileTestSupport.h"
 #include "MoxDebug.h"
 #include "text/MoxDateTime.h"
+#include "platform/MoxSeams.h"
 
 using namespace filetest;
 

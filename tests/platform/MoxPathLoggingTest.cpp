@@ -7,6 +7,7 @@
 #include "MoxDebug.h"
 
 #include <mutex>
+#include "platform/MoxSeams.h"
 
 namespace {
 

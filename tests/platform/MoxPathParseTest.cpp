@@ -2,6 +2,7 @@
 // fixed volume list (the same in both forms).
 
 #include "PathTestSupport.h"
+#include "platform/MoxSeams.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "MoxThread.h"
+#include "platform/MoxSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -39,11 +40,11 @@ TEST(MoxThread, StartGivesUpOnAWorkerThatNeverReports)
 {
     ProtocolWorker worker;
     worker.reportAtStart = false;
-    const MoxThreadSecondsClock previous = setMoxThreadSecondsClock(&fastClock);
+    const MoxClock previous = setMoxThreadClock(&fastClock);
     const auto start = Clock::now();
     const int result = worker.startThread();
     const long long elapsed = millisecondsSince(start);
-    setMoxThreadSecondsClock(previous);
+    setMoxThreadClock(previous);
     EXPECT_EQ(result, MoxThreadWaitTimedOut);
     // The fake clock passes the 10-second limit at the third slice.
     EXPECT_GE(elapsed, 700);
@@ -137,9 +138,9 @@ TEST(MoxThread, BaseWorkerEndsOnItsOwn)
     // The base class's threadMain does nothing and never reports: the start
     // wait gives up, the thread has already ended.
     MoxThread base;
-    const MoxThreadSecondsClock previous = setMoxThreadSecondsClock(&fastClock);
+    const MoxClock previous = setMoxThreadClock(&fastClock);
     EXPECT_EQ(base.startThread(), MoxThreadWaitTimedOut);
-    setMoxThreadSecondsClock(previous);
+    setMoxThreadClock(previous);
     EXPECT_TRUE(eventually([&] { return base.threadEnded(); }));
     EXPECT_EQ(base.shutdownThread(), 0);
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "../support/ClockTestSupport.h"
 #include "MoxThread.h"
 
 class ProtocolWorker : public MoxThread {
@@ -56,7 +57,7 @@ bool eventually(Condition condition, int milliseconds = 5000)
 
 // A whole-second clock that moves 4 seconds on every reading.
 inline std::atomic<std::uint32_t> gFakeSeconds{1000};
-inline std::uint32_t fastClock()
+inline MoxDateTime fastClock()
 {
-    return gFakeSeconds.fetch_add(4);
+    return clockReadingAt(gFakeSeconds.fetch_add(4));
 }

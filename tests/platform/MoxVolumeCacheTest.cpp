@@ -4,6 +4,8 @@
 #include "PathTestSupport.h"
 
 #include "MoxConfig.h"
+#include "../support/ClockTestSupport.h"
+#include "platform/MoxSeams.h"
 
 namespace {
 
@@ -12,7 +14,7 @@ protected:
     void SetUp() override
     {
         InjectedVolumesTest::SetUp();
-        setMoxPathClock([this] { return now; });
+        setMoxPathClock([this] { return clockReadingAt(now); });
     }
     void TearDown() override
     {

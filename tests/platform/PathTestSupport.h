@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "MoxFileRef.h"
-#include "MoxPathSeams.h"
+#include "MoxSeams.h"
 
 inline ucstring U8(const std::string& text)
 {

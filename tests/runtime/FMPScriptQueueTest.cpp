@@ -13,6 +13,7 @@
 
 #include "PluginParameter.h"
 #include "RuntimeCoreHost.h"
+#include "runtime/PluginSeams.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "Host.h"
 #include "HostConstants.h"
-#include "platform/MoxPathSeams.h"
+#include "platform/MoxSeams.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "Host.h"
 #include "text/MoxVariable.h"
 #include "../support/HostTextTestSupport.h"
+#include "runtime/PluginSeams.h"
 
 namespace {
 

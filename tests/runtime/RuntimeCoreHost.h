@@ -10,6 +10,7 @@
 #include "RuntimeCoreSupport.h"
 #include "fmx/fmx.h"
 #include "platform/MoxConfig.h"
+#include "runtime/PluginSeams.h"
 
 // The form's binding of the newer host functions (the Windows form's
 // forwarders); nothing in the macOS form.

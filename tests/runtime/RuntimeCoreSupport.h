@@ -18,6 +18,7 @@
 #include "PluginPrefs.h"
 #include "platform/MoxDebug.h"
 #include "text/ucstring.h"
+#include "runtime/PluginSeams.h"
 
 namespace rtcore {
 

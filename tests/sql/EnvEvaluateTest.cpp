@@ -14,6 +14,7 @@
 #include "MoxDebug.h"
 #include "PluginParameter.h"
 #include "../support/HostTextTestSupport.h"
+#include "platform/MoxSeams.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "HostConstants.h"
 #include "MoxDebug.h"
 #include "PluginParameter.h"
+#include "platform/MoxSeams.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include "Plugin_SQL.h"
 #include "SQLTestSupport.h"
+#include "runtime/PluginSeams.h"
 
 using namespace sqltest;
 

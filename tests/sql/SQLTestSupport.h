@@ -21,6 +21,7 @@
 #include "PluginParameter.h"
 #include "PluginPrefs.h"
 #include "../support/HostTextTestSupport.h"
+#include "runtime/PluginSeams.h"
 
 namespace sqltest {
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "TextTestSupport.h"
+#include "text/MoxTextSeams.h"
 #include "text/StrCat.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "../FileTestSupport.h"
-#include "MoxPathSeams.h"
+#include "MoxSeams.h"
 #include "standin/apple/CarbonFiles.h"
 #include "text/MoxDateTime.h"
 

@@ -8,6 +8,8 @@
 
 #include "MoxConfig.h"
 #include "standin/apple/CarbonVolumes.h"
+#include "../../support/ClockTestSupport.h"
+#include "platform/MoxSeams.h"
 
 namespace {
 
@@ -43,7 +45,7 @@ TEST_F(MoxVolumesMac, WhileThePluginThreadRunsBothValuesAreCachedUnderTheCoreLoc
     setMoxMultiThreaded(true);
     moxConfigInit();
     std::uint32_t now = 5000;
-    setMoxPathClock([&now] { return now; });
+    setMoxPathClock([&now] { return clockReadingAt(now); });
     standin::setVolumeTableForTesting({{kStandinStartupVolumeName, "/", kFSVolFlagDefaultVolumeMask}});
     ucstringlist first;
     EXPECT_EQ(MoxFileRef::volumeNames(&first), 1);  // takes the lock again for the start-up name

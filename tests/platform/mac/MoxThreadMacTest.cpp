@@ -1,4 +1,5 @@
 #include "MoxThread.h"
+#include "platform/MoxSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,9 @@ TEST(MoxThreadMac, StartTurnsTheRunLoopOncePerSliceWhileItWaits)
         CFRunLoopPerformBlock(CFRunLoopGetCurrent(), kCFRunLoopDefaultMode, [&] { ++handled; });
     ProtocolWorker worker;
     worker.reportAtStart = false;
-    const MoxThreadSecondsClock previous = setMoxThreadSecondsClock(&fastClock);
+    const MoxClock previous = setMoxThreadClock(&fastClock);
     EXPECT_EQ(worker.startThread(), MoxThreadWaitTimedOut);
-    setMoxThreadSecondsClock(previous);
+    setMoxThreadClock(previous);
     // Limit passed at the third reading after the first: two turns between.
     EXPECT_EQ(handled, 2);
     worker.releaseStart = true;

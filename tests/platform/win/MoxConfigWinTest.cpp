@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MoxDebug.h"
+#include "platform/MoxSeams.h"
 
 namespace {
 

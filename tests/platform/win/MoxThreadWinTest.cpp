@@ -1,4 +1,5 @@
 #include "MoxThread.h"
+#include "platform/MoxSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -65,9 +66,9 @@ TEST_F(WinMessageQueue, StartPumpsMessagesOncePerSliceWhileItWaits)
     }
     ProtocolWorker worker;
     worker.reportAtStart = false;
-    const MoxThreadSecondsClock previous = setMoxThreadSecondsClock(&fastClock);
+    const MoxClock previous = setMoxThreadClock(&fastClock);
     EXPECT_EQ(worker.startThread(), MoxThreadWaitTimedOut);
-    setMoxThreadSecondsClock(previous);
+    setMoxThreadClock(previous);
     const std::vector<UINT> left = drainQueue();
     ASSERT_FALSE(left.empty());
     EXPECT_EQ(left.front(), WM_APP + 3u);  // two passes

@@ -16,6 +16,7 @@
 
 #include "PluginParameter.h"
 #include "RuntimeCoreHost.h"
+#include "runtime/PluginSeams.h"
 
 using namespace rtcore;
 

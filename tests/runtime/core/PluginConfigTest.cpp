@@ -17,6 +17,7 @@
 #include "PluginVariables.h"
 #include "RuntimeCoreSupport.h"
 #include "platform/MoxConfig.h"
+#include "runtime/PluginSeams.h"
 
 using namespace rtcore;
 

@@ -8,6 +8,7 @@
 #include "PluginPasswords.h"
 #include "PluginPasswordsForm.h"
 #include "RuntimeCoreSupport.h"
+#include "runtime/PluginSeams.h"
 
 using namespace rtcore;
 

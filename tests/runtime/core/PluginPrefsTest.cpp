@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "RuntimeCoreSupport.h"
+#include "runtime/PluginSeams.h"
 
 using namespace rtcore;
 

@@ -14,6 +14,8 @@
 #include "PluginVariables.h"
 #include "RuntimeCoreSupport.h"
 #include "platform/MoxConfig.h"
+#include "../../support/ClockTestSupport.h"
+#include "runtime/PluginSeams.h"
 
 using namespace rtcore;
 
@@ -103,9 +105,9 @@ void waitAtGate()
 }
 
 std::atomic<std::uint32_t> gSeconds{1000};
-std::uint32_t racingClock()
+MoxDateTime racingClock()
 {
-    return gSeconds.fetch_add(4);
+    return clockReadingAt(gSeconds.fetch_add(4));
 }
 
 TEST_F(PluginThreadTest, AThreadGivenUpOnNeverSetsUp)
@@ -113,10 +115,10 @@ TEST_F(PluginThreadTest, AThreadGivenUpOnNeverSetsUp)
     closeGate();
     setPluginThreadStartHook(&waitAtGate);
     setPluginThreadShutdownWait(100);
-    const MoxThreadSecondsClock previous = setMoxThreadSecondsClock(&racingClock);
+    const MoxClock previous = setMoxThreadClock(&racingClock);
 
     EXPECT_FALSE(startupPluginThread(56, 3, uc("Server 19.6.3")));
-    setMoxThreadSecondsClock(previous);
+    setMoxThreadClock(previous);
     EXPECT_EQ(currentPluginThread(), nullptr);
     {
         std::unique_lock<std::mutex> lock(gGateMutex);
@@ -147,9 +149,9 @@ TEST_F(PluginThreadTest, AThreadGivenUpOnDuringItsSetUpUndoesIt)
         return out->defined();
     });
     setPluginThreadShutdownWait(100);
-    const MoxThreadSecondsClock previous = setMoxThreadSecondsClock(&racingClock);
+    const MoxClock previous = setMoxThreadClock(&racingClock);
     EXPECT_FALSE(startupPluginThread(56, 3, uc("Server 19.6.3")));
-    setMoxThreadSecondsClock(previous);
+    setMoxThreadClock(previous);
     {
         std::unique_lock<std::mutex> lock(gGateMutex);
         gGate.wait(lock, [] { return gThreadArrived; });

@@ -18,6 +18,7 @@
 #include "PrefsRounds.h"
 #include "RuntimeCoreSupport.h"
 #include "text/StringList.h"
+#include "runtime/PluginSeams.h"
 
 using namespace rtcore;
 

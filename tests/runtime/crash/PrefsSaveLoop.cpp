@@ -13,6 +13,7 @@
 
 #include "PluginPrefs.h"
 #include "PrefsRounds.h"
+#include "runtime/PluginSeams.h"
 
 namespace {
 

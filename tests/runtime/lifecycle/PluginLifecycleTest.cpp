@@ -26,6 +26,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "../../support/ClockTestSupport.h"
+#include "runtime/PluginSeams.h"
 
 using moxhost::Host;
 using rtcore::uc;
@@ -118,9 +120,9 @@ void waitAtGate()
 }
 // Start-up's clock, running so fast that its wait for the thread ends at once.
 std::atomic<std::uint32_t> gSeconds{1000};
-std::uint32_t racingClock()
+MoxDateTime racingClock()
 {
-    return gSeconds.fetch_add(4);
+    return clockReadingAt(gSeconds.fetch_add(4));
 }
 
 std::atomic<int> gEnvAsks{0};
@@ -312,9 +314,9 @@ TEST_F(Lifecycle, AStartWhoseThreadNeverReportsIsRefusedAndRegistersNothing)
     setGate(false);
     setPluginThreadStartHook(&waitAtGate);
     setPluginThreadShutdownWait(100);
-    const MoxThreadSecondsClock previous = setMoxThreadSecondsClock(&racingClock);
+    const MoxClock previous = setMoxThreadClock(&racingClock);
     EXPECT_EQ(start(), -2);
-    setMoxThreadSecondsClock(previous);
+    setMoxThreadClock(previous);
     EXPECT_EQ(currentPluginThread(), nullptr);
     EXPECT_TRUE(Host::instance().registeredFunctions().empty());
     setGate(true);  // the thread given up on goes without setting up
