@@ -1,5 +1,15 @@
 # Layers link one way: a library links only libraries of its own layer or of
 # the layers below it, so the order of the layers can be read off the build.
+# Where a lower layer needs an answer from a higher one, the higher layer
+# lends it at start-up through the lower layer's seams header
+# (platform/MoxSeams.h, runtime/PluginSeams.h) instead of being linked.
+#
+# The runtime and the SQL layer are one library, mox_runtime_sql (aliases
+# mox_runtime and mox_sql), one layer: they call each other throughout. The
+# SQL layer stands on the runtime's store, call frame and locations, and the
+# runtime's locations, sessions, host-script queue, idle handler and Configure
+# run the SQL layer's envEvaluate, row set, error texts and queue, so a seam
+# at every one of those calls would hide more than it separates.
 #
 # mox_check_layers(<target> <layer> [<target> <layer>] ...)
 #   Each target gets its layer's number (higher is above). A target that links
