@@ -50,11 +50,12 @@ void setMoxDebugLogHost(MoxDebugLogHost inHost);
 // ---- for tests
 
 // The one clock of the seams that fake "now": the current local date and
-// time, as MoxDateTime::setToCurrent gives it. Every use needs the wall clock
-// and not a monotonic one: the volume cache's time-outs are stored values
-// read again later (it copes with the clock going back), the preferences'
-// reload rule compares with file dates, and the thread's start-up limit counts
-// whole seconds of the same clock.
+// time, as MoxDateTime::setToCurrent gives it. The volume cache and the
+// preferences need the wall clock, not a monotonic one: the cache stores its
+// time-outs and copes with the clock going back, and the reload rule compares
+// with file dates. The thread's start-up limit would do with a monotonic
+// clock, but keeps the wall-clock seconds it has always counted, so that one
+// fake clock type serves all three.
 using MoxClock = std::function<MoxDateTime()>;
 
 // The clock of startThread's 10-second limit; moxThreadCurrentSeconds is its
