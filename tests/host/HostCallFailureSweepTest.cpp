@@ -10,9 +10,9 @@
 // without a row fails the sweep, so a new function cannot be left out. Each
 // function is a case of its own, so that ctest can run them side by side.
 #include "HostTestSupport.h"
+#include "SweepLayout.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -82,35 +82,15 @@ const std::map<std::u16string, std::vector<std::u16string>> kSamples = {
 constexpr int kOccurrencesTried = 3;
 constexpr int kCodes[] = {1, 2};
 
-// The plug-in and the preferences folder the sweep uses. ctest runs the sweep
-// in several processes at once, each from a server-like layout of its own
-// with its own copy of the plug-in, so that none empties or writes another's
-// preferences or debug logs; run by hand, the build's own layout.
-std::string fromEnvironment(const char* name, const char* otherwise)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? std::string(value) : std::string(otherwise);
-}
-
-std::string sweepPlugin()
-{
-    return fromEnvironment("MOX_SWEEP_PLUGIN", MOX_PLUGIN);
-}
-
-std::string sweepPrefsDir()
-{
-    return fromEnvironment("MOX_SWEEP_PREFS_DIR", MOX_TEST_PREFS_DIR);
-}
-
 class HostCallFailureSweepHost : public hosttest::HostFixture {
 protected:
     void SetUp() override
     {
         HostFixture::SetUp();
         std::error_code ec;
-        fs::remove_all(fs::path(sweepPrefsDir()), ec);
+        fs::remove_all(fs::path(hosttest::sweepPrefsDir()), ec);
         std::string error;
-        ASSERT_TRUE(host().loadPlugin(sweepPlugin(), error)) << error;
+        ASSERT_TRUE(host().loadPlugin(hosttest::sweepPlugin(), error)) << error;
         ASSERT_EQ(host().sendInit(), 56);
     }
 
