@@ -15,6 +15,7 @@
 #include "text/StringUtils.h"
 
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -220,6 +221,48 @@ bool findFolder(MoxFileRef* outFolder)
     return true;
 }
 
+}  // namespace
+
+// The thread's file kept open between lines: opening it again costs as many
+// path resolutions again as looking for it. Kept only while the folder
+// setting names the same folder and the same file (not removed, renamed,
+// replaced or given other permissions) is at its path.
+struct DebugOpenFile {
+    MoxFileStream stream{0};
+    ucstring folder;      // the remembered folder when it was opened
+    ucstring nativePath;  // the file's own path
+    std::string identity;
+};
+
+namespace {
+
+void closeFile(DebugVariables* vars)
+{
+    vars->openFile.reset();
+}
+
+// The line into the file kept open, when it is still the thread's file.
+bool writeToOpenFile(DebugVariables* vars, const std::string& line)
+{
+    if (!vars->openFile)
+        return false;
+    DebugOpenFile& open = *vars->openFile;
+    bool sameFolder;
+    {
+        std::lock_guard<std::mutex> guard(gStateMutex);
+        sameFolder = gRememberedFolder == open.folder;
+    }
+    if (!sameFolder || debuglogform::fileIdentity(open.nativePath) != open.identity ||
+        !open.stream.reposition(0, MoxStreamDirectionFromEnd)) {
+        closeFile(vars);
+        return false;
+    }
+    open.stream.writeLine(line, debuglogform::lineEnding());
+    if (!open.stream.errorString().empty())
+        closeFile(vars);
+    return true;
+}
+
 // The thread's file in the remembered folder, when both are still there.
 bool rememberedFile(const ucstring& fileName, MoxFileRef* outFile)
 {
@@ -237,6 +280,9 @@ bool rememberedFile(const ucstring& fileName, MoxFileRef* outFile)
 // Steps 9 to 12: the line into the thread's file.
 void writeToFile(DebugVariables* vars, const MoxDateTime& now, const std::string& line, bool withSession)
 {
+    if (writeToOpenFile(vars, line))
+        return;
+
     // Every look at the disk costs a path resolution (dozens of system calls
     // on a deep path), and a line is written after every one of them. The
     // thread's file found in the remembered folder answers for the folder too.
@@ -258,7 +304,8 @@ void writeToFile(DebugVariables* vars, const MoxDateTime& now, const std::string
             return;
     }
 
-    MoxFileStream stream(0);
+    auto open = std::make_shared<DebugOpenFile>();
+    MoxFileStream& stream = open->stream;
     if (!stream.attachToFile(file, MoxFileStreamModeWrite, nullptr))
         return;
     const StringLineEndingType ending = debuglogform::lineEnding();
@@ -270,6 +317,17 @@ void writeToFile(DebugVariables* vars, const MoxDateTime& now, const std::string
         return;
     }
     stream.writeLine(line, ending);
+    if (!stream.errorString().empty())
+        return;
+    open->nativePath = file.pathAsString(debuglogform::folderStyle(), true);
+    open->identity = debuglogform::fileIdentity(open->nativePath);
+    if (open->identity.empty())
+        return;
+    {
+        std::lock_guard<std::mutex> guard(gStateMutex);
+        open->folder = gRememberedFolder;
+    }
+    vars->openFile = std::move(open);
 }
 
 void writeLine(DebugVariables* vars, const MoxDateTime& now, const std::string& fileName, unsigned int lineNumber,
@@ -326,6 +384,7 @@ void debuglogform::threadEnded(DebugVariables* entry)
         return;
     entry->inOutput = false;
     entry->fileName.clear();
+    closeFile(entry);
     entry->indentLevel = 0;
     entry->threadIdentity.store(0, std::memory_order_release);
 }

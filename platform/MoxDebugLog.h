@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "MoxDebug.h"
@@ -42,11 +43,14 @@ void logCallStack() noexcept;
 // --- Thread state and lock --------------------------------------------------
 // One per thread that has logged. Only its own thread changes the fields once
 // it owns the entry; identity 0 marks a free entry.
+struct DebugOpenFile;
 struct DebugVariables {
     std::atomic<std::uint64_t> threadIdentity{0};
     bool inOutput = false;
     ucstring fileName;
     std::int8_t indentLevel = 0;
+    // The thread's file while it is kept open between lines (MoxDebugLog.cpp).
+    std::shared_ptr<DebugOpenFile> openFile;
 };
 
 // Creates the lock once (until destroyed again).

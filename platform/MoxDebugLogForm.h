@@ -35,6 +35,11 @@ void sendToSystemLog(const ucstring& sender, const std::string& text);
 std::vector<std::string> callStackFrames();
 // How the remembered folder is written.
 MoxFileRefPathStyle folderStyle();
+// What tells the file at the native path from any other (and from itself
+// with other permissions), while it stays there; empty when it is missing,
+// and always in the Windows form, whose files open for writing share nothing
+// and so are never kept open between lines.
+std::string fileIdentity(const ucstring& nativePath);
 // The name of the named mutex (Windows form) for the application name.
 std::string lockName(const ucstring& applicationName);
 

@@ -153,6 +153,32 @@ ucstring findPreamble(const fmx::ExprEnv& fmEnv, const ucstring& fileName, const
     return ucstring();
 }
 
+// What both changing finds start with: the checks, then the records the
+// criteria find; an error, or the text for none found.
+ucstring findRecordsToChange(const fmx::ExprEnv& fmEnv, const ucstring& fileName, const ucstring& tableName,
+                             const ucstring& inTableName, const MoxVariableArray& findCriteria, bool skipTableCheck,
+                             bool skipFieldChecks, bool caseSensitive, const ucstringlist* prequeriedFieldTypes,
+                             const char* noTable, const char* noneFound, std::vector<std::uint32_t>* outIDs)
+{
+    ucstring error = findPreamble(fmEnv, fileName, tableName, inTableName, findCriteria, skipTableCheck, noTable);
+    if (!error.empty())
+        return error;
+    error = findRecordIDs(fmEnv, fileName, tableName, findCriteria, skipFieldChecks, caseSensitive,
+                          prequeriedFieldTypes, outIDs);
+    if (!error.empty())
+        return error;
+    if (outIDs->empty())
+        return u8text(noneFound);
+    return ucstring();
+}
+
+// The record a find that may change only one acts on: the find has no
+// ORDER BY, so "the first" is the lowest ID.
+std::uint32_t firstFound(const std::vector<std::uint32_t>& ids)
+{
+    return *std::min_element(ids.begin(), ids.end());
+}
+
 const char kNoTableToUpdate[] = "You must specify the Name of the Table to Update a Record in.";
 const char kNoTableToRemove[] = "You must specify the Name of the Table to Remove a Record from.";
 
@@ -282,23 +308,15 @@ ucstring sqlUpdateRecordByFind(const fmx::ExprEnv& fmEnv, const ucstring& inFile
     const OperationScope scope(__LINE__, "sqlUpdateRecordByFind");
     const ucstring fileName = stringTrim(inFileName);
     const ucstring tableName = stringTrim(inTableName);
-    ucstring error =
-        findPreamble(fmEnv, fileName, tableName, inTableName, findCriteria, skipTableCheck, kNoTableToUpdate);
-    if (!error.empty())
-        return scope.result(__LINE__, error);
     std::vector<std::uint32_t> ids;
-    error = findRecordIDs(fmEnv, fileName, tableName, findCriteria, skipFieldChecks, caseSensitive,
-                          prequeriedFieldTypes, &ids);
+    ucstring error =
+        findRecordsToChange(fmEnv, fileName, tableName, inTableName, findCriteria, skipTableCheck, skipFieldChecks,
+                            caseSensitive, prequeriedFieldTypes, kNoTableToUpdate, "No Records Found to Update", &ids);
     if (!error.empty())
         return scope.result(__LINE__, error);
-    if (ids.empty())
-        return scope.result(__LINE__, u8text("No Records Found to Update"));
-    if (!allowMultiple) {
-        // The find has no ORDER BY, so "the first" is the lowest ID.
-        const std::uint32_t first = *std::min_element(ids.begin(), ids.end());
-        return scope.result(__LINE__, sqlUpdateRecordByID(fmEnv, fileName, tableName, first, inFields, true, true,
-                                                          skipFieldChecks, false));
-    }
+    if (!allowMultiple)
+        return scope.result(__LINE__, sqlUpdateRecordByID(fmEnv, fileName, tableName, firstFound(ids), inFields, true,
+                                                          true, skipFieldChecks, false));
     ucstringlist types;
     error = typeList(fmEnv, fileName, tableName, prequeriedFieldTypes, &types);
     if (!error.empty())
@@ -357,22 +375,15 @@ ucstring sqlRemoveRecordByFind(const fmx::ExprEnv& fmEnv, const ucstring& inFile
     const OperationScope scope(__LINE__, "sqlRemoveRecordByFind");
     const ucstring fileName = stringTrim(inFileName);
     const ucstring tableName = stringTrim(inTableName);
-    ucstring error =
-        findPreamble(fmEnv, fileName, tableName, inTableName, findCriteria, skipTableCheck, kNoTableToRemove);
-    if (!error.empty())
-        return scope.result(__LINE__, error);
     std::vector<std::uint32_t> ids;
-    error = findRecordIDs(fmEnv, fileName, tableName, findCriteria, skipFieldChecks, caseSensitive,
-                          prequeriedFieldTypes, &ids);
+    ucstring error =
+        findRecordsToChange(fmEnv, fileName, tableName, inTableName, findCriteria, skipTableCheck, skipFieldChecks,
+                            caseSensitive, prequeriedFieldTypes, kNoTableToRemove, "No Records Found to Remove", &ids);
     if (!error.empty())
         return scope.result(__LINE__, error);
-    if (ids.empty())
-        return scope.result(__LINE__, u8text("No Records Found to Remove"));
-    if (!allowMultiple) {
-        // The find has no ORDER BY, so "the first" is the lowest ID.
-        const std::uint32_t first = *std::min_element(ids.begin(), ids.end());
-        return scope.result(__LINE__, sqlRemoveRecordByID(fmEnv, fileName, tableName, first, true, true, skipConfirm));
-    }
+    if (!allowMultiple)
+        return scope.result(__LINE__,
+                            sqlRemoveRecordByID(fmEnv, fileName, tableName, firstFound(ids), true, true, skipConfirm));
     const ucstring terms = rowidTerms(ids);
     const ucstring statement =
         StrCatSeed() + u8text("DELETE FROM ") + sqlQuotedName(tableName) + u8text(" WHERE ") + terms;

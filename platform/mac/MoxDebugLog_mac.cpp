@@ -13,6 +13,7 @@
 
 #include <execinfo.h>
 #include <pthread.h>
+#include <sys/stat.h>
 
 namespace debuglogform {
 
@@ -97,6 +98,18 @@ std::vector<std::string> callStackFrames()
 MoxFileRefPathStyle folderStyle()
 {
     return MoxFileRefPathStylePOSIX;
+}
+
+std::string fileIdentity(const ucstring& nativePath)
+{
+    const std::string path = ucstringToUTF8String(nativePath);
+    struct stat st;
+    if (path.empty() || path.find('\0') != std::string::npos || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::string();
+    return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+           std::to_string(static_cast<unsigned long long>(st.st_ino)) + ":" +
+           std::to_string(static_cast<unsigned long long>(st.st_mode)) + ":" +
+           std::to_string(static_cast<unsigned long long>(st.st_uid));
 }
 
 std::string lockName(const ucstring&)

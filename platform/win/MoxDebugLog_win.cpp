@@ -73,6 +73,11 @@ MoxFileRefPathStyle folderStyle()
     return MoxFileRefPathStyleWindows;
 }
 
+std::string fileIdentity(const ucstring&)
+{
+    return std::string();
+}
+
 std::string lockName(const ucstring& applicationName)
 {
     std::string name = kMoxReverseDomainPrefix;

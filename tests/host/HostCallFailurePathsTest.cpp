@@ -8,6 +8,7 @@
 // call leaves it when nothing fails: never half-written. The debug log stays
 // off here; the logging sweep beside this one is the slow one.
 #include "HostTestSupport.h"
+#include "SweepLayout.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -39,9 +40,9 @@ public:
     {
         HostFixture::SetUp();
         std::error_code ec;
-        fs::remove_all(fs::path(MOX_TEST_PREFS_DIR), ec);
+        fs::remove_all(fs::path(hosttest::sweepPrefsDir()), ec);
         std::string error;
-        ASSERT_TRUE(host().loadPlugin(MOX_PLUGIN, error)) << error;
+        ASSERT_TRUE(host().loadPlugin(hosttest::sweepPlugin(), error)) << error;
         ASSERT_EQ(host().sendInit(), 56);
     }
 
@@ -96,7 +97,7 @@ public:
     {
         host().unloadPlugin();
         std::string error;
-        EXPECT_TRUE(host().loadPlugin(MOX_PLUGIN, error)) << error;
+        EXPECT_TRUE(host().loadPlugin(hosttest::sweepPlugin(), error)) << error;
         EXPECT_EQ(host().sendInit(), 56);
         return eval(u"MoxSorvane_Configure(\"GET\"; \"SweepPref\"; \"none\")");
     }

@@ -7,8 +7,10 @@
 // leak check at exit shows that nothing was left behind.
 //
 // A function joins the sweep by its row in kSamples; a registered function
-// without a row fails the sweep, so a new function cannot be left out.
+// without a row fails the sweep, so a new function cannot be left out. Each
+// function is a case of its own, so that ctest can run them side by side.
 #include "HostTestSupport.h"
+#include "SweepLayout.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -80,18 +82,55 @@ const std::map<std::u16string, std::vector<std::u16string>> kSamples = {
 constexpr int kOccurrencesTried = 3;
 constexpr int kCodes[] = {1, 2};
 
-class HostCallFailureSweep : public hosttest::HostFixture {
+class HostCallFailureSweepHost : public hosttest::HostFixture {
 protected:
     void SetUp() override
     {
         HostFixture::SetUp();
         std::error_code ec;
-        fs::remove_all(fs::path(MOX_TEST_PREFS_DIR), ec);
+        fs::remove_all(fs::path(hosttest::sweepPrefsDir()), ec);
         std::string error;
-        ASSERT_TRUE(host().loadPlugin(MOX_PLUGIN, error)) << error;
+        ASSERT_TRUE(host().loadPlugin(hosttest::sweepPlugin(), error)) << error;
         ASSERT_EQ(host().sendInit(), 56);
     }
 
+    std::vector<std::u16string> registeredNames()
+    {
+        std::vector<std::u16string> names;
+        for (const moxhost::RegisteredFunction& function : host().registeredFunctions())
+            names.push_back(function.name);
+        return names;
+    }
+};
+
+// A function joins the sweep by its row; a registered function without one,
+// or a row naming no registered function, fails here.
+TEST_F(HostCallFailureSweepHost, EveryRegisteredFunctionHasARowAndEveryRowAFunction)
+{
+    const std::vector<std::u16string> names = registeredNames();
+    ASSERT_FALSE(names.empty());
+    for (const std::u16string& name : names)
+        EXPECT_EQ(kSamples.count(name), 1u)
+            << "no sample arguments for " << moxhost::hostUtf8(name) << ": add a row to kSamples";
+    for (const auto& [name, samples] : kSamples)
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end())
+            << "a row in kSamples for " << moxhost::hostUtf8(name) << ", which is not registered";
+}
+
+std::vector<std::u16string> sampledFunctions()
+{
+    std::vector<std::u16string> names;
+    for (const auto& [name, samples] : kSamples)
+        names.push_back(name);
+    return names;
+}
+
+// One case per function. Each starts from a freshly loaded plug-in and first
+// makes each call of the functions registered before it once, so that it
+// meets what they leave behind (rows kept, records changed, schema changes
+// queued), as it would after them in one long run.
+class HostCallFailureSweep : public HostCallFailureSweepHost, public ::testing::WithParamInterface<std::u16string> {
+protected:
     // The FM_ functions one call makes, with how often it calls each.
     std::map<std::string, int> callsOf(const std::u16string& calc)
     {
@@ -105,67 +144,80 @@ protected:
         return counts;
     }
 
-    // Each registered function, each sample, each FM_ call it makes.
-    void sweep();
+    void callFunctionsBefore(const std::u16string& function)
+    {
+        for (const std::u16string& name : registeredNames()) {
+            if (name == function)
+                return;
+            const auto samples = kSamples.find(name);
+            if (samples == kSamples.end())
+                continue;
+            for (const std::u16string& arguments : samples->second)
+                EXPECT_EQ(host().evaluate(session, name + arguments).error, 0) << moxhost::hostUtf8(name + arguments);
+        }
+        ADD_FAILURE() << moxhost::hostUtf8(function) << " is not registered";
+    }
+
+    // Each sample of the function, each FM_ call it makes.
+    void sweep(const std::u16string& function);
 };
 
-void HostCallFailureSweep::sweep()
+void HostCallFailureSweep::sweep(const std::u16string& function)
 {
-    const std::vector<moxhost::RegisteredFunction> functions = host().registeredFunctions();
-    ASSERT_FALSE(functions.empty());
-    for (const moxhost::RegisteredFunction& function : functions) {
-        const auto samples = kSamples.find(function.name);
-        ASSERT_NE(samples, kSamples.end())
-            << "no sample arguments for " << moxhost::hostUtf8(function.name) << ": add a row to kSamples";
-        for (const std::u16string& arguments : samples->second) {
-            const std::u16string calc = function.name + arguments;
-            // The session entry and preferences exist from here on; this is
-            // the answer every failure must leave intact for the next call.
-            const moxhost::HostAnswer before = host().evaluate(session, calc);
-            const std::map<std::string, int> calls = callsOf(calc);
-            EXPECT_FALSE(calls.empty()) << moxhost::hostUtf8(calc);
-            for (const auto& [call, count] : calls) {
-                for (int nth = 1; nth <= std::min(count, kOccurrencesTried); ++nth) {
-                    for (int code : kCodes) {
-                        SCOPED_TRACE(moxhost::hostUtf8(calc) + ": " + call + " #" + std::to_string(nth) + " code " +
-                                     std::to_string(code));
-                        host().injectFailure(call, nth, code);
-                        const moxhost::HostAnswer answer = host().evaluate(session, calc);
-                        host().clearFailures();
-                        EXPECT_EQ(answer.error, 0) << moxhost::hostUtf8(answer.errorText);
-                        // A failure text, or the answer itself where the failing call
-                        // was one the plug-in may do without (a refused delete).
-                        const std::u16string shown = moxhost::hostValueDisplayText(answer.value);
-                        const bool failureText = answer.value.type == moxhost::ValueType::Text && !shown.empty();
-                        const bool unchanged = answer.value.type == before.value.type &&
-                                               shown == moxhost::hostValueDisplayText(before.value);
-                        EXPECT_TRUE(failureText || unchanged) << moxhost::hostUtf8(shown);
-                    }
+    callFunctionsBefore(function);
+    for (const std::u16string& arguments : kSamples.at(function)) {
+        const std::u16string calc = function + arguments;
+        // The session entry and preferences exist from here on; this is
+        // the answer every failure must leave intact for the next call.
+        const moxhost::HostAnswer before = host().evaluate(session, calc);
+        const std::map<std::string, int> calls = callsOf(calc);
+        EXPECT_FALSE(calls.empty()) << moxhost::hostUtf8(calc);
+        for (const auto& [call, count] : calls) {
+            for (int nth = 1; nth <= std::min(count, kOccurrencesTried); ++nth) {
+                for (int code : kCodes) {
+                    SCOPED_TRACE(moxhost::hostUtf8(calc) + ": " + call + " #" + std::to_string(nth) + " code " +
+                                 std::to_string(code));
+                    host().injectFailure(call, nth, code);
+                    const moxhost::HostAnswer answer = host().evaluate(session, calc);
+                    host().clearFailures();
+                    EXPECT_EQ(answer.error, 0) << moxhost::hostUtf8(answer.errorText);
+                    // A failure text, or the answer itself where the failing call
+                    // was one the plug-in may do without (a refused delete).
+                    const std::u16string shown = moxhost::hostValueDisplayText(answer.value);
+                    const bool failureText = answer.value.type == moxhost::ValueType::Text && !shown.empty();
+                    const bool unchanged =
+                        answer.value.type == before.value.type && shown == moxhost::hostValueDisplayText(before.value);
+                    EXPECT_TRUE(failureText || unchanged) << moxhost::hostUtf8(shown);
                 }
             }
-            // The plug-in still works after each failure, and answers as before.
-            const moxhost::HostAnswer after = host().evaluate(session, calc);
-            EXPECT_EQ(after.error, 0) << moxhost::hostUtf8(calc);
-            EXPECT_EQ(after.value.type, before.value.type) << moxhost::hostUtf8(calc);
-            EXPECT_EQ(moxhost::hostValueDisplayText(after.value), moxhost::hostValueDisplayText(before.value))
-                << moxhost::hostUtf8(calc);
         }
+        // The plug-in still works after each failure, and answers as before.
+        const moxhost::HostAnswer after = host().evaluate(session, calc);
+        EXPECT_EQ(after.error, 0) << moxhost::hostUtf8(calc);
+        EXPECT_EQ(after.value.type, before.value.type) << moxhost::hostUtf8(calc);
+        EXPECT_EQ(moxhost::hostValueDisplayText(after.value), moxhost::hostValueDisplayText(before.value))
+            << moxhost::hostUtf8(calc);
     }
 }
 
-TEST_F(HostCallFailureSweep, EveryFunctionAnswersATextWhateverHostCallFails)
+TEST_P(HostCallFailureSweep, AnswersATextWhateverHostCallFails)
 {
-    sweep();
+    sweep(GetParam());
 }
 
 // The debug log makes host calls of its own (the session, the file) around
 // every function.
-TEST_F(HostCallFailureSweep, EveryFunctionAnswersATextWhateverHostCallFailsWhileLogging)
+TEST_P(HostCallFailureSweep, AnswersATextWhateverHostCallFailsWhileLogging)
 {
     const moxhost::HostAnswer on = host().evaluate(session, u"MoxSorvane_Configure(\"SET\"; \"DebugMode\"; \"yes\")");
     ASSERT_EQ(moxhost::hostValueDisplayText(on.value).rfind(u"Debugging turned on", 0), 0u);
-    sweep();
+    sweep(GetParam());
     host().evaluate(session, u"MoxSorvane_Configure(\"SET\"; \"DebugMode\")");
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryFunction, HostCallFailureSweep, ::testing::ValuesIn(sampledFunctions()),
+                         [](const ::testing::TestParamInfo<std::u16string>& info) {
+                             return moxhost::hostUtf8(info.param);
+                         });
 
 }  // namespace

@@ -1,0 +1,28 @@
+// The plug-in and the preferences folder of the host-call failure tests.
+// ctest runs them in several processes at once, each from a server-like
+// layout of its own with its own copy of the plug-in, so that none empties or
+// writes another's preferences or debug logs; run by hand, the build's own.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+namespace hosttest {
+
+inline std::string fromEnvironment(const char* name, const char* otherwise)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? std::string(value) : std::string(otherwise);
+}
+
+inline std::string sweepPlugin()
+{
+    return fromEnvironment("MOX_SWEEP_PLUGIN", MOX_PLUGIN);
+}
+
+inline std::string sweepPrefsDir()
+{
+    return fromEnvironment("MOX_SWEEP_PREFS_DIR", MOX_TEST_PREFS_DIR);
+}
+
+}  // namespace hosttest
