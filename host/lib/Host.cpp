@@ -144,6 +144,10 @@ struct Host::Impl {
     uint64_t nextFileId = 1;
     uint64_t nextSessionId = 1;
     std::vector<Registration> functions;
+    // Every call of every session adds to the record: it has a lock of its
+    // own, so that adding never waits for (or holds up) the calls reading
+    // the host's state.
+    mutable std::mutex recordMutex;
     std::vector<RecordEntry> record;
 
     // The plug-in and its call structure, which lives as long as the host
@@ -157,7 +161,7 @@ struct Host::Impl {
 
     void addRecord(RecordEntry e)
     {
-        std::lock_guard<std::shared_mutex> lock(mutex);
+        std::lock_guard<std::mutex> lock(recordMutex);
         record.push_back(std::move(e));
     }
 
@@ -805,12 +809,12 @@ HostAnswer Host::executeSQL(uint64_t sessionId, std::u16string_view sql, std::u1
 
 std::vector<RecordEntry> Host::record() const
 {
-    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
+    std::lock_guard<std::mutex> lock(impl_->recordMutex);
     return impl_->record;
 }
 void Host::clearRecord()
 {
-    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
+    std::lock_guard<std::mutex> lock(impl_->recordMutex);
     impl_->record.clear();
 }
 
