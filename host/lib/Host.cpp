@@ -14,6 +14,7 @@
 #include "fmx/FMXExtern.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -146,9 +147,9 @@ struct Host::Impl {
     std::vector<Registration> functions;
     // Every call of every session adds to the record: it has a lock of its
     // own, so that adding never waits for (or holds up) the calls reading
-    // the host's state.
+    // the host's state, and grows without moving what it holds already.
     mutable std::mutex recordMutex;
-    std::vector<RecordEntry> record;
+    std::deque<RecordEntry> record;
 
     // The plug-in and its call structure, which lives as long as the host
     // since the plug-in keeps its address. Messages go one at a time.
@@ -810,7 +811,7 @@ HostAnswer Host::executeSQL(uint64_t sessionId, std::u16string_view sql, std::u1
 std::vector<RecordEntry> Host::record() const
 {
     std::lock_guard<std::mutex> lock(impl_->recordMutex);
-    return impl_->record;
+    return std::vector<RecordEntry>(impl_->record.begin(), impl_->record.end());
 }
 void Host::clearRecord()
 {
