@@ -1,6 +1,7 @@
 #include "PluginCallFrame.h"
 
 #include <memory>
+#include <mutex>
 
 #include "PluginConfig.h"
 #include "PluginParameter.h"
@@ -52,8 +53,12 @@ ucstring functionBegin(PluginVariables** outPluginVars, const fmx::ExprEnv& fmEn
     if (prefs == nullptr)
         return u8text("PluginPrefs Config Var is NULL.");
     prefs->load(false);
+    // The arguments are the caller's own: converting them (host calls and
+    // text work, the longest part of this half) holds up no other session.
+    hold.release();
 
     if (outParams != nullptr) {
+        const std::unique_lock<std::mutex> parameterHold = entry->lockParameter();
         MoxVariable scratch;
         const fmx::uint32 count = inParams.Size();
         for (fmx::uint32 i = 0; i < count; ++i) {

@@ -1,6 +1,6 @@
-// The frame every calculation function runs in: find the caller's session
-// entry, take the configuration lock, let the preferences reload when their
-// file changed, turn the host's arguments into variables, release the lock,
+// The frame every calculation function runs in: take the configuration lock,
+// find the caller's session entry, let the preferences reload when their
+// file changed, release the lock, turn the host's arguments into variables,
 // do the work, and write one typed result back into the host's value. No
 // exception leaves the frame, and the host always gets error code 0.
 #pragma once

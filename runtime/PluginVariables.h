@@ -37,6 +37,9 @@ public:
     // Hold this while reading or replacing recordData: two calls of one
     // session on two threads share the entry.
     std::unique_lock<std::mutex> lockRecordData() { return std::unique_lock<std::mutex>(recordDataLock); }
+    // Hold this while converting arguments through `parameter`, for the same
+    // reason; the configuration lock is not held then.
+    std::unique_lock<std::mutex> lockParameter() { return std::unique_lock<std::mutex>(parameterLock); }
 
     // The host session it serves; 0 when none.
     std::uint64_t sessionID = 0;
@@ -45,13 +48,14 @@ public:
     // 0 when none.
     std::uint64_t threadID = 0;
     bool isPluginThread = false;
-    // The reusable buffer for parameter text; used under the configuration lock.
+    // The reusable buffer for parameter text; used under lockParameter().
     PluginParameter parameter;
     // The rows of the session's last query that kept them; null when none.
     std::unique_ptr<RowVectWrapper> recordData;
 
 private:
     std::mutex recordDataLock;
+    std::mutex parameterLock;
 };
 
 using PluginVariablesList = std::vector<PluginVariables*>;

@@ -14,6 +14,7 @@
 #include "fmx/FMXExtern.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -144,7 +145,11 @@ struct Host::Impl {
     uint64_t nextFileId = 1;
     uint64_t nextSessionId = 1;
     std::vector<Registration> functions;
-    std::vector<RecordEntry> record;
+    // Every call of every session adds to the record: it has a lock of its
+    // own, so that adding never waits for (or holds up) the calls reading
+    // the host's state, and grows without moving what it holds already.
+    mutable std::mutex recordMutex;
+    std::deque<RecordEntry> record;
 
     // The plug-in and its call structure, which lives as long as the host
     // since the plug-in keeps its address. Messages go one at a time.
@@ -157,7 +162,7 @@ struct Host::Impl {
 
     void addRecord(RecordEntry e)
     {
-        std::lock_guard<std::shared_mutex> lock(mutex);
+        std::lock_guard<std::mutex> lock(recordMutex);
         record.push_back(std::move(e));
     }
 
@@ -805,12 +810,12 @@ HostAnswer Host::executeSQL(uint64_t sessionId, std::u16string_view sql, std::u1
 
 std::vector<RecordEntry> Host::record() const
 {
-    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
-    return impl_->record;
+    std::lock_guard<std::mutex> lock(impl_->recordMutex);
+    return std::vector<RecordEntry>(impl_->record.begin(), impl_->record.end());
 }
 void Host::clearRecord()
 {
-    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
+    std::lock_guard<std::mutex> lock(impl_->recordMutex);
     impl_->record.clear();
 }
 

@@ -5,10 +5,16 @@
 
 #include <pthread.h>
 
+#include <atomic>
+
 struct MoxTimedLockNative {
-    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;  // guards owner and holds
+    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;  // guards owner, holds and sleepers
     pthread_cond_t released = PTHREAD_COND_INITIALIZER;
     pthread_t owner{};
-    unsigned long holds = 0;  // 0: free
+    unsigned long holds = 0;     // 0: free
+    unsigned long sleepers = 0;  // waiters asleep on `released`
+    // holds > 0, read without the mutex by a waiter that spins a little
+    // before it sleeps: the holds of the plug-in's callers are short.
+    std::atomic<bool> busy{false};
     bool created = false;
 };

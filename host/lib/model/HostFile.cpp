@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <ctime>
@@ -16,6 +17,8 @@
 #include <cstring>
 #include <mutex>
 #include <numbers>
+#include <optional>
+#include <shared_mutex>
 
 namespace moxhost {
 
@@ -1033,11 +1036,31 @@ struct Statement {
 }  // namespace
 
 struct HostFile::Impl : public DialectSchema {
+    // One SQLite connection to the file's database, with the host's functions,
+    // its authorizer and its own copy of the system tables (they are TEMP).
+    struct Connection {
+        Impl* file = nullptr;
+        sqlite3* db = nullptr;
+        bool internal = false;      // the model's own statements pass the authorizer
+        std::u16string denied;      // why the authorizer refused a field as a target
+        uint64_t systemTables = 0;  // the model generation its system tables show
+        Connection() = default;
+        Connection(const Connection&) = delete;
+        Connection& operator=(const Connection&) = delete;
+        ~Connection() { sqlite3_close(db); }
+    };
+
     std::u16string name, path;
-    mutable std::mutex mutex;
-    sqlite3* db = nullptr;
-    bool internal = false;  // the model's own statements pass the authorizer
-    std::u16string denied;  // why the authorizer refused a field as a target
+    // Queries take it shared and run side by side, each on a reader
+    // connection of its own, as a server answers the reads of different
+    // sessions in parallel; every other statement and every change of the
+    // model takes it alone and runs on the main connection.
+    mutable std::shared_mutex mutex;
+    Connection main;
+    std::string storeName;                                 // the in-memory database all connections share
+    uint64_t generation = 1;                               // counts the changes of the system tables
+    std::mutex readersMutex;                               // guards the idle readers only
+    std::vector<std::unique_ptr<Connection>> idleReaders;  // closed before main, as declared after it
     std::vector<BaseTable> bases;
     std::vector<TableOccurrenceInfo> occurrences;
     std::vector<LayoutInfo> layoutList;
@@ -1045,7 +1068,7 @@ struct HostFile::Impl : public DialectSchema {
     uint32_t nextLayoutID = 1;
     size_t maxResultRows = kDefaultMaxResultRows;
 
-    ~Impl() override { sqlite3_close(db); }
+    ~Impl() override = default;
 
     // -- lookups (callers hold the mutex)
     BaseTable* base(std::u16string_view n)
@@ -1124,7 +1147,7 @@ struct HostFile::Impl : public DialectSchema {
 
     // A field no statement may set: the record ID, and calculation and summary
     // fields, whose values the host works out itself. Says why in denied.
-    bool refusedTargetName(const BaseTable& b, std::u16string_view fieldName)
+    static bool refusedTargetName(const BaseTable& b, std::u16string_view fieldName, std::u16string& denied)
     {
         if (hostNamesEqual(fieldName, u"ROWID") || hostNamesEqual(fieldName, u"OID") ||
             hostNamesEqual(fieldName, u"_ROWID_")) {
@@ -1141,13 +1164,13 @@ struct HostFile::Impl : public DialectSchema {
         return false;
     }
     // The authorizer's form: UTF-8 names of a base table and its column.
-    bool refusedTarget(const char* table, const char* column)
+    bool refusedTarget(const char* table, const char* column, std::u16string& denied)
     {
         if (!table || !column)
             return false;
         try {
             BaseTable* b = base(utf8ToUtf16(table));
-            return b && refusedTargetName(*b, utf8ToUtf16(column));
+            return b && refusedTargetName(*b, utf8ToUtf16(column), denied);
         } catch (...) {
             return true;  // nothing may throw through SQLite
         }
@@ -1158,8 +1181,8 @@ struct HostFile::Impl : public DialectSchema {
     // triggers), null for the statement itself.
     static int authorize(void* self, int action, const char* a1, const char* a2, const char*, const char* trigger)
     {
-        auto* impl = static_cast<Impl*>(self);
-        if (impl->internal)
+        auto* connection = static_cast<Connection*>(self);
+        if (connection->internal)
             return SQLITE_OK;
         switch (action) {
         case SQLITE_READ:
@@ -1167,7 +1190,7 @@ struct HostFile::Impl : public DialectSchema {
         case SQLITE_FUNCTION:
         case SQLITE_RECURSIVE: return SQLITE_OK;
         case SQLITE_UPDATE:
-            if (trigger == nullptr && impl->refusedTarget(a1, a2))
+            if (trigger == nullptr && connection->file->refusedTarget(a1, a2, connection->denied))
                 return SQLITE_DENY;
             [[fallthrough]];
         case SQLITE_INSERT:
@@ -1186,37 +1209,47 @@ struct HostFile::Impl : public DialectSchema {
         }
     }
 
-    int32_t runInternal(const std::u16string& sql, std::u16string& errorText)
+    static int32_t runInternal(Connection& c, const std::u16string& sql, std::u16string& errorText)
     {
-        internal = true;
+        c.internal = true;
         Statement s;
-        int rc = sqlite3_prepare16_v2(db, sql.data(), static_cast<int>(sql.size() * 2), &s.st, nullptr);
+        int rc = sqlite3_prepare16_v2(c.db, sql.data(), static_cast<int>(sql.size() * 2), &s.st, nullptr);
         if (rc == SQLITE_OK) {
             while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
             }
             if (rc == SQLITE_DONE)
                 rc = SQLITE_OK;
         }
-        internal = false;
+        c.internal = false;
         if (rc != SQLITE_OK) {
-            errorText = engineText(db);
+            errorText = engineText(c.db);
             return hosterror::SQLError;
         }
         return hosterror::None;
     }
+    int32_t runInternal(const std::u16string& sql, std::u16string& errorText)
+    {
+        return runInternal(main, sql, errorText);
+    }
 
-    // Rewrites the system tables from the model.
+    // Rewrites the system tables from the model; the readers follow when next used.
     void refreshSystemTables()
     {
+        ++generation;
+        refreshSystemTables(main);
+    }
+    void refreshSystemTables(Connection& c)
+    {
+        c.systemTables = generation;
         std::u16string ignored;
-        runInternal(u"DELETE FROM temp.\"FileMaker_Tables\"", ignored);
-        runInternal(u"DELETE FROM temp.\"FileMaker_Fields\"", ignored);
-        internal = true;
+        runInternal(c, u"DELETE FROM temp.\"FileMaker_Tables\"", ignored);
+        runInternal(c, u"DELETE FROM temp.\"FileMaker_Fields\"", ignored);
+        c.internal = true;
         Statement t, f;
-        sqlite3_prepare_v2(db, "INSERT INTO temp.\"FileMaker_Tables\" VALUES (?, ?, ?, ?, ?)", -1, &t.st, nullptr);
-        sqlite3_prepare_v2(db, "INSERT INTO temp.\"FileMaker_Fields\" VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &f.st,
+        sqlite3_prepare_v2(c.db, "INSERT INTO temp.\"FileMaker_Tables\" VALUES (?, ?, ?, ?, ?)", -1, &t.st, nullptr);
+        sqlite3_prepare_v2(c.db, "INSERT INTO temp.\"FileMaker_Fields\" VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &f.st,
                            nullptr);
-        internal = false;
+        c.internal = false;
         if (!t.st || !f.st)
             return;
         auto text = [](sqlite3_stmt* st, int i, const std::u16string& s) {
@@ -1247,13 +1280,22 @@ struct HostFile::Impl : public DialectSchema {
         }
     }
 
-    bool open(std::u16string& errorText)
+    // The main connection creates the database; a reader joins it.
+    bool open(Connection& c, bool reader, std::u16string& errorText)
     {
-        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                            nullptr) != SQLITE_OK) {
-            errorText = db ? engineText(db) : u"Could not open the SQL engine";
+        c.file = this;
+        if (storeName.empty()) {
+            static std::atomic<uint64_t> files{0};
+            storeName = "/moxhost-file-" + std::to_string(++files);
+        }
+        // Every connection of one process that names the store meets the
+        // same database (SQLite's memdb); it lives while one of them is open.
+        if (sqlite3_open_v2(storeName.c_str(), &c.db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, "memdb") != SQLITE_OK) {
+            errorText = c.db ? engineText(c.db) : u"Could not open the SQL engine";
             return false;
         }
+        sqlite3* db = c.db;
         // double-quoted text is always a name, never a string
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -1284,10 +1326,15 @@ struct HostFile::Impl : public DialectSchema {
              u"\"FieldID\" DECIMAL, \"FieldClass\" VARCHAR, \"FieldReps\" DECIMAL, \"ModCount\" DECIMAL)",
              u"CREATE TABLE \"mox_rowmod\" (\"tbl\" TEXT, \"rid\" INTEGER, \"n\" INTEGER, PRIMARY KEY (\"tbl\", \"rid\")) "
              u"WITHOUT ROWID"}) {
-            if (runInternal(setup, errorText) != hosterror::None)
+            // the database's own tables exist already when a reader joins it
+            if (reader && std::u16string_view(setup).starts_with(u"CREATE TABLE"))
+                continue;
+            if (runInternal(c, setup, errorText) != hosterror::None)
                 return false;
         }
-        sqlite3_set_authorizer(db, &Impl::authorize, this);
+        sqlite3_set_authorizer(db, &Impl::authorize, &c);
+        if (reader)
+            refreshSystemTables(c);
         return true;
     }
 
@@ -1519,9 +1566,9 @@ struct HostFile::Impl : public DialectSchema {
     {
         Statement s;
         const std::u16string sql = u"SELECT max(rowid) FROM " + sqlQuotedName(baseName);
-        internal = true;
-        const int rc = sqlite3_prepare16_v2(db, sql.data(), static_cast<int>(sql.size() * 2), &s.st, nullptr);
-        internal = false;
+        main.internal = true;
+        const int rc = sqlite3_prepare16_v2(main.db, sql.data(), static_cast<int>(sql.size() * 2), &s.st, nullptr);
+        main.internal = false;
         return rc == SQLITE_OK && sqlite3_step(s.st) == SQLITE_ROW ? sqlite3_column_int64(s.st, 0) : 0;
     }
 
@@ -1558,6 +1605,7 @@ struct HostFile::Impl : public DialectSchema {
         b.highestRecordID = std::max(b.highestRecordID, maxRecordID(b.name));
     }
 
+    // Everything but a query, with the lock held alone.
     int32_t execute(std::u16string_view sql, const std::vector<HostValue>& params, HostRows& rows,
                     std::u16string& errorText)
     {
@@ -1573,25 +1621,77 @@ struct HostFile::Impl : public DialectSchema {
         if (ts.kind == StatementKind::AlterDrop)
             return dropField(ts, errorText);
 
-        denied.clear();
+        main.denied.clear();
         if (ts.kind == StatementKind::Insert)
             if (const BaseTable* b = baseOfOccurrence(ts.table))
                 for (const auto& target : ts.targets)
-                    if (refusedTargetName(*b, target)) {
-                        errorText = denied;
+                    if (refusedTargetName(*b, target, main.denied)) {
+                        errorText = main.denied;
                         return hosterror::FieldCannotBeModified;
                     }
 
+        BaseTable* insertBase = ts.kind == StatementKind::Insert ? baseOfOccurrence(ts.table) : nullptr;
+        const int64_t maxBefore = insertBase ? maxRecordID(insertBase->name) : 0;
+        if (int32_t rc = run(main, ts, ddl, params, rows, errorText))
+            return rc;
+        if (ddl) {
+            for (const auto& more : ts.more)
+                if (int32_t failed = runInternal(more, errorText))
+                    return failed;
+            applyDDL(ts);
+        }
+        if (insertBase)
+            keepRecordIDsUnique(*insertBase, maxBefore);
+        return hosterror::None;
+    }
+
+    // A query, with the lock held shared, runs on a reader of its own, whose
+    // system tables are brought up to the model first. Nullopt for any other
+    // statement, or when no reader could be had: it then runs alone.
+    std::optional<int32_t> query(std::u16string_view sql, const std::vector<HostValue>& params, HostRows& rows,
+                                 std::u16string& errorText)
+    {
+        TranslatedStatement ts;
+        if (!translateSql(sql, *this, ts, errorText))
+            return hosterror::SQLError;
+        if (ts.kind != StatementKind::Query)
+            return std::nullopt;
+        std::unique_ptr<Connection> reader;
+        {
+            std::lock_guard lock(readersMutex);
+            if (!idleReaders.empty()) {
+                reader = std::move(idleReaders.back());
+                idleReaders.pop_back();
+            }
+        }
+        if (!reader) {
+            reader = std::make_unique<Connection>();
+            std::u16string ignored;
+            if (!open(*reader, true, ignored))
+                return std::nullopt;
+        }
+        if (reader->systemTables != generation)
+            refreshSystemTables(*reader);
+        const int32_t rc = run(*reader, ts, false, params, rows, errorText);
+        std::lock_guard lock(readersMutex);
+        idleReaders.push_back(std::move(reader));
+        return rc;
+    }
+
+    // Prepares, binds and steps one translated statement on a connection.
+    int32_t run(Connection& c, const TranslatedStatement& ts, bool ddl, const std::vector<HostValue>& params,
+                HostRows& rows, std::u16string& errorText)
+    {
         Statement s;
-        internal = ddl;  // only DDL built by the translator may change the schema
-        int rc = sqlite3_prepare16_v2(db, ts.sqlite.data(), static_cast<int>(ts.sqlite.size() * 2), &s.st, nullptr);
-        internal = false;
-        if (rc != SQLITE_OK && !denied.empty()) {
-            errorText = denied;
+        c.internal = ddl;  // only DDL built by the translator may change the schema
+        int rc = sqlite3_prepare16_v2(c.db, ts.sqlite.data(), static_cast<int>(ts.sqlite.size() * 2), &s.st, nullptr);
+        c.internal = false;
+        if (rc != SQLITE_OK && !c.denied.empty()) {
+            errorText = c.denied;
             return hosterror::FieldCannotBeModified;
         }
         if (rc != SQLITE_OK || !s.st) {
-            errorText = rc != SQLITE_OK ? engineText(db) : u"The statement is empty";
+            errorText = rc != SQLITE_OK ? engineText(c.db) : u"The statement is empty";
             return hosterror::SQLError;
         }
         const int markers = sqlite3_bind_parameter_count(s.st);
@@ -1605,38 +1705,30 @@ struct HostFile::Impl : public DialectSchema {
             if (!errorText.empty())
                 return hosterror::SQLError;
         }
-        BaseTable* insertBase = ts.kind == StatementKind::Insert ? baseOfOccurrence(ts.table) : nullptr;
-        const int64_t maxBefore = insertBase ? maxRecordID(insertBase->name) : 0;
-        const int columns = sqlite3_column_count(s.st);
-        internal = ddl;
+        c.internal = ddl;
         while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+            // Asked after the step: a reader prepares against the schema it
+            // saw last, and the step prepares again when that has changed.
+            const int columns = sqlite3_column_count(s.st);
             if (rows.size() >= maxResultRows) {
                 // an endless recursive query must not take the host's memory with it
-                internal = false;
+                c.internal = false;
                 rows.clear();
                 errorText = u"The result has more than " + decimalText(int64_t(maxResultRows)) + u" rows";
                 return hosterror::SQLError;
             }
             HostRow row;
             row.reserve(static_cast<size_t>(columns));
-            for (int c = 0; c < columns; ++c)
-                row.push_back(cellValue(s.st, c));
+            for (int col = 0; col < columns; ++col)
+                row.push_back(cellValue(s.st, col));
             rows.push_back(std::move(row));
         }
-        internal = false;
+        c.internal = false;
         if (rc != SQLITE_DONE) {
-            errorText = engineText(db);
+            errorText = engineText(c.db);
             rows.clear();
             return hosterror::SQLError;
         }
-        if (ddl) {
-            for (const auto& more : ts.more)
-                if (int32_t failed = runInternal(more, errorText))
-                    return failed;
-            applyDDL(ts);
-        }
-        if (insertBase)
-            keepRecordIDsUnique(*insertBase, maxBefore);
         return hosterror::None;
     }
 };
@@ -1650,7 +1742,7 @@ std::unique_ptr<HostFile> HostFile::createInMemory(std::u16string name, std::u16
     impl->name = std::move(name);
     impl->path = std::move(path);
     std::u16string error;
-    if (!impl->open(error))
+    if (!impl->open(impl->main, false, error))
         return nullptr;
     return std::unique_ptr<HostFile>(new HostFile(std::move(impl)));
 }
@@ -1674,21 +1766,33 @@ int32_t HostFile::executeSQL(std::u16string_view sql, const std::vector<HostValu
 {
     rows.clear();
     errorText.clear();
-    int32_t rc = hosterror::Unexpected;
+    bool memory = false;
     try {
+        std::optional<int32_t> answer;
+        {
+            std::shared_lock lock(impl_->mutex);
+            answer = impl_->query(sql, params, rows, errorText);
+        }
+        if (answer)
+            return *answer;
+        // Anything else may change the file: alone, translated again, since
+        // the model may have changed between the two holds.
+        rows.clear();
+        errorText.clear();
         std::lock_guard lock(impl_->mutex);
         try {
             return impl_->execute(sql, params, rows, errorText);
-        } catch (const std::bad_alloc&) {
-            rc = 2;  // the host's "Memory error"
         } catch (const std::exception&) {
+            impl_->main.internal = false;  // never leave the authorizer open after a failure
+            throw;
         }
-        impl_->internal = false;  // never leave the authorizer open after a failure
+    } catch (const std::bad_alloc&) {
+        memory = true;
     } catch (const std::exception&) {
     }
     rows.clear();
-    errorText = rc == 2 ? u"Memory error" : u"An unexpected error occurred";
-    return rc;
+    errorText = memory ? u"Memory error" : u"An unexpected error occurred";
+    return memory ? 2 : hosterror::Unexpected;  // 2: the host's "Memory error"
 }
 
 void HostFile::setMaxResultRows(size_t rows)
@@ -1771,27 +1875,27 @@ int32_t HostFile::setFieldClass(std::u16string_view tableOccurrence, std::u16str
 
 std::vector<TableOccurrenceInfo> HostFile::tableOccurrences() const
 {
-    std::lock_guard lock(impl_->mutex);
+    std::shared_lock lock(impl_->mutex);
     return impl_->occurrences;
 }
 
 std::optional<TableOccurrenceInfo> HostFile::findTableOccurrence(std::u16string_view name) const
 {
-    std::lock_guard lock(impl_->mutex);
+    std::shared_lock lock(impl_->mutex);
     const auto* o = impl_->occurrence(name);
     return o ? std::optional<TableOccurrenceInfo>(*o) : std::nullopt;
 }
 
 std::optional<std::vector<FieldInfo>> HostFile::fieldsOfTableOccurrence(std::u16string_view tableOccurrence) const
 {
-    std::lock_guard lock(impl_->mutex);
+    std::shared_lock lock(impl_->mutex);
     const BaseTable* b = impl_->baseOfOccurrence(tableOccurrence);
     return b ? std::optional<std::vector<FieldInfo>>(b->fields) : std::nullopt;
 }
 
 std::optional<FieldInfo> HostFile::findField(std::u16string_view tableOccurrence, std::u16string_view fieldName) const
 {
-    std::lock_guard lock(impl_->mutex);
+    std::shared_lock lock(impl_->mutex);
     const BaseTable* b = impl_->baseOfOccurrence(tableOccurrence);
     const FieldInfo* f = b ? Impl::field(*b, fieldName) : nullptr;
     return f ? std::optional<FieldInfo>(*f) : std::nullopt;
@@ -1799,33 +1903,33 @@ std::optional<FieldInfo> HostFile::findField(std::u16string_view tableOccurrence
 
 std::vector<LayoutInfo> HostFile::layouts() const
 {
-    std::lock_guard lock(impl_->mutex);
+    std::shared_lock lock(impl_->mutex);
     return impl_->layoutList;
 }
 
 std::optional<LayoutInfo> HostFile::findLayout(std::u16string_view name) const
 {
-    std::lock_guard lock(impl_->mutex);
+    std::shared_lock lock(impl_->mutex);
     const auto* l = impl_->layout(name);
     return l ? std::optional<LayoutInfo>(*l) : std::nullopt;
 }
 
 std::optional<FieldInfo> HostFile::findLayoutField(std::u16string_view layoutName, std::u16string_view fieldName) const
 {
-    std::lock_guard lock(impl_->mutex);
+    std::shared_lock lock(impl_->mutex);
     const auto* l = impl_->layout(layoutName);
     return l ? impl_->layoutField(*l, fieldName) : std::nullopt;
 }
 
 bool HostFile::recordExists(std::u16string_view tableOccurrence, int64_t recordId) const
 {
-    std::lock_guard lock(impl_->mutex);
+    std::shared_lock lock(impl_->mutex);
     const BaseTable* b = impl_->baseOfOccurrence(tableOccurrence);
     if (!b)
         return false;
     const std::u16string sql = u"SELECT 1 FROM " + sqlQuotedName(b->name) + u" WHERE rowid = ?";
     Statement s;
-    if (sqlite3_prepare16_v2(impl_->db, sql.data(), static_cast<int>(sql.size() * 2), &s.st, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare16_v2(impl_->main.db, sql.data(), static_cast<int>(sql.size() * 2), &s.st, nullptr) != SQLITE_OK)
         return false;
     sqlite3_bind_int64(s.st, 1, recordId);
     return sqlite3_step(s.st) == SQLITE_ROW;
@@ -1833,14 +1937,14 @@ bool HostFile::recordExists(std::u16string_view tableOccurrence, int64_t recordI
 
 std::vector<int64_t> HostFile::recordIDs(std::u16string_view tableOccurrence) const
 {
-    std::lock_guard lock(impl_->mutex);
+    std::shared_lock lock(impl_->mutex);
     std::vector<int64_t> ids;
     const BaseTable* b = impl_->baseOfOccurrence(tableOccurrence);
     if (!b)
         return ids;
     const std::u16string sql = u"SELECT rowid FROM " + sqlQuotedName(b->name) + u" ORDER BY rowid";
     Statement s;
-    if (sqlite3_prepare16_v2(impl_->db, sql.data(), static_cast<int>(sql.size() * 2), &s.st, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare16_v2(impl_->main.db, sql.data(), static_cast<int>(sql.size() * 2), &s.st, nullptr) != SQLITE_OK)
         return ids;
     while (sqlite3_step(s.st) == SQLITE_ROW)
         ids.push_back(sqlite3_column_int64(s.st, 0));

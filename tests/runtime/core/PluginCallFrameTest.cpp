@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "PluginParameter.h"
 #include "RuntimeCoreHost.h"
@@ -339,6 +340,32 @@ TEST_F(FrameCallbackTest, ACallWaitsForTheLockOnce)
         EXPECT_EQ(takes, 1) << moxhost::hostUtf8(calc);
     }
     setPluginConfigLockWatcher(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The arguments are converted after the configuration lock is let go: another
+// session's call can take it while this one is still reading its arguments
+// from the host.
+TEST_F(FrameCallbackTest, TheArgumentsAreConvertedWithoutTheConfigurationLock)
+{
+    gBody = [](PluginFunctionCall& call) { call.result.setStringValue(call.params.begin()->variableAsString()); };
+    std::vector<std::string> otherTook;  // at each reading of an argument
+    host().onCall("FM_DataVect_At", [&otherTook] {
+        std::thread other([&otherTook] {
+            otherTook.push_back(utf8(lockPluginConfigLock(0)));
+            if (otherTook.back().empty())
+                unlockPluginConfigLock();
+        });
+        other.join();
+    });
+    EXPECT_EQ(call(u"RTC_Frame(\"argument\")"), "argument");
+    host().onCall("FM_DataVect_At", nullptr);
+    ASSERT_FALSE(otherTook.empty());
+    for (const std::string& answer : otherTook)
+        EXPECT_EQ(answer, "");
 }
 
 }  // namespace
