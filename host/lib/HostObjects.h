@@ -119,7 +119,11 @@ int32_t nativeTypeOf(const HostValue& v);
 bool valueIsEmpty(const HostValue& v);
 std::u16string valueAsText(const HostValue& v);     // the text a Data reader gives
 std::u16string valueAsSQLText(const HostValue& v);  // the text of a cell in an SQL text result
-std::string valueAsDecimal(const HostValue& v);     // canonical decimal ("0" when none)
+// The same two texts written into a text of the caller's (its room reused):
+// the reader views and the SQL text result take them for every cell.
+void assignValueAsText(std::u16string& out, const HostValue& v);
+void appendValueAsSQLText(std::u16string& out, const HostValue& v);
+std::string valueAsDecimal(const HostValue& v);  // canonical decimal ("0" when none)
 // Converts to another native type; false when the value cannot be read so
 // (it then becomes an empty value of that type).
 bool convertValue(HostValue& v, int32_t nativeType);

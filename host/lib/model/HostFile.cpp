@@ -895,11 +895,13 @@ Container decodeContainer(const uint8_t* p, size_t size)
     return c;
 }
 
-HostValue numberValue(sqlite3_stmt* st, int i)
+void readNumber(sqlite3_stmt* st, int i, HostValue& v)
 {
+    v.type = ValueType::Number;
     if (sqlite3_column_type(st, i) == SQLITE_INTEGER)
-        return HostValue::makeNumber(std::to_string(sqlite3_column_int64(st, i)));
-    return HostValue::makeNumber(decimalFromDouble(sqlite3_column_double(st, i)));
+        v.number.digits = std::to_string(sqlite3_column_int64(st, i));
+    else
+        v.number.digits = decimalFromDouble(sqlite3_column_double(st, i));
 }
 
 // An expression's cell: the date and time functions say what they answered.
@@ -913,56 +915,84 @@ std::optional<FieldType> expressionType(sqlite3_stmt* st, int i)
     }
 }
 
-HostValue cellValue(sqlite3_stmt* st, int i)
+// What a result column tells of all its cells: the field type behind its
+// declared type, read once per statement rather than once per cell. A column
+// without a declared type (an expression) is typed cell by cell.
+struct ResultColumn {
+    bool declared = false;
+    std::optional<FieldType> type;
+};
+
+std::vector<ResultColumn> resultColumns(sqlite3_stmt* st, int columns)
+{
+    std::vector<ResultColumn> out(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; ++i)
+        if (const char* decl = sqlite3_column_decltype(st, i)) {
+            out[static_cast<size_t>(i)].declared = true;
+            out[static_cast<size_t>(i)].type = fieldTypeOfDeclType(decl);
+        }
+    return out;
+}
+
+// Fills `v`, a new empty value, with cell i of the current row.
+void readCell(sqlite3_stmt* st, int i, const ResultColumn& column, HostValue& v)
 {
     const int storage = sqlite3_column_type(st, i);
-    const char* decl = sqlite3_column_decltype(st, i);
-    const std::optional<FieldType> type = decl                     ? fieldTypeOfDeclType(decl)
-                                          : storage == SQLITE_TEXT ? expressionType(st, i)
-                                                                   : std::nullopt;
-    HostValue v;
+    std::optional<FieldType> type = column.type;  // none when not declared
+    if (!column.declared && storage == SQLITE_TEXT)
+        type = expressionType(st, i);
+    auto setText = [&] {
+        v.type = ValueType::Text;
+        v.text = columnText16(st, i);
+    };
     if (storage == SQLITE_NULL) {
         if (type == FieldType::Text)
-            v = HostValue::makeText(u"");
-        return v;
+            v.type = ValueType::Text;
+        return;
     }
     if (storage == SQLITE_BLOB) {
         v.type = ValueType::Container;
         v.container = decodeContainer(static_cast<const uint8_t*>(sqlite3_column_blob(st, i)),
                                       static_cast<size_t>(sqlite3_column_bytes(st, i)));
-        return v;
+        return;
     }
     if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
         if (type == FieldType::Text)
-            return HostValue::makeText(columnText16(st, i));
-        return numberValue(st, i);
+            return setText();
+        readNumber(st, i, v);
+        return;
     }
-    // text: typed by the field when it holds that type's canonical form
+    // text: typed by the field when it holds that type's canonical form; any
+    // other cell is read once, as UTF-16
+    const FieldType kind = type.value_or(FieldType::Text);
+    if (kind != FieldType::Number && kind != FieldType::Date && kind != FieldType::Time && kind != FieldType::Timestamp)
+        return setText();
     const std::string text = columnText8(st, i);
-    if (type == FieldType::Number) {
-        if (auto d = canonicalDecimal(text))
-            return HostValue::makeNumber(*d);
-    } else if (type == FieldType::Date) {
+    if (kind == FieldType::Number) {
+        if (auto d = canonicalDecimal(text)) {
+            v.type = ValueType::Number;
+            v.number.digits = std::move(*d);
+            return;
+        }
+    } else if (kind == FieldType::Date) {
         if (auto d = parseIsoDate(text)) {
             v.type = ValueType::Date;
             v.date = *d;
-            return v;
+            return;
         }
-    } else if (type == FieldType::Time) {
+    } else if (kind == FieldType::Time) {
         if (auto t = parseIsoTime(text)) {
             v.type = ValueType::Time;
             v.time = *t;
-            return v;
+            return;
         }
-    } else if (type == FieldType::Timestamp) {
-        if (auto ts = parseIsoTimestamp(text)) {
-            v.type = ValueType::Timestamp;
-            v.date = ts->date;
-            v.time = ts->time;
-            return v;
-        }
+    } else if (auto ts = parseIsoTimestamp(text)) {
+        v.type = ValueType::Timestamp;
+        v.date = ts->date;
+        v.time = ts->time;
+        return;
     }
-    return HostValue::makeText(columnText16(st, i));
+    setText();
 }
 
 bool isEmptyDate(const Date& d)
@@ -1558,7 +1588,7 @@ struct HostFile::Impl : public DialectSchema {
         b.highestRecordID = std::max(b.highestRecordID, maxRecordID(b.name));
     }
 
-    int32_t execute(std::u16string_view sql, const std::vector<HostValue>& params, HostRows& rows,
+    int32_t execute(std::u16string_view sql, const std::vector<HostValue>& params, const RowSink& eachRow,
                     std::u16string& errorText)
     {
         TranslatedStatement ts;
@@ -1608,25 +1638,27 @@ struct HostFile::Impl : public DialectSchema {
         BaseTable* insertBase = ts.kind == StatementKind::Insert ? baseOfOccurrence(ts.table) : nullptr;
         const int64_t maxBefore = insertBase ? maxRecordID(insertBase->name) : 0;
         const int columns = sqlite3_column_count(s.st);
+        const std::vector<ResultColumn> resultTypes = resultColumns(s.st, columns);
         internal = ddl;
+        size_t rowCount = 0;
+        HostRow row;
         while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
-            if (rows.size() >= maxResultRows) {
+            if (rowCount >= maxResultRows) {
                 // an endless recursive query must not take the host's memory with it
                 internal = false;
-                rows.clear();
                 errorText = u"The result has more than " + decimalText(int64_t(maxResultRows)) + u" rows";
                 return hosterror::SQLError;
             }
-            HostRow row;
+            ++rowCount;
+            row.clear();
             row.reserve(static_cast<size_t>(columns));
             for (int c = 0; c < columns; ++c)
-                row.push_back(cellValue(s.st, c));
-            rows.push_back(std::move(row));
+                readCell(s.st, c, resultTypes[static_cast<size_t>(c)], row.emplace_back());
+            eachRow(row);
         }
         internal = false;
         if (rc != SQLITE_DONE) {
             errorText = engineText(db);
-            rows.clear();
             return hosterror::SQLError;
         }
         if (ddl) {
@@ -1673,12 +1705,22 @@ int32_t HostFile::executeSQL(std::u16string_view sql, const std::vector<HostValu
                              std::u16string& errorText)
 {
     rows.clear();
+    const int32_t rc = executeSQL(
+        sql, params, [&rows](HostRow& row) { rows.push_back(std::move(row)); }, errorText);
+    if (rc != hosterror::None)
+        rows.clear();
+    return rc;
+}
+
+int32_t HostFile::executeSQL(std::u16string_view sql, const std::vector<HostValue>& params, const RowSink& eachRow,
+                             std::u16string& errorText)
+{
     errorText.clear();
     int32_t rc = hosterror::Unexpected;
     try {
         std::lock_guard lock(impl_->mutex);
         try {
-            return impl_->execute(sql, params, rows, errorText);
+            return impl_->execute(sql, params, eachRow, errorText);
         } catch (const std::bad_alloc&) {
             rc = 2;  // the host's "Memory error"
         } catch (const std::exception&) {
@@ -1686,7 +1728,6 @@ int32_t HostFile::executeSQL(std::u16string_view sql, const std::vector<HostValu
         impl_->internal = false;  // never leave the authorizer open after a failure
     } catch (const std::exception&) {
     }
-    rows.clear();
     errorText = rc == 2 ? u"Memory error" : u"An unexpected error occurred";
     return rc;
 }
