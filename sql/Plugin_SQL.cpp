@@ -482,22 +482,23 @@ ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
                 const fmx::uint32 columns = rows->At(0).Size();
                 logLine(scope, __LINE__, u8text("Extracting Result"));
                 PluginParameter converter;
-                MoxVariable cell;
                 // Every row names its cells alike: the names (and their
                 // lookup keys) are made once, by a variable of each name.
                 std::vector<MoxVariable> cellNames(columns);
                 for (fmx::uint32 c = 0; c < columns; ++c)
                     cellNames[c].setName(numberedName(c));
+                const MoxVariable blank;
                 for (fmx::uint32 r = 0; r < rowCount; ++r) {
                     const fmx::DataVect& row = rows->At(r);
                     // A row shorter than the first is read as far as it goes.
                     const fmx::uint32 cells = cellsOfRow(row, columns);
                     MoxVariableArray rowArray;
                     for (fmx::uint32 c = 0; c < cells; ++c) {
+                        // Read straight into its place in the row.
+                        MoxVariable& cell = rowArray.mutableVariableArray().emplace_back(blank);
                         converter.extract(row.At(c), &cell);
                         cell.mutableName() = cellNames[c].name();
                         cell.mutableNameUppercase() = cellNames[c].nameUppercase();
-                        rowArray.addVariable(cell, true);
                     }
                     // The row's cells move into the result, uncopied.
                     outResult->addArrayVariable(numberedName(r), std::move(rowArray), true);
