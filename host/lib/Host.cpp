@@ -1004,6 +1004,7 @@ fmx::errcode FM_ExprEnv_ExecuteFileSQL(const fmx::ExprEnv* self, const fmx::Text
             for (auto& cell : row) {
                 auto d = std::make_unique<DataObj>();
                 d->value = std::move(cell);
+                d->rowSetCell = true;
                 dv->items.push_back(std::move(d));
             }
             out.rows.push_back(std::move(dv));

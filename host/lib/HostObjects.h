@@ -58,6 +58,10 @@ struct BinaryObj {
 struct DataObj {
     HostValue value;
     LocaleObj locale;
+    // A cell of a row set: the plug-in only ever sees it read-only, so its
+    // text view, once made, stays the text of its value.
+    bool rowSetCell = false;
+    mutable bool textViewMade = false;
     mutable TextObj textView;
     mutable FixPtObj numberView;
     mutable DateTimeObj dateView;
@@ -123,6 +127,9 @@ std::u16string valueAsSQLText(const HostValue& v);  // the text of a cell in an 
 // the reader views and the SQL text result take them for every cell.
 void assignValueAsText(std::u16string& out, const HostValue& v);
 void appendValueAsSQLText(std::u16string& out, const HostValue& v);
+// The text reader view of a value, made again for each read unless the value
+// is a row set's cell that has one already.
+const TextObj& textViewOf(const DataObj& d);
 std::string valueAsDecimal(const HostValue& v);  // canonical decimal ("0" when none)
 // Converts to another native type; false when the value cannot be read so
 // (it then becomes an empty value of that type).

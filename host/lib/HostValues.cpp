@@ -218,6 +218,15 @@ void assignValueAsText(std::u16string& out, const HostValue& v)
     }
 }
 
+const TextObj& textViewOf(const DataObj& d)
+{
+    if (!d.rowSetCell || !d.textViewMade) {
+        assignValueAsText(d.textView.s, d.value);
+        d.textViewMade = d.rowSetCell;
+    }
+    return d.textView;
+}
+
 std::u16string valueAsSQLText(const HostValue& v)
 {
     std::u16string out;
@@ -1047,8 +1056,7 @@ const fmx::Text* FM_Data_GetAsText(const fmx::Data* self, _fmxcpt& _x)
 {
     return guarded<const fmx::Text*>(__func__, _x, nullptr, [&] {
         const auto& d = objectOf<DataObj>(self);
-        assignValueAsText(d.textView.s, d.value);
-        return handleOf<fmx::Text>(&d.textView);
+        return handleOf<fmx::Text>(&textViewOf(d));
     });
 }
 const fmx::FixPt* FM_Data_GetAsNumber(const fmx::Data* self, _fmxcpt& _x)
@@ -1232,8 +1240,7 @@ const fmx::Text* FM_DataVect_AtAsText(const fmx::DataVect* self, fmx::uint32 pos
 {
     return guarded<const fmx::Text*>(__func__, _x, nullptr, [&] {
         const auto& d = itemAt(objectOf<DataVectObj>(self), position);
-        assignValueAsText(d.textView.s, d.value);
-        return handleOf<fmx::Text>(&d.textView);
+        return handleOf<fmx::Text>(&textViewOf(d));
     });
 }
 const fmx::FixPt* FM_DataVect_AtAsNumber(const fmx::DataVect* self, fmx::uint32 position, _fmxcpt& _x)
