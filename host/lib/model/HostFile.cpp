@@ -1279,7 +1279,9 @@ struct HostFile::Impl : public DialectSchema {
 
     bool open(std::u16string& errorText)
     {
-        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+        // Every use of the connection holds the file's own mutex, so the
+        // engine need not lock it again at each call for every cell.
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK) {
             errorText = db ? engineText(db) : u"Could not open the SQL engine";
             return false;
