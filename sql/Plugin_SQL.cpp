@@ -1,5 +1,6 @@
 #include "Plugin_SQL.h"
 
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -231,9 +232,16 @@ MoxVariable exactString(const char* name, const ucstring& value)
     return variable;
 }
 
+// "#" and the index in decimal; written directly, as a result of many rows
+// names every one of them.
 ucstring numberedName(fmx::uint32 index)
 {
-    return StrCatSeed() + unichar('#') + ucstringFromUTF8String(stringFromInteger(static_cast<std::int64_t>(index)));
+    char digits[16];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, index);
+    ucstring name(1, unichar('#'));
+    for (const char* d = digits; d != written.ptr; ++d)
+        name.push_back(static_cast<unichar>(*d));
+    return name;
 }
 
 MoxVariable containerParameter(const fmx::BinaryData& binary)
@@ -474,24 +482,26 @@ ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
                 const fmx::uint32 columns = rows->At(0).Size();
                 logLine(scope, __LINE__, u8text("Extracting Result"));
                 PluginParameter converter;
-                MoxVariable cell;
-                MoxVariableArray rowArray;
-                // Every row names its cells alike: the names are made once.
-                std::vector<ucstring> cellNames;
-                cellNames.reserve(columns);
+                // Every row names its cells alike: the names (and their
+                // lookup keys) are made once, by a variable of each name.
+                std::vector<MoxVariable> cellNames(columns);
                 for (fmx::uint32 c = 0; c < columns; ++c)
-                    cellNames.push_back(numberedName(c));
+                    cellNames[c].setName(numberedName(c));
+                const MoxVariable blank;
                 for (fmx::uint32 r = 0; r < rowCount; ++r) {
                     const fmx::DataVect& row = rows->At(r);
                     // A row shorter than the first is read as far as it goes.
                     const fmx::uint32 cells = cellsOfRow(row, columns);
-                    rowArray.clear();
+                    MoxVariableArray rowArray;
                     for (fmx::uint32 c = 0; c < cells; ++c) {
+                        // Read straight into its place in the row.
+                        MoxVariable& cell = rowArray.mutableVariableArray().emplace_back(blank);
                         converter.extract(row.At(c), &cell);
-                        cell.setName(cellNames[c]);
-                        rowArray.addVariable(cell, true);
+                        cell.mutableName() = cellNames[c].name();
+                        cell.mutableNameUppercase() = cellNames[c].nameUppercase();
                     }
-                    outResult->addArrayVariable(numberedName(r), rowArray, true);
+                    // The row's cells move into the result, uncopied.
+                    outResult->addArrayVariable(numberedName(r), std::move(rowArray), true);
                 }
                 logLine(scope, __LINE__, u8text("Done"));
             }
@@ -534,9 +544,9 @@ ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
             logLine(scope, __LINE__, u8text("Returned from FileMaker"));
             if (errorCode != nullptr)
                 *errorCode = fmError;
-            const ucstring answerText = ucstringFromFMXText(answer->GetAsText());
+            ucstring answerText = ucstringFromFMXText(answer->GetAsText());
             if (fmError == 0) {
-                *outResult = answerText;
+                *outResult = std::move(answerText);
             } else {
                 logLine(scope, __LINE__, StrCatSeed() + u8text("Complete SQL Statement: ") + sql);
                 result = executingError(answerText.empty() ? ucstringFromFMError(fmError) : answerText);

@@ -282,6 +282,21 @@ ucstring MoxVariableArray::addArrayVariable(const ucstring& newName, const MoxVa
     return error;
 }
 
+ucstring MoxVariableArray::addArrayVariable(const ucstring& newName, MoxVariableArray&& newValue, bool skipNameCheck)
+{
+    // Taken before appending, as the copying form copies first.
+    VariableList taken;
+    taken.swap(newValue.mutableVariableArray());
+    ucstring error;
+    if (MoxVariable* v = appendNamed(newName, skipNameCheck, &error)) {
+        v->setArrayValue(MoxVariableArray());
+        v->mutableArrayValue().mutableVariableArray().swap(taken);
+    } else {
+        newValue.mutableVariableArray().swap(taken);
+    }
+    return error;
+}
+
 ucstring MoxVariableArray::addDateVariable(const ucstring& newName, const MoxDateTime& newValue, bool skipNameCheck)
 {
     ucstring error;

@@ -68,6 +68,9 @@ public:
     ucstring addIntegerVariable(const ucstring& newName, int64_t newValue, bool skipNameCheck = false);
     ucstring addFloatVariable(const ucstring& newName, const ucstring& newValue, bool skipNameCheck = false);
     ucstring addArrayVariable(const ucstring& newName, const MoxVariableArray& newValue, bool skipNameCheck = false);
+    // The same, taking newValue's variables instead of copying them; newValue
+    // is left empty, or keeps them when the name is refused.
+    ucstring addArrayVariable(const ucstring& newName, MoxVariableArray&& newValue, bool skipNameCheck = false);
     ucstring addDateVariable(const ucstring& newName, const MoxDateTime& newValue, bool skipNameCheck = false);
     // Kept as an integer variable (type 2); read back with pointerValue().
     ucstring addPointerVariable(const ucstring& newName, void* newValue, bool skipNameCheck = false);

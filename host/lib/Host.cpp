@@ -406,12 +406,12 @@ CalcResult evaluateOn(Host::Impl& host, const std::optional<Session>& session, s
     return evaluator.evaluate(calculation);
 }
 
-// Runs SQL on a file of the session; error text and number as the engine gave them.
+// Runs SQL on a file of the session, each result row handed to eachRow; error
+// text and number as the engine gave them.
 int32_t sqlOn(Host::Impl& host, const std::optional<Session>& session, std::u16string_view sql,
-              std::u16string_view fileName, const std::vector<HostValue>& params, HostRows& rows,
+              std::u16string_view fileName, const std::vector<HostValue>& params, const HostFile::RowSink& eachRow,
               std::u16string& errorText)
 {
-    rows.clear();
     SessionCalcContext context(host, session);
     std::shared_ptr<HostFile> file = context.fileNamed(fileName);
     if (!file) {
@@ -428,7 +428,17 @@ int32_t sqlOn(Host::Impl& host, const std::optional<Session>& session, std::u16s
         errorText = u"The schema cannot be changed while a calculation is being evaluated.";
         return hosterror::CommandUnavailable;
     }
-    int32_t err = file->executeSQL(sql, params, rows, errorText);
+    return file->executeSQL(sql, params, eachRow, errorText);
+}
+
+// The same, with the rows kept (none on an error).
+int32_t sqlOn(Host::Impl& host, const std::optional<Session>& session, std::u16string_view sql,
+              std::u16string_view fileName, const std::vector<HostValue>& params, HostRows& rows,
+              std::u16string& errorText)
+{
+    rows.clear();
+    const int32_t err = sqlOn(
+        host, session, sql, fileName, params, [&rows](HostRow& row) { rows.push_back(std::move(row)); }, errorText);
     if (err != 0)
         rows.clear();
     return err;
@@ -992,20 +1002,22 @@ fmx::errcode FM_ExprEnv_ExecuteFileSQL(const fmx::ExprEnv* self, const fmx::Text
         const std::u16string& sql = objectOf<TextObj>(expression).s;
         const std::u16string& file = objectOf<TextObj>(fileName).s;
         auto session = impl.sessionOf(objectOf<ExprEnvObj>(self));
-        HostRows rows;
-        std::u16string errorText;
-        int32_t err = sqlOn(impl, session, sql, file, valuesOf(parameters), rows, errorText);
-        if (err == 0) {
-            for (auto& row : rows) {
-                auto dv = std::make_unique<DataVectObj>();
-                for (auto& cell : row) {
-                    auto d = std::make_unique<DataObj>();
-                    d->value = std::move(cell);
-                    dv->items.push_back(std::move(d));
-                }
-                out.rows.push_back(std::move(dv));
+        // Each row goes into the row set as the engine reads it.
+        auto keep = [&out](HostRow& row) {
+            auto dv = std::make_unique<DataVectObj>();
+            dv->items.reserve(row.size());
+            for (auto& cell : row) {
+                auto d = std::make_unique<DataObj>();
+                d->value = std::move(cell);
+                d->rowSetCell = true;
+                dv->items.push_back(std::move(d));
             }
-        } else {
+            out.rows.push_back(std::move(dv));
+        };
+        std::u16string errorText;
+        int32_t err = sqlOn(impl, session, sql, file, valuesOf(parameters), keep, errorText);
+        if (err != 0) {
+            out.rows.clear();
             auto dv = std::make_unique<DataVectObj>();
             auto d = std::make_unique<DataObj>();
             d->value = HostValue::makeText(errorText);
@@ -1027,23 +1039,23 @@ fmx::errcode FM_ExprEnv_ExecuteFileSQLTextResult(const fmx::ExprEnv* self, const
         const std::u16string& sql = objectOf<TextObj>(expression).s;
         const std::u16string& file = objectOf<TextObj>(fileName).s;
         auto session = impl.sessionOf(objectOf<ExprEnvObj>(self));
-        HostRows rows;
-        std::u16string errorText;
-        int32_t err = sqlOn(impl, session, sql, file, valuesOf(parameters), rows, errorText);
+        // Composed row by row as the engine reads them: the rows are not kept.
         std::u16string text;
-        if (err == 0) {
-            for (size_t r = 0; r < rows.size(); ++r) {
-                if (r != 0)
-                    text.push_back(static_cast<char16_t>(rowSeparator));
-                for (size_t c = 0; c < rows[r].size(); ++c) {
-                    if (c != 0)
-                        text.push_back(static_cast<char16_t>(columnSeparator));
-                    text += valueAsSQLText(rows[r][c]);
-                }
+        bool firstRow = true;
+        auto compose = [&](HostRow& row) {
+            if (!firstRow)
+                text.push_back(static_cast<char16_t>(rowSeparator));
+            firstRow = false;
+            for (size_t c = 0; c < row.size(); ++c) {
+                if (c != 0)
+                    text.push_back(static_cast<char16_t>(columnSeparator));
+                appendValueAsSQLText(text, row[c]);
             }
-        } else {
+        };
+        std::u16string errorText;
+        int32_t err = sqlOn(impl, session, sql, file, valuesOf(parameters), compose, errorText);
+        if (err != 0)
             text = errorText;
-        }
         DataObj& out = objectOf<DataObj>(result);
         out.value = HostValue::makeText(std::move(text));
         recordSql(impl, session, sql, file, err);

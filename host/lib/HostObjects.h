@@ -58,6 +58,10 @@ struct BinaryObj {
 struct DataObj {
     HostValue value;
     LocaleObj locale;
+    // A cell of a row set: the plug-in only ever sees it read-only, so its
+    // text view, once made, stays the text of its value.
+    bool rowSetCell = false;
+    mutable bool textViewMade = false;
     mutable TextObj textView;
     mutable FixPtObj numberView;
     mutable DateTimeObj dateView;
@@ -119,7 +123,14 @@ int32_t nativeTypeOf(const HostValue& v);
 bool valueIsEmpty(const HostValue& v);
 std::u16string valueAsText(const HostValue& v);     // the text a Data reader gives
 std::u16string valueAsSQLText(const HostValue& v);  // the text of a cell in an SQL text result
-std::string valueAsDecimal(const HostValue& v);     // canonical decimal ("0" when none)
+// The same two texts written into a text of the caller's (its room reused):
+// the reader views and the SQL text result take them for every cell.
+void assignValueAsText(std::u16string& out, const HostValue& v);
+void appendValueAsSQLText(std::u16string& out, const HostValue& v);
+// The text reader view of a value, made again for each read unless the value
+// is a row set's cell that has one already.
+const TextObj& textViewOf(const DataObj& d);
+std::string valueAsDecimal(const HostValue& v);  // canonical decimal ("0" when none)
 // Converts to another native type; false when the value cannot be read so
 // (it then becomes an empty value of that type).
 bool convertValue(HostValue& v, int32_t nativeType);

@@ -208,15 +208,49 @@ std::u16string valueAsText(const HostValue& v)
     }
 }
 
-std::u16string valueAsSQLText(const HostValue& v)
+void assignValueAsText(std::u16string& out, const HostValue& v)
 {
     switch (v.type) {
-    case ValueType::Date: return hasDate(v.date) ? model::ascii16(model::canonicalDate(v.date)) : std::u16string();
-    case ValueType::Time: return model::ascii16(model::canonicalTime(v.time));
+    case ValueType::Empty: out.clear(); break;
+    case ValueType::Text: out = v.text; break;
+    case ValueType::Number: out.assign(v.number.digits.begin(), v.number.digits.end()); break;
+    default: out = valueAsText(v); break;
+    }
+}
+
+const TextObj& textViewOf(const DataObj& d)
+{
+    if (!d.rowSetCell || !d.textViewMade) {
+        assignValueAsText(d.textView.s, d.value);
+        d.textViewMade = d.rowSetCell;
+    }
+    return d.textView;
+}
+
+std::u16string valueAsSQLText(const HostValue& v)
+{
+    std::u16string out;
+    appendValueAsSQLText(out, v);
+    return out;
+}
+
+void appendValueAsSQLText(std::u16string& out, const HostValue& v)
+{
+    auto append = [&out](const std::string& ascii) { out.append(ascii.begin(), ascii.end()); };
+    switch (v.type) {
+    case ValueType::Empty: break;
+    case ValueType::Text: out += v.text; break;
+    case ValueType::Number: append(v.number.digits); break;
+    case ValueType::Date:
+        if (hasDate(v.date))
+            append(model::canonicalDate(v.date));
+        break;
+    case ValueType::Time: append(model::canonicalTime(v.time)); break;
     case ValueType::Timestamp:
-        return hasDate(v.date) ? model::ascii16(model::canonicalTimestamp(Timestamp{v.date, v.time}))
-                               : std::u16string();
-    default: return valueAsText(v);
+        if (hasDate(v.date))
+            append(model::canonicalTimestamp(Timestamp{v.date, v.time}));
+        break;
+    default: out += valueAsText(v); break;
     }
 }
 
@@ -1022,8 +1056,7 @@ const fmx::Text* FM_Data_GetAsText(const fmx::Data* self, _fmxcpt& _x)
 {
     return guarded<const fmx::Text*>(__func__, _x, nullptr, [&] {
         const auto& d = objectOf<DataObj>(self);
-        d.textView.s = valueAsText(d.value);
-        return handleOf<fmx::Text>(&d.textView);
+        return handleOf<fmx::Text>(&textViewOf(d));
     });
 }
 const fmx::FixPt* FM_Data_GetAsNumber(const fmx::Data* self, _fmxcpt& _x)
@@ -1207,8 +1240,7 @@ const fmx::Text* FM_DataVect_AtAsText(const fmx::DataVect* self, fmx::uint32 pos
 {
     return guarded<const fmx::Text*>(__func__, _x, nullptr, [&] {
         const auto& d = itemAt(objectOf<DataVectObj>(self), position);
-        d.textView.s = valueAsText(d.value);
-        return handleOf<fmx::Text>(&d.textView);
+        return handleOf<fmx::Text>(&textViewOf(d));
     });
 }
 const fmx::FixPt* FM_DataVect_AtAsNumber(const fmx::DataVect* self, fmx::uint32 position, _fmxcpt& _x)

@@ -2,6 +2,7 @@
 
 #include "CalcEvaluator.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace moxhost {
@@ -68,7 +69,17 @@ std::u16string widen(const std::string& s)
 
 std::u16string dateText(const Date& d)
 {
-    return widen(std::to_string(d.month)) + u"/" + widen(std::to_string(d.day)) + u"/" + widen(std::to_string(d.year));
+    // Written in one text: every date of a row set is shown through here.
+    std::u16string out;
+    out.reserve(10);
+    for (const int part : {d.month, d.day, d.year}) {
+        if (!out.empty())
+            out.push_back(u'/');
+        char digits[16];
+        const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, part);
+        out.append(digits, r.ptr);
+    }
+    return out;
 }
 
 std::u16string timeText(const Time& t)

@@ -898,11 +898,13 @@ Container decodeContainer(const uint8_t* p, size_t size)
     return c;
 }
 
-HostValue numberValue(sqlite3_stmt* st, int i)
+void readNumber(sqlite3_stmt* st, int i, HostValue& v)
 {
+    v.type = ValueType::Number;
     if (sqlite3_column_type(st, i) == SQLITE_INTEGER)
-        return HostValue::makeNumber(std::to_string(sqlite3_column_int64(st, i)));
-    return HostValue::makeNumber(decimalFromDouble(sqlite3_column_double(st, i)));
+        v.number.digits = std::to_string(sqlite3_column_int64(st, i));
+    else
+        v.number.digits = decimalFromDouble(sqlite3_column_double(st, i));
 }
 
 // An expression's cell: the date and time functions say what they answered.
@@ -916,56 +918,84 @@ std::optional<FieldType> expressionType(sqlite3_stmt* st, int i)
     }
 }
 
-HostValue cellValue(sqlite3_stmt* st, int i)
+// What a result column tells of all its cells: the field type behind its
+// declared type, read once per statement rather than once per cell. A column
+// without a declared type (an expression) is typed cell by cell.
+struct ResultColumn {
+    bool declared = false;
+    std::optional<FieldType> type;
+};
+
+std::vector<ResultColumn> resultColumns(sqlite3_stmt* st, int columns)
+{
+    std::vector<ResultColumn> out(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; ++i)
+        if (const char* decl = sqlite3_column_decltype(st, i)) {
+            out[static_cast<size_t>(i)].declared = true;
+            out[static_cast<size_t>(i)].type = fieldTypeOfDeclType(decl);
+        }
+    return out;
+}
+
+// Fills `v`, a new empty value, with cell i of the current row.
+void readCell(sqlite3_stmt* st, int i, const ResultColumn& column, HostValue& v)
 {
     const int storage = sqlite3_column_type(st, i);
-    const char* decl = sqlite3_column_decltype(st, i);
-    const std::optional<FieldType> type = decl                     ? fieldTypeOfDeclType(decl)
-                                          : storage == SQLITE_TEXT ? expressionType(st, i)
-                                                                   : std::nullopt;
-    HostValue v;
+    std::optional<FieldType> type = column.type;  // none when not declared
+    if (!column.declared && storage == SQLITE_TEXT)
+        type = expressionType(st, i);
+    auto setText = [&] {
+        v.type = ValueType::Text;
+        v.text = columnText16(st, i);
+    };
     if (storage == SQLITE_NULL) {
         if (type == FieldType::Text)
-            v = HostValue::makeText(u"");
-        return v;
+            v.type = ValueType::Text;
+        return;
     }
     if (storage == SQLITE_BLOB) {
         v.type = ValueType::Container;
         v.container = decodeContainer(static_cast<const uint8_t*>(sqlite3_column_blob(st, i)),
                                       static_cast<size_t>(sqlite3_column_bytes(st, i)));
-        return v;
+        return;
     }
     if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
         if (type == FieldType::Text)
-            return HostValue::makeText(columnText16(st, i));
-        return numberValue(st, i);
+            return setText();
+        readNumber(st, i, v);
+        return;
     }
-    // text: typed by the field when it holds that type's canonical form
+    // text: typed by the field when it holds that type's canonical form; any
+    // other cell is read once, as UTF-16
+    const FieldType kind = type.value_or(FieldType::Text);
+    if (kind != FieldType::Number && kind != FieldType::Date && kind != FieldType::Time && kind != FieldType::Timestamp)
+        return setText();
     const std::string text = columnText8(st, i);
-    if (type == FieldType::Number) {
-        if (auto d = canonicalDecimal(text))
-            return HostValue::makeNumber(*d);
-    } else if (type == FieldType::Date) {
+    if (kind == FieldType::Number) {
+        if (auto d = canonicalDecimal(text)) {
+            v.type = ValueType::Number;
+            v.number.digits = std::move(*d);
+            return;
+        }
+    } else if (kind == FieldType::Date) {
         if (auto d = parseIsoDate(text)) {
             v.type = ValueType::Date;
             v.date = *d;
-            return v;
+            return;
         }
-    } else if (type == FieldType::Time) {
+    } else if (kind == FieldType::Time) {
         if (auto t = parseIsoTime(text)) {
             v.type = ValueType::Time;
             v.time = *t;
-            return v;
+            return;
         }
-    } else if (type == FieldType::Timestamp) {
-        if (auto ts = parseIsoTimestamp(text)) {
-            v.type = ValueType::Timestamp;
-            v.date = ts->date;
-            v.time = ts->time;
-            return v;
-        }
+    } else if (auto ts = parseIsoTimestamp(text)) {
+        v.type = ValueType::Timestamp;
+        v.date = ts->date;
+        v.time = ts->time;
+        return;
     }
-    return HostValue::makeText(columnText16(st, i));
+    setText();
 }
 
 bool isEmptyDate(const Date& d)
@@ -1290,8 +1320,11 @@ struct HostFile::Impl : public DialectSchema {
         }
         // Every connection of one process that names the store meets the
         // same database (SQLite's memdb); it lives while one of them is open.
-        if (sqlite3_open_v2(storeName.c_str(), &c.db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, "memdb") != SQLITE_OK) {
+        // A connection is used by one thread at a time (the main one under the
+        // file's lock held alone, a reader while checked out), so the engine
+        // need not lock it again at each call for every cell.
+        if (sqlite3_open_v2(storeName.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            "memdb") != SQLITE_OK) {
             errorText = c.db ? engineText(c.db) : u"Could not open the SQL engine";
             return false;
         }
@@ -1606,7 +1639,7 @@ struct HostFile::Impl : public DialectSchema {
     }
 
     // Everything but a query, with the lock held alone.
-    int32_t execute(std::u16string_view sql, const std::vector<HostValue>& params, HostRows& rows,
+    int32_t execute(std::u16string_view sql, const std::vector<HostValue>& params, const RowSink& eachRow,
                     std::u16string& errorText)
     {
         TranslatedStatement ts;
@@ -1632,7 +1665,7 @@ struct HostFile::Impl : public DialectSchema {
 
         BaseTable* insertBase = ts.kind == StatementKind::Insert ? baseOfOccurrence(ts.table) : nullptr;
         const int64_t maxBefore = insertBase ? maxRecordID(insertBase->name) : 0;
-        if (int32_t rc = run(main, ts, ddl, params, rows, errorText))
+        if (int32_t rc = run(main, ts, ddl, params, eachRow, errorText))
             return rc;
         if (ddl) {
             for (const auto& more : ts.more)
@@ -1648,7 +1681,7 @@ struct HostFile::Impl : public DialectSchema {
     // A query, with the lock held shared, runs on a reader of its own, whose
     // system tables are brought up to the model first. Nullopt for any other
     // statement, or when no reader could be had: it then runs alone.
-    std::optional<int32_t> query(std::u16string_view sql, const std::vector<HostValue>& params, HostRows& rows,
+    std::optional<int32_t> query(std::u16string_view sql, const std::vector<HostValue>& params, const RowSink& eachRow,
                                  std::u16string& errorText)
     {
         TranslatedStatement ts;
@@ -1672,7 +1705,7 @@ struct HostFile::Impl : public DialectSchema {
         }
         if (reader->systemTables != generation)
             refreshSystemTables(*reader);
-        const int32_t rc = run(*reader, ts, false, params, rows, errorText);
+        const int32_t rc = run(*reader, ts, false, params, eachRow, errorText);
         std::lock_guard lock(readersMutex);
         idleReaders.push_back(std::move(reader));
         return rc;
@@ -1680,7 +1713,7 @@ struct HostFile::Impl : public DialectSchema {
 
     // Prepares, binds and steps one translated statement on a connection.
     int32_t run(Connection& c, const TranslatedStatement& ts, bool ddl, const std::vector<HostValue>& params,
-                HostRows& rows, std::u16string& errorText)
+                const RowSink& eachRow, std::u16string& errorText)
     {
         Statement s;
         c.internal = ddl;  // only DDL built by the translator may change the schema
@@ -1706,27 +1739,33 @@ struct HostFile::Impl : public DialectSchema {
                 return hosterror::SQLError;
         }
         c.internal = ddl;
+        size_t rowCount = 0;
+        int columns = 0;
+        std::vector<ResultColumn> resultTypes;
+        HostRow row;
         while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
-            // Asked after the step: a reader prepares against the schema it
-            // saw last, and the step prepares again when that has changed.
-            const int columns = sqlite3_column_count(s.st);
-            if (rows.size() >= maxResultRows) {
+            // Asked after the first step: a reader prepares against the schema
+            // it saw last, and the step prepares again when that has changed.
+            if (rowCount == 0) {
+                columns = sqlite3_column_count(s.st);
+                resultTypes = resultColumns(s.st, columns);
+            }
+            if (rowCount >= maxResultRows) {
                 // an endless recursive query must not take the host's memory with it
                 c.internal = false;
-                rows.clear();
                 errorText = u"The result has more than " + decimalText(int64_t(maxResultRows)) + u" rows";
                 return hosterror::SQLError;
             }
-            HostRow row;
+            ++rowCount;
+            row.clear();
             row.reserve(static_cast<size_t>(columns));
             for (int col = 0; col < columns; ++col)
-                row.push_back(cellValue(s.st, col));
-            rows.push_back(std::move(row));
+                readCell(s.st, col, resultTypes[static_cast<size_t>(col)], row.emplace_back());
+            eachRow(row);
         }
         c.internal = false;
         if (rc != SQLITE_DONE) {
             errorText = engineText(c.db);
-            rows.clear();
             return hosterror::SQLError;
         }
         return hosterror::None;
@@ -1765,23 +1804,33 @@ int32_t HostFile::executeSQL(std::u16string_view sql, const std::vector<HostValu
                              std::u16string& errorText)
 {
     rows.clear();
+    const int32_t rc = executeSQL(
+        sql, params, [&rows](HostRow& row) { rows.push_back(std::move(row)); }, errorText);
+    if (rc != hosterror::None)
+        rows.clear();
+    return rc;
+}
+
+int32_t HostFile::executeSQL(std::u16string_view sql, const std::vector<HostValue>& params, const RowSink& eachRow,
+                             std::u16string& errorText)
+{
     errorText.clear();
     bool memory = false;
     try {
         std::optional<int32_t> answer;
         {
             std::shared_lock lock(impl_->mutex);
-            answer = impl_->query(sql, params, rows, errorText);
+            answer = impl_->query(sql, params, eachRow, errorText);
         }
         if (answer)
             return *answer;
         // Anything else may change the file: alone, translated again, since
-        // the model may have changed between the two holds.
-        rows.clear();
+        // the model may have changed between the two holds; no row was
+        // handed over.
         errorText.clear();
         std::lock_guard lock(impl_->mutex);
         try {
-            return impl_->execute(sql, params, rows, errorText);
+            return impl_->execute(sql, params, eachRow, errorText);
         } catch (const std::exception&) {
             impl_->main.internal = false;  // never leave the authorizer open after a failure
             throw;
@@ -1790,7 +1839,6 @@ int32_t HostFile::executeSQL(std::u16string_view sql, const std::vector<HostValu
         memory = true;
     } catch (const std::exception&) {
     }
-    rows.clear();
     errorText = memory ? u"Memory error" : u"An unexpected error occurred";
     return memory ? 2 : hosterror::Unexpected;  // 2: the host's "Memory error"
 }

@@ -20,6 +20,7 @@
 #include "../HostValue.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,6 +111,14 @@ public:
     // errorText (rows then stays empty). DDL keeps the model and the system
     // tables in step. A new record never gets a record ID given out before.
     int32_t executeSQL(std::u16string_view sql, const std::vector<HostValue>& params, HostRows& rows,
+                       std::u16string& errorText);
+    // The same, with each row handed to eachRow as it is read instead of being
+    // kept (the row may be taken; it is refilled for the next one), so that a
+    // caller that only composes from the rows does not hold them all. On a
+    // failure some rows may have been handed over already. An exception from
+    // eachRow ends the statement as a failure of its own would.
+    using RowSink = std::function<void(HostRow&)>;
+    int32_t executeSQL(std::u16string_view sql, const std::vector<HostValue>& params, const RowSink& eachRow,
                        std::u16string& errorText);
 
     // A statement whose result grows past this many rows fails instead of

@@ -213,6 +213,20 @@ bool readAmPm(std::string_view s, size_t& i, Time& t)
 
 std::string canonicalDate(const Date& d)
 {
+    // The common case, every part in its width, written in one go.
+    if (d.year >= 0 && d.year <= 9999 && d.month >= 0 && d.month <= 99 && d.day >= 0 && d.day <= 99) {
+        char out[10] = {char('0' + d.year / 1000),
+                        char('0' + d.year / 100 % 10),
+                        char('0' + d.year / 10 % 10),
+                        char('0' + d.year % 10),
+                        '-',
+                        char('0' + d.month / 10),
+                        char('0' + d.month % 10),
+                        '-',
+                        char('0' + d.day / 10),
+                        char('0' + d.day % 10)};
+        return std::string(out, sizeof out);
+    }
     return pad(d.year, 4) + "-" + pad(d.month, 2) + "-" + pad(d.day, 2);
 }
 
@@ -396,7 +410,12 @@ std::string decimalFromDouble(double value)
     // to_chars, unlike printf, never follows the process locale's decimal mark
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    auto c = canonicalDecimal(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+    const std::string_view written(buf, static_cast<size_t>(r.ptr - buf));
+    // Without an exponent the %g form is already canonical (no leading zeros,
+    // no trailing fraction zeros), negative zero aside.
+    if (written.find('e') == std::string_view::npos && written != "-0")
+        return std::string(written);
+    auto c = canonicalDecimal(written);
     return c ? *c : "0";
 }
 
