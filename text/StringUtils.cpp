@@ -403,6 +403,22 @@ std::string stringNormalize(const std::string& working)
     return changeCaseT(trimT(working, true, true), true);
 }
 
+bool stringNormalizesTo(const ucstring& working, const ucstring& normalized)
+{
+    std::size_t start = 0;
+    std::size_t end = working.size();
+    while (start < end && isSpaceUnit(working[start]))
+        ++start;
+    while (end > start && isSpaceUnit(working[end - 1]))
+        --end;
+    if (end - start != normalized.size())
+        return false;
+    for (std::size_t i = start; i < end; ++i)
+        if (upperUnit(working[i]) != normalized[i - start])
+            return false;
+    return true;
+}
+
 bool stringHasDigits(const std::string& working)
 {
     for (char c : working)
