@@ -405,11 +405,19 @@ std::string stringNormalize(const std::string& working)
 
 bool stringNormalizesTo(const ucstring& working, const ucstring& normalized)
 {
+    // Trimming only shortens; and a printable ASCII unit, the usual end of a
+    // name, is no blank without asking charIsSpace.
+    if (working.size() < normalized.size())
+        return false;
+    const auto blank = [](unichar c) {
+        const unsigned u = unitValue(c);
+        return (u <= 0x20 || u >= 0x7F) && isSpaceUnit(c);
+    };
     std::size_t start = 0;
     std::size_t end = working.size();
-    while (start < end && isSpaceUnit(working[start]))
+    while (start < end && blank(working[start]))
         ++start;
-    while (end > start && isSpaceUnit(working[end - 1]))
+    while (end > start && blank(working[end - 1]))
         --end;
     if (end - start != normalized.size())
         return false;
