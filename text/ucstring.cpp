@@ -237,21 +237,26 @@ ucstring _ucstringFromUTF8String(const char* convert, std::size_t len, bool lazy
         if (lead < 0x80) {
             *out++ = static_cast<unichar>(lead);
             i += 1;
-            // Behind an ASCII byte, a run of them goes eight at a time.
+            // Behind an ASCII byte, the ASCII bytes of the next eight go at
+            // once: all eight are widened and the result moves on by those
+            // before the first other byte. Text that mixes ASCII with other
+            // letters then has no branch on where that byte is.
             if constexpr (kWordLanesInOrder && !decltype(nearEnd)::value) {
-                while (i + 8 <= len) {
+                while (i + 8 <= len && static_cast<std::size_t>(out - first) + 8 <= result.size()) {
                     std::uint64_t word;
                     std::memcpy(&word, bytes + i, sizeof word);
-                    if ((word & 0x8080808080808080ull) != 0)
-                        break;
                     for (int half = 0; half < 2; ++half) {
                         std::uint64_t lanes = (word >> (32 * half)) & 0xFFFFFFFFull;
                         lanes = (lanes | (lanes << 16)) & 0x0000FFFF0000FFFFull;
                         lanes = (lanes | (lanes << 8)) & 0x00FF00FF00FF00FFull;
                         std::memcpy(out + 4 * half, &lanes, sizeof lanes);
                     }
-                    out += 8;
-                    i += 8;
+                    const std::uint64_t others = word & 0x8080808080808080ull;
+                    const unsigned ascii = others == 0 ? 8u : static_cast<unsigned>(std::countr_zero(others)) / 8;
+                    out += ascii;
+                    i += ascii;
+                    if (ascii < 8)
+                        break;
                 }
             }
             return;
