@@ -276,6 +276,19 @@ ucstring _ucstringFromUTF8String(const char* convert, std::size_t len, bool lazy
                 isContinuation(static_cast<unsigned char>(third))) {
                 *out++ = static_cast<unichar>(((lead & 0x0F) << 12) | ((second & 0x3F) << 6) | (third & 0x3F));
                 i += 3;
+                // Ideographs come in runs: the next ones by a pattern test of
+                // four bytes (a lead E1 to EF and two continuation bytes).
+                if constexpr (kWordLanesInOrder && !decltype(nearEnd)::value) {
+                    while (i + 4 <= len) {
+                        std::uint32_t word;
+                        std::memcpy(&word, bytes + i, sizeof word);
+                        if ((word & 0xC0C0F0u) != 0x8080E0u || (word & 0xFFu) == 0xE0u)
+                            break;
+                        *out++ = static_cast<unichar>(((word & 0x0F) << 12) | ((word >> 2) & 0x0FC0) |
+                                                      ((word >> 16) & 0x3F));
+                        i += 3;
+                    }
+                }
                 return;
             }
         } else if (lead >= 0xC2 && isContinuation(static_cast<unsigned char>(second))) {

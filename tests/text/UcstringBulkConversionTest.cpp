@@ -139,6 +139,26 @@ TEST(UcstringBulkConversion, EncodesAsOneUnitAtATimeAndAppends)
         }
 }
 
+// Runs of three-byte sequences with the forms that must leave a run among
+// them: overlong E0 forms, cut and broken sequences, surrogates (which pass),
+// ASCII and two-byte letters.
+TEST(UcstringBulkConversion, DecodesRunsOfIdeographsAsOneByteAtATime)
+{
+    static const char* const pieces[] = {
+        "\xE4\xB8\xAD", "\xE4\xB8\xAD", "\xE4\xB8\xAD", "\xEF\xBF\xBF", "\xE1\x80\x80", "\xE0\xA0\x80", "\xE0\x80\x80",
+        "\xE0\x9F\xBF", "\xED\xA0\x80", "\xE4\xB8",     "\xE4\x41\x80", "\xE4\xB8\xC0", "\xC3\xA9",     "a"};
+    Random r{3};
+    for (std::size_t count = 0; count < 40; ++count)
+        for (int round = 0; round < 20; ++round) {
+            std::string text;
+            for (std::size_t k = 0; k < count; ++k)
+                text += pieces[r.next(sizeof pieces / sizeof pieces[0])];
+            for (bool lazy : {false, true})
+                ASSERT_EQ(ucstringFromUTF8String(text, lazy), decodeOneByOne(text, lazy))
+                    << "count " << count << " round " << round << " lazy " << lazy;
+        }
+}
+
 // Texts drawn from one set of units each, so that whole blocks hold only
 // ASCII, only one- and two-byte units, only one- and three-byte units, or all
 // lengths, with the boundaries of each length among them.
