@@ -1,9 +1,11 @@
 // One calculation call through the host's call path: VersionAutoUpdate (the
 // plug-in's call frame with its session lookup, configuration lock and
-// preferences check around a trivial body) against a registered callback
-// that does nothing, with the preferences file fresh, older than the reload
-// minute, and missing. "ours" is VersionAutoUpdate, so the printed ratio is
-// what the frame costs on top of the host's own call.
+// preferences check around a trivial body) and EscapeQuotes of ten characters
+// (the same with one argument read and a text answered) against a registered
+// callback that does nothing, with the preferences file fresh, older than the
+// reload minute, and missing. "version/ours" is VersionAutoUpdate and
+// "escape/ours" EscapeQuotes, so the printed ratios are what the frame costs
+// on top of the host's own call.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "FunctionCallbacks.h"
 #include "Host.h"
 #include "PluginCallbacks.h"
 #include "PluginConfig.h"
@@ -38,14 +41,14 @@ void assign(fmx::Text& text, const std::u16string& value)
                                  static_cast<fmx::uint32>(value.size()));
 }
 
-bool registerFunction(short id, const std::u16string& name, fmx::ExtPluginType callback)
+bool registerFunction(short id, const std::u16string& name, fmx::ExtPluginType callback, short arguments = 0)
 {
     fmx::QuadCharAutoPtr creator('B', 'n', 'c', 'h');
     fmx::TextAutoPtr hostName, prototype;
     assign(*hostName, name);
-    assign(*prototype, name + u"()");
-    return fmx::ExprEnv::RegisterExternalFunction(*creator, id, *hostName, *prototype, 0, 0, fmx::kMayEvaluateOnServer,
-                                                  callback) == 0;
+    assign(*prototype, name + (arguments == 0 ? u"()" : u"( Text )"));
+    return fmx::ExprEnv::RegisterExternalFunction(*creator, id, *hostName, *prototype, arguments, arguments,
+                                                  fmx::kMayEvaluateOnServer, callback) == 0;
 }
 
 void unregisterFunction(short id)
@@ -93,12 +96,16 @@ public:
         moxConfigInit();
         pluginConfigInit(56, 3, ucstringFromUTF8String("Server 19.6.3"));
         _ok = _ok && registerFunction(1, u"Bench_NoOp", &noOpCallback) &&
-              registerFunction(2, u"Bench_VersionAutoUpdate", &VersionAutoUpdateFunctionCallback);
+              registerFunction(2, u"Bench_VersionAutoUpdate", &VersionAutoUpdateFunctionCallback) &&
+              registerFunction(3, u"Bench_EscapeQuotes", &EscapeQuotesFunctionCallback, 1) &&
+              registerFunction(4, u"Bench_NoOpText", &noOpCallback, 1);
     }
     ~CallPath()
     {
         unregisterFunction(1);
         unregisterFunction(2);
+        unregisterFunction(3);
+        unregisterFunction(4);
         pluginVariablesReset();
         pluginConfigShutdown();
         moxConfigShutdown();
@@ -147,9 +154,21 @@ void callPath(benchmark::State& state, PrefsState prefs, const char16_t* calcula
 
 }  // namespace
 
-BENCHMARK_CAPTURE(callPath, freshNoOp, PrefsState::Fresh, u"Bench_NoOp")->Name("call/fresh file/no-op");
-BENCHMARK_CAPTURE(callPath, fresh, PrefsState::Fresh, u"Bench_VersionAutoUpdate")->Name("call/fresh file/ours");
-BENCHMARK_CAPTURE(callPath, oldNoOp, PrefsState::Old, u"Bench_NoOp")->Name("call/old file/no-op");
-BENCHMARK_CAPTURE(callPath, old, PrefsState::Old, u"Bench_VersionAutoUpdate")->Name("call/old file/ours");
-BENCHMARK_CAPTURE(callPath, missingNoOp, PrefsState::Missing, u"Bench_NoOp")->Name("call/no file/no-op");
-BENCHMARK_CAPTURE(callPath, missing, PrefsState::Missing, u"Bench_VersionAutoUpdate")->Name("call/no file/ours");
+// Each function beside a no-op called the same way, with the same argument
+// for EscapeQuotes, so that each ratio has a sibling of its own and the
+// host's reading of the argument counts on both sides.
+constexpr const char16_t* kEscape = u"Bench_EscapeQuotes(\"O'Brien ab\")";
+constexpr const char16_t* kNoOpText = u"Bench_NoOpText(\"O'Brien ab\")";
+BENCHMARK_CAPTURE(callPath, freshNoOp, PrefsState::Fresh, u"Bench_NoOp")->Name("call/fresh file/version/no-op");
+BENCHMARK_CAPTURE(callPath, fresh, PrefsState::Fresh, u"Bench_VersionAutoUpdate")->Name("call/fresh file/version/ours");
+BENCHMARK_CAPTURE(callPath, freshNoOpE, PrefsState::Fresh, kNoOpText)->Name("call/fresh file/escape/no-op");
+BENCHMARK_CAPTURE(callPath, freshEscape, PrefsState::Fresh, kEscape)->Name("call/fresh file/escape/ours");
+BENCHMARK_CAPTURE(callPath, oldNoOp, PrefsState::Old, u"Bench_NoOp")->Name("call/old file/version/no-op");
+BENCHMARK_CAPTURE(callPath, old, PrefsState::Old, u"Bench_VersionAutoUpdate")->Name("call/old file/version/ours");
+BENCHMARK_CAPTURE(callPath, oldNoOpE, PrefsState::Old, kNoOpText)->Name("call/old file/escape/no-op");
+BENCHMARK_CAPTURE(callPath, oldEscape, PrefsState::Old, kEscape)->Name("call/old file/escape/ours");
+BENCHMARK_CAPTURE(callPath, missingNoOp, PrefsState::Missing, u"Bench_NoOp")->Name("call/no file/version/no-op");
+BENCHMARK_CAPTURE(callPath, missing, PrefsState::Missing, u"Bench_VersionAutoUpdate")
+    ->Name("call/no file/version/ours");
+BENCHMARK_CAPTURE(callPath, missingNoOpE, PrefsState::Missing, kNoOpText)->Name("call/no file/escape/no-op");
+BENCHMARK_CAPTURE(callPath, missingEscape, PrefsState::Missing, kEscape)->Name("call/no file/escape/ours");

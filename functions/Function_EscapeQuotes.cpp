@@ -1,4 +1,6 @@
 // EscapeQuotes( Text ): the text as an SQL string literal.
+#include <utility>
+
 #include "Function__Common.h"
 #include "FunctionCallbacks.h"
 #include "SQLLiterals.h"
@@ -23,7 +25,7 @@ void escapeQuotes(PluginFunctionCall& call)
     answer += unichar('\'');
     answer += sqlEscapeString(working);
     answer += unichar('\'');
-    call.result.setStringValue(answer);
+    call.result.setStringValue(std::move(answer));
 }
 
 }  // namespace

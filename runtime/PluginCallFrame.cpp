@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "PluginConfig.h"
 #include "PluginParameter.h"
@@ -59,11 +60,18 @@ ucstring functionBegin(PluginVariables** outPluginVars, const fmx::ExprEnv& fmEn
 
     if (outParams != nullptr) {
         const std::unique_lock<std::mutex> parameterHold = entry->lockParameter();
-        MoxVariable scratch;
+        // Each argument is read straight into its place, not copied there; one
+        // whose reading fails midway is taken out again.
+        MoxVariableArray::VariableList& params = outParams->mutableVariableArray();
         const fmx::uint32 count = inParams.Size();
         for (fmx::uint32 i = 0; i < count; ++i) {
-            entry->parameter.extract(inParams.At(i), &scratch);
-            outParams->addVariable(scratch, true);
+            params.emplace_back();
+            try {
+                entry->parameter.extract(inParams.At(i), &params.back());
+            } catch (...) {
+                params.pop_back();
+                throw;
+            }
         }
     }
     return ucstring();
@@ -71,18 +79,24 @@ ucstring functionBegin(PluginVariables** outPluginVars, const fmx::ExprEnv& fmEn
 
 void functionEnd(const MoxVariable& inResult, fmx::Data& outResult, const fmx::DataVect& inParams)
 {
-    std::unique_ptr<fmx::LocaleAutoPtr> locale;
+    // Made in place rather than on the heap.
+    std::optional<fmx::LocaleAutoPtr> hostLocale;
     if (inParams.Size() > 0)
-        locale = std::make_unique<fmx::LocaleAutoPtr>(inParams.At(0).GetLocale());
+        hostLocale.emplace(inParams.At(0).GetLocale());
     else
-        locale = std::make_unique<fmx::LocaleAutoPtr>(fmx::kLocaleSystem);
+        hostLocale.emplace(fmx::kLocaleSystem);
+    const fmx::Locale* locale = &**hostLocale;
 
     switch (inResult.type()) {
     case MoxVariableTypeString:
+        // The text itself, not a copy of it (variableAsString's answer).
+        if (!inResult.stringValue().empty())
+            writeText(inResult.stringValue(), outResult, *locale);
+        break;
     case MoxVariableTypeArray: {
         const ucstring value = inResult.variableAsString();
         if (!value.empty())
-            writeText(value, outResult, **locale);
+            writeText(value, outResult, *locale);
         break;
     }
     case MoxVariableTypeInteger: {
@@ -102,14 +116,14 @@ void functionEnd(const MoxVariable& inResult, fmx::Data& outResult, const fmx::D
         const ucstring value = inResult.stringValue().empty() ? u8text("0") : inResult.stringValue();
         fmx::TextAutoPtr hostText;
         ucstringToFMXText(value, hostText);
-        outResult.SetAsText(*hostText, **locale, fmx::kDTText);
+        outResult.SetAsText(*hostText, *locale, fmx::kDTText);
         outResult.ConvertData(fmx::kDTNumber);
         break;
     }
     case MoxVariableTypeList: {
         fmx::TextAutoPtr hostText;
         ucstringlistToFMXText(inResult.listValue(), hostText);
-        outResult.SetAsText(*hostText, **locale);
+        outResult.SetAsText(*hostText, *locale);
         break;
     }
     case MoxVariableTypeDate: {
@@ -139,7 +153,7 @@ void functionEnd(const MoxVariable& inResult, fmx::Data& outResult, const fmx::D
         outResult.SetAsTimeStamp(*value);
         break;
     }
-    default: writeNoResult(outResult, **locale); break;
+    default: writeNoResult(outResult, *locale); break;
     }
 }
 
@@ -151,7 +165,7 @@ PluginFunctionCall::PluginFunctionCall(const char* functionName, const fmx::Expr
 
 void PluginFunctionCall::setError(const ucstring& reason)
 {
-    _errorText = u8text("ERROR: ") + ucstringFromUTF8String(_functionName) + u8text(": ") + reason;
+    _errorText = u8text("ERROR: ") + ucstringFromUTF8CStr(_functionName) + u8text(": ") + reason;
     result.setStringValue(_errorText);
 }
 

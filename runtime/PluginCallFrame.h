@@ -61,10 +61,11 @@ public:
     void setError(const char* reason);
     bool failed() const { return !_errorText.empty(); }
     const ucstring& errorText() const { return _errorText; }
-    const std::string& functionName() const { return _functionName; }
+    const char* functionName() const { return _functionName; }
 
 private:
-    std::string _functionName;
+    // The name the callback was given, a literal: no copy made per call.
+    const char* _functionName;
     ucstring _errorText;
 };
 

@@ -65,12 +65,18 @@ ucstring sqlDateTimeString(const MoxDateTime& dateTime, SQLDateTimeFormat format
     return ucstringFromString(keyword + body + '\'');
 }
 
+// One pass, each quote (and before interface 52 each backslash) doubled:
+// the same as replacing the backslashes first and then the quotes.
 ucstring sqlEscapeString(const ucstring& working)
 {
-    ucstring result = working;
-    if (constFMAPIVersion() < 52)
-        stringReplaceAllInPlace(&result, u8text("\\"), u8text("\\\\"), false);
-    stringReplaceAllInPlace(&result, u8text("'"), u8text("''"), false);
+    const bool backslashes = constFMAPIVersion() < 52;
+    ucstring result;
+    result.reserve(working.size() + 2);
+    for (const unichar unit : working) {
+        result.push_back(unit);
+        if (unit == unichar('\'') || (backslashes && unit == unichar('\\')))
+            result.push_back(unit);
+    }
     return result;
 }
 

@@ -55,19 +55,15 @@ std::string stringFromDoubleExact(double value)
     return std::string(buffer, r.ptr);
 }
 
-MoxVariable::MoxVariable() : _integerValue(0), _floatValue(0.0), _type(MoxVariableTypeNone)
-{
-    clear(true);
-}
+// Every slot starts as clear(true) leaves it: nothing more to do, on a path
+// that every call and every row takes.
+MoxVariable::MoxVariable() : _integerValue(0), _floatValue(0.0), _type(MoxVariableTypeNone) {}
 
 MoxVariable::MoxVariable(const MoxVariable& other) = default;
 
 MoxVariable& MoxVariable::operator=(const MoxVariable& other) = default;
 
-MoxVariable::~MoxVariable()
-{
-    clear(true);
-}
+MoxVariable::~MoxVariable() = default;
 
 ucstring& MoxVariable::mutableName()
 {
@@ -145,8 +141,11 @@ const MoxVariableArray& MoxVariable::arrayValue() const
 void MoxVariable::clear(bool clearName)
 {
     setType(MoxVariableTypeNone);
-    if (clearName)
-        setName(ucstring());
+    if (clearName) {
+        // What setName(ucstring()) leaves, without trimming and upper-casing nothing.
+        _name.clear();
+        _nameUppercase.clear();
+    }
     _stringValue.clear();
     _setIntegerValue(0);
     _setFloatValue(0.0);
@@ -188,6 +187,15 @@ void MoxVariable::setStringValue(const ucstring& newValue)
     clear(false);
     setType(MoxVariableTypeString);
     _stringValue = std::move(copy);
+}
+
+void MoxVariable::setStringValue(ucstring&& newValue)
+{
+    // Taken before clear(), which would empty it were it this variable's own slot.
+    ucstring taken = std::move(newValue);
+    clear(false);
+    setType(MoxVariableTypeString);
+    _stringValue = std::move(taken);
 }
 
 void MoxVariable::setIntegerValue(int64_t newValue)

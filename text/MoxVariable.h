@@ -62,6 +62,8 @@ public:
     void copyFromVariable(const MoxVariable& newVariable);
 
     void setStringValue(const ucstring& newValue);
+    // The same, taking the text over instead of copying it.
+    void setStringValue(ucstring&& newValue);
     void setIntegerValue(int64_t newValue);
     void setFloatValue(double newValue);
     void setFloatStringValue(const ucstring& newValue);

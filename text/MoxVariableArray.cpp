@@ -111,9 +111,8 @@ namespace {
 template <class List, class Iterator>
 bool firstWithKey(List& variables, const ucstring& name, Iterator* outVariable)
 {
-    const ucstring key = stringNormalize(name);
     for (Iterator it = variables.begin(); it != variables.end(); ++it) {
-        if (it->nameUppercase() == key) {
+        if (stringNormalizesTo(name, it->nameUppercase())) {
             if (outVariable)
                 *outVariable = it;
             return true;

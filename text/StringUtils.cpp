@@ -403,6 +403,30 @@ std::string stringNormalize(const std::string& working)
     return changeCaseT(trimT(working, true, true), true);
 }
 
+bool stringNormalizesTo(const ucstring& working, const ucstring& normalized)
+{
+    // Trimming only shortens; and a printable ASCII unit, the usual end of a
+    // name, is no blank without asking charIsSpace.
+    if (working.size() < normalized.size())
+        return false;
+    const auto blank = [](unichar c) {
+        const unsigned u = unitValue(c);
+        return (u <= 0x20 || u >= 0x7F) && isSpaceUnit(c);
+    };
+    std::size_t start = 0;
+    std::size_t end = working.size();
+    while (start < end && blank(working[start]))
+        ++start;
+    while (end > start && blank(working[end - 1]))
+        --end;
+    if (end - start != normalized.size())
+        return false;
+    for (std::size_t i = start; i < end; ++i)
+        if (upperUnit(working[i]) != normalized[i - start])
+            return false;
+    return true;
+}
+
 bool stringHasDigits(const std::string& working)
 {
     for (char c : working)

@@ -60,6 +60,9 @@ bool stringParseBoolean(const ucstring& working);
 // Trimmed and ASCII upper-cased: the comparison key of names.
 ucstring stringNormalize(const ucstring& working);
 std::string stringNormalize(const std::string& working);
+// Whether stringNormalize(working) equals `normalized`, found without
+// building it: the lookups by name run on every call.
+bool stringNormalizesTo(const ucstring& working, const ucstring& normalized);
 
 bool stringHasDigits(const std::string& working);
 

@@ -68,6 +68,47 @@ std::size_t utf16LengthOfValid(const unsigned char* bytes, std::size_t len)
     return units;
 }
 
+// Four 16-bit ASCII lanes of a word as four bytes, first lane lowest.
+inline std::uint64_t narrowAsciiLanes(std::uint64_t word)
+{
+    word = (word | (word >> 8)) & 0x0000FFFF0000FFFFull;
+    return (word | (word >> 16)) & 0xFFFFFFFFull;
+}
+
+// The top bit of each 16-bit lane of a word that holds a unit from U+0080
+// below U+0800, a unit of two UTF-8 bytes. A lane's bits from a limit up,
+// moved down one so that adding cannot carry into the next lane, reach the
+// lane's top bit when any is set.
+inline std::uint64_t twoByteLanes(std::uint64_t word)
+{
+    constexpr std::uint64_t kFrom0080 = 0x7FC07FC07FC07FC0ull;
+    constexpr std::uint64_t kFrom0800 = 0x7C007C007C007C00ull;
+    constexpr std::uint64_t kLaneTop = 0x8000800080008000ull;
+    const std::uint64_t half = word >> 1;
+    const std::uint64_t fromTwo = ((half & kFrom0080) + kFrom0080) & kLaneTop;
+    const std::uint64_t fromThree = ((half & kFrom0800) + kFrom0800) & kLaneTop;
+    return fromTwo & ~fromThree;
+}
+
+// The three UTF-8 bytes of a unit from U+0800, first byte lowest.
+inline std::uint32_t packedThree(unsigned u)
+{
+    return (0xE0 | (u >> 12)) | ((0x80 | ((u >> 6) & 0x3F)) << 8) | ((0x80 | (u & 0x3F)) << 16);
+}
+
+// The UTF-8 bytes of one unit, first byte lowest, picked without a branch;
+// the bytes past its length are left over and overwritten by what follows.
+inline std::uint32_t packedUTF8(unsigned u)
+{
+    const std::uint32_t two = (0xC0 | (u >> 6)) | ((0x80 | (u & 0x3F)) << 8);
+    const std::uint32_t three = packedThree(u);
+    // Masks rather than a conditional, which the compiler would turn back
+    // into branches.
+    const std::uint32_t isOne = 0u - static_cast<std::uint32_t>(u < 0x80);
+    const std::uint32_t isThree = 0u - static_cast<std::uint32_t>(u >= 0x800);
+    return (u & isOne) | (two & ~(isOne | isThree)) | (three & isThree);
+}
+
 // Grows the result to hold, behind the units before `out`, one unit for each
 // of the `bytesLeft` bytes; answers where `out` is in the grown result. Out of
 // line, so that the decoding loop keeps its values in registers.
@@ -81,9 +122,12 @@ std::size_t utf16LengthOfValid(const unsigned char* bytes, std::size_t len)
 }  // namespace
 
 // UTF-16 to UTF-8 sizes the result exactly in a first pass, so only the bytes
-// of the result are cleared before they are written. Runs of ASCII go four
-// units at a time. Surrogates are encoded each on its own, never as one
-// four-byte sequence.
+// of the result are cleared before they are written. Then blocks of eight
+// units: all ASCII at once; otherwise each unit stores four bytes and moves on
+// by its length, by a step chosen for the lengths the block holds (a branch on
+// each unit only where the block is mostly of one length, since mixed lengths
+// give a branch nothing to predict). Surrogates are encoded each on its own,
+// never as one four-byte sequence.
 void ucstringToUTF8String(const ucstring& convert, std::string* outResult)
 {
     if (outResult == nullptr || convert.empty())
@@ -94,42 +138,61 @@ void ucstringToUTF8String(const ucstring& convert, std::string* outResult)
     const std::size_t length = utf8Length(in, count);
     outResult->resize(start + length);
     unsigned char* out = reinterpret_cast<unsigned char*>(outResult->data()) + start;
-    unsigned char* const end = out + length;
     std::size_t i = 0;
-    while (i < count) {
-        const unsigned u = unitValue(in[i++]);
-        if (u < 0x80) {
-            *out++ = static_cast<unsigned char>(u);
-            // Behind an ASCII unit, a run of them goes four at a time.
-            if constexpr (kWordLanesInOrder) {
-                while (i + 4 <= count) {
-                    std::uint64_t word;
-                    std::memcpy(&word, in + i, sizeof word);
-                    if ((word & 0xFF80FF80FF80FF80ull) != 0)
-                        break;
-                    word = (word | (word >> 8)) & 0x0000FFFF0000FFFFull;
-                    const std::uint32_t bytes = static_cast<std::uint32_t>(word | (word >> 16));
-                    std::memcpy(out, &bytes, sizeof bytes);
-                    out += 4;
-                    i += 4;
+    if constexpr (kWordLanesInOrder) {
+        // Every unit is at least one byte, so with three more units behind a
+        // block, its last four-byte store still ends inside the result.
+        constexpr std::size_t kBlock = 8;
+        while (i + kBlock + 3 <= count) {
+            std::uint64_t low, high;
+            std::memcpy(&low, in + i, sizeof low);
+            std::memcpy(&high, in + i + 4, sizeof high);
+            if (((low | high) & 0xFF80FF80FF80FF80ull) == 0) {
+                const std::uint64_t bytes = narrowAsciiLanes(low) | (narrowAsciiLanes(high) << 32);
+                std::memcpy(out, &bytes, sizeof bytes);
+                out += kBlock;
+                i += kBlock;
+                continue;
+            }
+            // A block of one class of lengths goes by its own shorter step;
+            // text mostly keeps to one class for a while.
+            if (((low | high) & 0xF800F800F800F800ull) == 0) {
+                for (std::size_t k = 0; k < kBlock; ++k) {
+                    const unsigned u = unitValue(in[i + k]);
+                    const std::uint32_t one = u < 0x80;
+                    const std::uint32_t two = (0xC0 | (u >> 6)) | ((0x80 | (u & 0x3F)) << 8);
+                    const std::uint32_t packed = (u & (0u - one)) | (two & (one - 1u));
+                    std::memcpy(out, &packed, sizeof packed);
+                    out += 2 - one;
+                }
+            } else if ((twoByteLanes(low) | twoByteLanes(high)) == 0) {
+                // Ideographs with a little ASCII among them: a branch that
+                // is mostly right costs less than the select.
+                for (std::size_t k = 0; k < kBlock; ++k) {
+                    const unsigned u = unitValue(in[i + k]);
+                    if (u < 0x80) {
+                        *out++ = static_cast<unsigned char>(u);
+                    } else {
+                        const std::uint32_t packed = packedThree(u);
+                        std::memcpy(out, &packed, sizeof packed);
+                        out += 3;
+                    }
+                }
+            } else {
+                for (std::size_t k = 0; k < kBlock; ++k) {
+                    const unsigned u = unitValue(in[i + k]);
+                    const std::uint32_t packed = packedUTF8(u);
+                    std::memcpy(out, &packed, sizeof packed);
+                    out += 1 + (u >= 0x80) + (u >= 0x800);
                 }
             }
-            continue;
+            i += kBlock;
         }
-        if (end - out >= 4) {
-            // Four bytes stored whatever the length, and the form picked without
-            // a branch: mixed text gives a branch nothing to predict.
-            const std::uint32_t two = (0xC0 | (u >> 6)) | ((0x80 | (u & 0x3F)) << 8);
-            const std::uint32_t three =
-                (0xE0 | (u >> 12)) | ((0x80 | ((u >> 6) & 0x3F)) << 8) | ((0x80 | (u & 0x3F)) << 16);
-            const std::uint32_t packed = u < 0x800 ? two : three;
-            if constexpr (kWordLanesInOrder) {
-                std::memcpy(out, &packed, sizeof packed);
-            } else {
-                for (int k = 0; k < 4; ++k)
-                    out[k] = static_cast<unsigned char>(packed >> (8 * k));
-            }
-            out += 2 + (u >= 0x800);
+    }
+    for (; i < count; ++i) {
+        const unsigned u = unitValue(in[i]);
+        if (u < 0x80) {
+            *out++ = static_cast<unsigned char>(u);
         } else if (u < 0x800) {
             out[0] = static_cast<unsigned char>(0xC0 | (u >> 6));
             out[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
@@ -174,21 +237,26 @@ ucstring _ucstringFromUTF8String(const char* convert, std::size_t len, bool lazy
         if (lead < 0x80) {
             *out++ = static_cast<unichar>(lead);
             i += 1;
-            // Behind an ASCII byte, a run of them goes eight at a time.
+            // Behind an ASCII byte, the ASCII bytes of the next eight go at
+            // once: all eight are widened and the result moves on by those
+            // before the first other byte. Text that mixes ASCII with other
+            // letters then has no branch on where that byte is.
             if constexpr (kWordLanesInOrder && !decltype(nearEnd)::value) {
-                while (i + 8 <= len) {
+                while (i + 8 <= len && static_cast<std::size_t>(out - first) + 8 <= result.size()) {
                     std::uint64_t word;
                     std::memcpy(&word, bytes + i, sizeof word);
-                    if ((word & 0x8080808080808080ull) != 0)
-                        break;
                     for (int half = 0; half < 2; ++half) {
                         std::uint64_t lanes = (word >> (32 * half)) & 0xFFFFFFFFull;
                         lanes = (lanes | (lanes << 16)) & 0x0000FFFF0000FFFFull;
                         lanes = (lanes | (lanes << 8)) & 0x00FF00FF00FF00FFull;
                         std::memcpy(out + 4 * half, &lanes, sizeof lanes);
                     }
-                    out += 8;
-                    i += 8;
+                    const std::uint64_t others = word & 0x8080808080808080ull;
+                    const unsigned ascii = others == 0 ? 8u : static_cast<unsigned>(std::countr_zero(others)) / 8;
+                    out += ascii;
+                    i += ascii;
+                    if (ascii < 8)
+                        break;
                 }
             }
             return;
@@ -208,6 +276,19 @@ ucstring _ucstringFromUTF8String(const char* convert, std::size_t len, bool lazy
                 isContinuation(static_cast<unsigned char>(third))) {
                 *out++ = static_cast<unichar>(((lead & 0x0F) << 12) | ((second & 0x3F) << 6) | (third & 0x3F));
                 i += 3;
+                // Ideographs come in runs: the next ones by a pattern test of
+                // four bytes (a lead E1 to EF and two continuation bytes).
+                if constexpr (kWordLanesInOrder && !decltype(nearEnd)::value) {
+                    while (i + 4 <= len) {
+                        std::uint32_t word;
+                        std::memcpy(&word, bytes + i, sizeof word);
+                        if ((word & 0xC0C0F0u) != 0x8080E0u || (word & 0xFFu) == 0xE0u)
+                            break;
+                        *out++ = static_cast<unichar>(((word & 0x0F) << 12) | ((word >> 2) & 0x0FC0) |
+                                                      ((word >> 16) & 0x3F));
+                        i += 3;
+                    }
+                }
                 return;
             }
         } else if (lead >= 0xC2 && isContinuation(static_cast<unsigned char>(second))) {

@@ -139,4 +139,49 @@ TEST(UcstringBulkConversion, EncodesAsOneUnitAtATimeAndAppends)
         }
 }
 
+// Runs of three-byte sequences with the forms that must leave a run among
+// them: overlong E0 forms, cut and broken sequences, surrogates (which pass),
+// ASCII and two-byte letters.
+TEST(UcstringBulkConversion, DecodesRunsOfIdeographsAsOneByteAtATime)
+{
+    static const char* const pieces[] = {
+        "\xE4\xB8\xAD", "\xE4\xB8\xAD", "\xE4\xB8\xAD", "\xEF\xBF\xBF", "\xE1\x80\x80", "\xE0\xA0\x80", "\xE0\x80\x80",
+        "\xE0\x9F\xBF", "\xED\xA0\x80", "\xE4\xB8",     "\xE4\x41\x80", "\xE4\xB8\xC0", "\xC3\xA9",     "a"};
+    Random r{3};
+    for (std::size_t count = 0; count < 40; ++count)
+        for (int round = 0; round < 20; ++round) {
+            std::string text;
+            for (std::size_t k = 0; k < count; ++k)
+                text += pieces[r.next(sizeof pieces / sizeof pieces[0])];
+            for (bool lazy : {false, true})
+                ASSERT_EQ(ucstringFromUTF8String(text, lazy), decodeOneByOne(text, lazy))
+                    << "count " << count << " round " << round << " lazy " << lazy;
+        }
+}
+
+// Texts drawn from one set of units each, so that whole blocks hold only
+// ASCII, only one- and two-byte units, only one- and three-byte units, or all
+// lengths, with the boundaries of each length among them.
+TEST(UcstringBulkConversion, EncodesBlocksOfEveryMixOfLengths)
+{
+    struct Mix {
+        const char* name;
+        std::vector<unichar> units;
+    };
+    const Mix mixes[] = {
+        {"ascii", {0x00, 0x20, 0x41, 0x7F}}, {"one and two", {0x41, 0x7F, 0x80, 0xE9, 0x7FF}},
+        {"two", {0x80, 0x3B1, 0x7FF}},       {"one and three", {0x0A, 0x7F, 0x800, 0x4E2D, 0xD800, 0xDFFF, 0xFFFF}},
+        {"three", {0x800, 0x4E2D, 0xFFFF}},  {"every length", {0x00, 0x7F, 0x80, 0x7FF, 0x800, 0xDBFF, 0xFFFF}},
+    };
+    Random r{5};
+    for (const Mix& mix : mixes)
+        for (std::size_t length = 0; length < 80; ++length)
+            for (int round = 0; round < 5; ++round) {
+                ucstring text;
+                while (text.size() < length)
+                    text.push_back(mix.units[r.next(static_cast<unsigned>(mix.units.size()))]);
+                ASSERT_EQ(ucstringToUTF8String(text), encodeOneByOne(text)) << mix.name << " length " << length;
+            }
+}
+
 }  // namespace
