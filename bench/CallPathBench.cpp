@@ -159,16 +159,43 @@ void callPath(benchmark::State& state, PrefsState prefs, const char16_t* calcula
 // host's reading of the argument counts on both sides.
 constexpr const char16_t* kEscape = u"Bench_EscapeQuotes(\"O'Brien ab\")";
 constexpr const char16_t* kNoOpText = u"Bench_NoOpText(\"O'Brien ab\")";
-BENCHMARK_CAPTURE(callPath, freshNoOp, PrefsState::Fresh, u"Bench_NoOp")->Name("call/fresh file/version/no-op");
-BENCHMARK_CAPTURE(callPath, fresh, PrefsState::Fresh, u"Bench_VersionAutoUpdate")->Name("call/fresh file/version/ours");
-BENCHMARK_CAPTURE(callPath, freshNoOpE, PrefsState::Fresh, kNoOpText)->Name("call/fresh file/escape/no-op");
-BENCHMARK_CAPTURE(callPath, freshEscape, PrefsState::Fresh, kEscape)->Name("call/fresh file/escape/ours");
-BENCHMARK_CAPTURE(callPath, oldNoOp, PrefsState::Old, u"Bench_NoOp")->Name("call/old file/version/no-op");
-BENCHMARK_CAPTURE(callPath, old, PrefsState::Old, u"Bench_VersionAutoUpdate")->Name("call/old file/version/ours");
-BENCHMARK_CAPTURE(callPath, oldNoOpE, PrefsState::Old, kNoOpText)->Name("call/old file/escape/no-op");
-BENCHMARK_CAPTURE(callPath, oldEscape, PrefsState::Old, kEscape)->Name("call/old file/escape/ours");
-BENCHMARK_CAPTURE(callPath, missingNoOp, PrefsState::Missing, u"Bench_NoOp")->Name("call/no file/version/no-op");
+// A call takes a few microseconds, so a passing disturbance of the machine
+// moves a median of five repetitions; eleven hold it.
+constexpr int kRepetitions = 11;
+
+BENCHMARK_CAPTURE(callPath, freshNoOp, PrefsState::Fresh, u"Bench_NoOp")
+    ->Name("call/fresh file/version/no-op")
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(callPath, fresh, PrefsState::Fresh, u"Bench_VersionAutoUpdate")
+    ->Name("call/fresh file/version/ours")
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(callPath, freshNoOpE, PrefsState::Fresh, kNoOpText)
+    ->Name("call/fresh file/escape/no-op")
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(callPath, freshEscape, PrefsState::Fresh, kEscape)
+    ->Name("call/fresh file/escape/ours")
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(callPath, oldNoOp, PrefsState::Old, u"Bench_NoOp")
+    ->Name("call/old file/version/no-op")
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(callPath, old, PrefsState::Old, u"Bench_VersionAutoUpdate")
+    ->Name("call/old file/version/ours")
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(callPath, oldNoOpE, PrefsState::Old, kNoOpText)
+    ->Name("call/old file/escape/no-op")
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(callPath, oldEscape, PrefsState::Old, kEscape)
+    ->Name("call/old file/escape/ours")
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(callPath, missingNoOp, PrefsState::Missing, u"Bench_NoOp")
+    ->Name("call/no file/version/no-op")
+    ->Repetitions(kRepetitions);
 BENCHMARK_CAPTURE(callPath, missing, PrefsState::Missing, u"Bench_VersionAutoUpdate")
-    ->Name("call/no file/version/ours");
-BENCHMARK_CAPTURE(callPath, missingNoOpE, PrefsState::Missing, kNoOpText)->Name("call/no file/escape/no-op");
-BENCHMARK_CAPTURE(callPath, missingEscape, PrefsState::Missing, kEscape)->Name("call/no file/escape/ours");
+    ->Name("call/no file/version/ours")
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(callPath, missingNoOpE, PrefsState::Missing, kNoOpText)
+    ->Name("call/no file/escape/no-op")
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(callPath, missingEscape, PrefsState::Missing, kEscape)
+    ->Name("call/no file/escape/ours")
+    ->Repetitions(kRepetitions);
