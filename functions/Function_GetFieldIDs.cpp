@@ -9,24 +9,20 @@ namespace {
 
 void getFieldIDs(PluginFunctionCall& call)
 {
-    TableOccurrenceArgument table;
-    if (!readTableOccurrence(call, 0, false, &table)) {
-        call.setError("You must specify the name of the table occurrence to search ('TOName' parameter).");
+    FieldLookupArguments args;
+    if (!readFieldLookupArguments(call, &args))
         return;
-    }
-    const ucstring fieldName = textParameter(call, 1).value_or(ucstring());
-    const bool skipTONameCheck = readSkipCheck(call, 2, table.skipCheckDefault);
-    const bool skipFieldNameCheck = readSkipCheck(call, 3, false);
+    const TableOccurrenceArgument& table = args.table;
     ucstring error;
-    if (fieldName.empty()) {
+    if (args.fieldName.empty()) {
         ucstringlist ids;
-        error = sqlFieldIDs(call.environment, table.fileName, table.toName, &ids, skipTONameCheck);
+        error = sqlFieldIDs(call.environment, table.fileName, table.toName, &ids, args.skipTONameCheck);
         if (error.empty())
             call.result.setListValue(ids);
     } else {
         std::uint32_t id = 0;
-        error = sqlFieldID(call.environment, table.fileName, table.toName, fieldName, &id, skipTONameCheck,
-                           skipFieldNameCheck);
+        error = sqlFieldID(call.environment, table.fileName, table.toName, args.fieldName, &id, args.skipTONameCheck,
+                           args.skipFieldNameCheck);
         if (error.empty())
             call.result.setIntegerValue(id);
     }

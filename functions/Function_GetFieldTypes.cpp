@@ -10,24 +10,20 @@ namespace {
 
 void getFieldTypes(PluginFunctionCall& call)
 {
-    TableOccurrenceArgument table;
-    if (!readTableOccurrence(call, 0, false, &table)) {
-        call.setError("You must specify the name of the table occurrence to search ('TOName' parameter).");
+    FieldLookupArguments args;
+    if (!readFieldLookupArguments(call, &args))
         return;
-    }
-    const ucstring fieldName = textParameter(call, 1).value_or(ucstring());
-    const bool skipTONameCheck = readSkipCheck(call, 2, table.skipCheckDefault);
-    const bool skipFieldNameCheck = readSkipCheck(call, 3, false);
+    const TableOccurrenceArgument& table = args.table;
     ucstring error;
-    if (fieldName.empty()) {
+    if (args.fieldName.empty()) {
         ucstringlist types;
-        error = sqlFieldTypes(call.environment, table.fileName, table.toName, &types, nullptr, skipTONameCheck);
+        error = sqlFieldTypes(call.environment, table.fileName, table.toName, &types, nullptr, args.skipTONameCheck);
         if (error.empty())
             call.result.setListValue(types);
     } else {
         ucstring type;
-        error = sqlFieldType(call.environment, table.fileName, table.toName, fieldName, &type, skipTONameCheck,
-                             skipFieldNameCheck);
+        error = sqlFieldType(call.environment, table.fileName, table.toName, args.fieldName, &type,
+                             args.skipTONameCheck, args.skipFieldNameCheck);
         if (error.empty())
             call.result.setStringValue(type);
     }

@@ -147,6 +147,19 @@ bool readSkipCheck(const PluginFunctionCall& call, std::uint64_t index, bool def
     return booleanParameter(call, index).value_or(defaultValue);
 }
 
+bool readFieldLookupArguments(PluginFunctionCall& call, FieldLookupArguments* out)
+{
+    *out = FieldLookupArguments();
+    if (!readTableOccurrence(call, 0, false, &out->table)) {
+        call.setError("You must specify the name of the table occurrence to search ('TOName' parameter).");
+        return false;
+    }
+    out->fieldName = textParameter(call, 1).value_or(ucstring());
+    out->skipTONameCheck = readSkipCheck(call, 2, out->table.skipCheckDefault);
+    out->skipFieldNameCheck = readSkipCheck(call, 3, false);
+    return true;
+}
+
 bool readRecordID(PluginFunctionCall& call, std::uint64_t index, const TableOccurrenceArgument& table,
                   RecordIDArgument* out)
 {

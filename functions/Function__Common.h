@@ -65,6 +65,19 @@ bool readTableOccurrence(PluginFunctionCall& call, std::uint64_t index, bool ask
 // A Skip...Check flag: the argument when given, else the default.
 bool readSkipCheck(const PluginFunctionCall& call, std::uint64_t index, bool defaultValue);
 
+// The arguments GetFieldIDs and GetFieldTypes share:
+// {( TOName {; FieldName {; SkipTONameCheck {; SkipFieldNameCheck }}} )}.
+struct FieldLookupArguments {
+    TableOccurrenceArgument table;
+    ucstring fieldName;  // empty: every field of the table occurrence
+    bool skipTONameCheck = false;
+    bool skipFieldNameCheck = false;
+};
+
+// False, with the call's TOName failure text set, when no table occurrence is
+// named or current.
+bool readFieldLookupArguments(PluginFunctionCall& call, FieldLookupArguments* out);
+
 // ---- The record ID (FMRecID) and the current-record default
 
 struct RecordIDArgument {
