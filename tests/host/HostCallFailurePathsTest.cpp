@@ -34,18 +34,8 @@ struct PathCase {
     bool keeps = false;
 };
 
-class HostCallFailurePaths : public hosttest::HostFixture {
+class HostCallFailurePaths : public hosttest::SweepFixture {
 public:
-    void SetUp() override
-    {
-        HostFixture::SetUp();
-        std::error_code ec;
-        fs::remove_all(fs::path(hosttest::sweepPrefsDir()), ec);
-        std::string error;
-        ASSERT_TRUE(host().loadPlugin(hosttest::sweepPlugin(), error)) << error;
-        ASSERT_EQ(host().sendInit(), 56);
-    }
-
     // The files as the fixture made them, and a session that has kept nothing.
     void fresh()
     {

@@ -82,18 +82,8 @@ const std::map<std::u16string, std::vector<std::u16string>> kSamples = {
 constexpr int kOccurrencesTried = 3;
 constexpr int kCodes[] = {1, 2};
 
-class HostCallFailureSweepHost : public hosttest::HostFixture {
+class HostCallFailureSweepHost : public hosttest::SweepFixture {
 protected:
-    void SetUp() override
-    {
-        HostFixture::SetUp();
-        std::error_code ec;
-        fs::remove_all(fs::path(hosttest::sweepPrefsDir()), ec);
-        std::string error;
-        ASSERT_TRUE(host().loadPlugin(hosttest::sweepPlugin(), error)) << error;
-        ASSERT_EQ(host().sendInit(), 56);
-    }
-
     std::vector<std::u16string> registeredNames()
     {
         std::vector<std::u16string> names;

@@ -4,8 +4,12 @@
 // writes another's preferences or debug logs; run by hand, the build's own.
 #pragma once
 
+#include "HostTestSupport.h"
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace hosttest {
 
@@ -24,5 +28,20 @@ inline std::string sweepPrefsDir()
 {
     return fromEnvironment("MOX_SWEEP_PREFS_DIR", MOX_TEST_PREFS_DIR);
 }
+
+// A host with the plug-in loaded from that layout, its preferences folder
+// emptied first, and the init message answered for interface 56.
+class SweepFixture : public HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        std::error_code ec;
+        std::filesystem::remove_all(std::filesystem::path(sweepPrefsDir()), ec);
+        std::string error;
+        ASSERT_TRUE(host().loadPlugin(sweepPlugin(), error)) << error;
+        ASSERT_EQ(host().sendInit(), 56);
+    }
+};
 
 }  // namespace hosttest
