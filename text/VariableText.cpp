@@ -560,6 +560,11 @@ void MoxVariableArray::copyVariablesToList(ucstringlist* outResult, bool quoteSt
             } else {
                 line += text;
             }
+        } else if (quoteStrings && variable.type() == MoxVariableTypeArray && variable.arrayValue().empty()) {
+            // Its text is empty, which reads back as an empty string: the
+            // braces keep it an array.
+            line += kOpenBrace;
+            line += kCloseBrace;
         } else {
             line += variable.variableAsString();
         }

@@ -452,6 +452,7 @@ TEST(VariableTextRoundTrip, WriterToReader)
          [](MoxVariable& v) {
              v.setListValue(UL({u"a\nb", u"", u"c\rd<CR"}));
          }},
+        {"empty array", [](MoxVariable& v) { v.setArrayValue(MoxVariableArray()); }},
     };
 
     MoxVariableArray all;
