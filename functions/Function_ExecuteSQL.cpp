@@ -18,16 +18,15 @@ void executeSQL(PluginFunctionCall& call)
     const Separator record = readRecordSeparator(call, 2);
 
     fmx::DataVectAutoPtr noValues;
-    ucstringlist lines;
+    ucstring rows;
     // Not safe to run now: a schema change waits for the host's idle time.
     const ucstring error =
-        sqlExecuteSQL(call.environment, ucstring(), sql, *noValues, &lines, field.passed, record.passed, false, false);
+        sqlExecuteSQL(call.environment, ucstring(), sql, *noValues, &rows, field.passed, record.passed, false, false);
     if (!error.empty()) {
         call.setError(error);
         return;
     }
-    replaceSeparatorPlaceholders(&lines, field, record);
-    call.result.setListValue(lines);
+    answerRowsText(call, std::move(rows), field, record);
 }
 
 }  // namespace

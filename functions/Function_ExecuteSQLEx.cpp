@@ -48,15 +48,14 @@ void executeSQLEx(PluginFunctionCall& call)
         return;
     }
 
-    ucstringlist lines;
+    ucstring rows;
     const ucstring error =
-        sqlExecuteSQL(call.environment, fileName, sql, *values, &lines, field.passed, record.passed, false, false);
+        sqlExecuteSQL(call.environment, fileName, sql, *values, &rows, field.passed, record.passed, false, false);
     if (!error.empty()) {
         call.setError(error);
         return;
     }
-    replaceSeparatorPlaceholders(&lines, field, record);
-    call.result.setListValue(lines);
+    answerRowsText(call, std::move(rows), field, record);
 }
 
 }  // namespace

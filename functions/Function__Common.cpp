@@ -6,6 +6,7 @@
 #include "EnvEvaluate.h"
 #include "platform/MoxDebug.h"
 #include "text/StrCat.h"
+#include "text/StringList.h"
 #include "text/StringUtils.h"
 
 namespace {
@@ -249,14 +250,34 @@ void replaceSeparatorPlaceholders(ucstringlist* ioLines, const Separator& field,
 {
     if (!field.marked && !record.marked)
         return;
-    const ucstring fieldPlaceholder(1, kFieldSeparatorPlaceholder);
-    const ucstring recordPlaceholder(1, kRecordSeparatorPlaceholder);
-    for (ucstring& line : *ioLines) {
-        if (field.marked)
-            stringReplaceAllInPlace(&line, fieldPlaceholder, field.text, false);
-        if (record.marked)
-            stringReplaceAllInPlace(&line, recordPlaceholder, record.text, false);
+    for (ucstring& line : *ioLines)
+        replaceSeparatorPlaceholders(&line, field, record);
+}
+
+void replaceSeparatorPlaceholders(ucstring* ioText, const Separator& field, const Separator& record)
+{
+    static const ucstring fieldPlaceholder(1, kFieldSeparatorPlaceholder);
+    static const ucstring recordPlaceholder(1, kRecordSeparatorPlaceholder);
+    if (field.marked)
+        stringReplaceAllInPlace(ioText, fieldPlaceholder, field.text, false);
+    if (record.marked)
+        stringReplaceAllInPlace(ioText, recordPlaceholder, record.text, false);
+}
+
+void answerRowsText(PluginFunctionCall& call, ucstring text, const Separator& field, const Separator& record)
+{
+    if (text.empty()) {
+        call.result.setListValue(ucstringlist());
+        return;
     }
+    stringLineEndsToCR(&text);
+    replaceSeparatorPlaceholders(&text, field, record);
+    MoxVariable rows;
+    rows.setStringValue(std::move(text));
+    // Written here, not by the frame: a list result is not copied to the debug
+    // log, and this one stands for a list.
+    functionEnd(rows, call.outResult, call.inParams);
+    call.wroteHostResult = true;
 }
 
 ucstring GuardedRowSet::create()

@@ -129,6 +129,11 @@ Separator fieldSeparator(const ucstring& given);
 Separator recordSeparator(const ucstring& given);
 // Puts the marked separators' texts back in place of their placeholders.
 void replaceSeparatorPlaceholders(ucstringlist* ioLines, const Separator& field, const Separator& record);
+void replaceSeparatorPlaceholders(ucstring* ioText, const Separator& field, const Separator& record);
+// Answers a statement's rows as the host gave them in one text: its lines
+// joined with CR and the marked separators put back, as a list of the lines
+// would be answered, worked on in place rather than split into a line per row.
+void answerRowsText(PluginFunctionCall& call, ucstring text, const Separator& field, const Separator& record);
 
 // ---- The row set of a statement's answer
 

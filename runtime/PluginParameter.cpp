@@ -227,6 +227,17 @@ ucstring ucstringFromFMXText(const fmx::Text& text)
     const fmx::uint32 size = text.GetSize();
     if (size == 0)
         return ucstring();
+    if (!allocatorSeam().installed()) {
+        // Straight into the string: a statement's whole answer comes this way.
+        ucstring result;
+        try {
+            result.resize(size);
+        } catch (const std::bad_alloc&) {
+            return ucstring();
+        }
+        text.GetUnicode(reinterpret_cast<fmx::unichar16*>(result.data()), 0, size);
+        return result;
+    }
     std::unique_ptr<unsigned short[]> units(allocateUnits(std::size_t(size) + 1));
     if (!units)
         return ucstring();

@@ -299,6 +299,29 @@ ucstring stringlistJoinWithLineEnding(const ucstringlist& working, StringLineEnd
     }
 }
 
+void stringLineEndsToCR(ucstring* ioWorking)
+{
+    if (ioWorking == nullptr)
+        return;
+    ucstring& text = *ioWorking;
+    // Host texts end their lines with CR: most hold no LF and are left alone.
+    std::size_t from = text.find(unichar('\n'));
+    if (from == ucstring::npos)
+        return;
+    std::size_t to = from;
+    bool afterCR = from > 0 && text[from - 1] == unichar('\r');
+    for (; from < text.size(); ++from) {
+        const unichar c = text[from];
+        if (c == unichar('\n') && afterCR) {
+            afterCR = false;  // the CR already stands for the pair
+            continue;
+        }
+        afterCR = c == unichar('\r');
+        text[to++] = c == unichar('\n') ? unichar('\r') : c;
+    }
+    text.resize(to);
+}
+
 ucstringlist::iterator stringlistIterOfString(ucstringlist& working, const ucstring& find, bool caseSensitive)
 {
     return iterOfStringT(working, find, caseSensitive);

@@ -77,6 +77,9 @@ void stringlistSplitStringByStringT(std::vector<std::string>* outResult, const s
 ucstring stringlistJoinWithString(const ucstringlist& working, const ucstring& delimiter);
 ucstring stringlistJoinWithCharT(const ucstringlist& working, unichar delimiter);
 ucstring stringlistJoinWithLineEnding(const ucstringlist& working, StringLineEndingType lineEndingType);
+// In place, what splitting at any line end and joining with CR gives: each
+// CR LF and each LF becomes one CR.
+void stringLineEndsToCR(ucstring* ioWorking);
 
 // Lookups answer the first match in list order, or end(). caseSensitive true
 // compares exactly; false compares ASCII upper-cased.

@@ -123,6 +123,24 @@ TEST_F(MoxSorvaneQueries, APlaceholderInTheDataFollowsTheSeparators)
     EXPECT_EQ(eval(u"MoxSorvane_ExecuteSQLEx(\"\"; " + sql + u"; 0; \"--\")"), u"a--b");
 }
 
+// Line ends inside the data come back as the host's CR, as every line of the
+// answer ends.
+TEST_F(MoxSorvaneQueries, LineEndsInTheDataBecomeCR)
+{
+    init();
+    moxhost::HostRows rows;
+    ASSERT_EQ(host()
+                  .executeSQL(session,
+                              u"UPDATE People SET Name = 'a' + CHR(10) + 'b' + CHR(13) + CHR(10) + 'c' WHERE rowid = 1",
+                              u"", rows)
+                  .error,
+              0);
+    const std::u16string sql = u"\"SELECT Name FROM People WHERE rowid = 1\"";
+    EXPECT_EQ(eval(u"MoxSorvane_ExecuteSQL(" + sql + u")"), u"a\rb\rc");
+    EXPECT_EQ(eval(u"MoxSorvane_ExecuteSQL(" + sql + u"; \"--\"; \"||\")"), u"a\rb\rc");
+    EXPECT_EQ(eval(u"MoxSorvane_ExecuteSQLEx(\"\"; " + sql + u")"), u"a\rb\rc");
+}
+
 TEST_F(MoxSorvaneQueries, ParameterChecksComeFirst)
 {
     init();

@@ -156,6 +156,24 @@ TEST(StringlistJoin, SplitUndoesJoinForPlainItems)
     EXPECT_EQ(back, items);
 }
 
+// In place, the same text as splitting at any line end and joining with CR.
+TEST(StringLineEndsToCR, GivesWhatSplitAndJoinGive)
+{
+    const char16_t* const cases[] = {
+        u"",       u"plain", u"a\rb\rc",    u"a\nb", u"a\r\nb\r\n", u"\n\n",     u"\r\r\n",
+        u"\r\n\r", u"\n\r",  u"x\n\r\ny\n", u"\r\n", u"\n",         u"a\r\r\nb", u"\r\n\n\r\n",
+    };
+    for (const char16_t* c : cases) {
+        const ucstring working = U(c);
+        ucstringlist lines;
+        stringlistSplitStringByLines(&lines, working, StringLineEndingTypeAny, StringListTrimLineTypeNone);
+        ucstring inPlace = working;
+        stringLineEndsToCR(&inPlace);
+        EXPECT_EQ(inPlace, stringlistJoinWithLineEnding(lines, StringLineEndingTypeCR)) << ucstringToString(working);
+    }
+    stringLineEndsToCR(nullptr);  // must not crash
+}
+
 class StringlistLookupTest : public testing::Test {
 protected:
     ucstringlist list = UL({u"Name = Joe", u"Age=3", u"noDelimiter", u"name=Second", u"Job= joe"});
