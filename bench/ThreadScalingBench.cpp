@@ -11,9 +11,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iterator>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -154,6 +157,63 @@ private:
     bool _ok = false;
 };
 
+// Threads started once and set to work for each repetition, so that a
+// repetition times the calls, not the starting of threads.
+class Crew {
+public:
+    Crew(int count, std::function<void(int thread)> work) : _work(std::move(work))
+    {
+        for (int t = 0; t < count; ++t)
+            _threads.emplace_back([this, t] { serve(t); });
+    }
+    ~Crew()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _stopping = true;
+        }
+        _start.notify_all();
+        for (std::thread& thread : _threads)
+            thread.join();
+    }
+    // One round of work on every thread; answers when all are done.
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _busy = static_cast<int>(_threads.size());
+        ++_round;
+        _start.notify_all();
+        _done.wait(lock, [this] { return _busy == 0; });
+    }
+
+private:
+    void serve(int thread)
+    {
+        std::uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(_mutex);
+                _start.wait(lock, [&] { return _stopping || _round != seen; });
+                if (_stopping)
+                    return;
+                seen = _round;
+            }
+            _work(thread);
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (--_busy == 0)
+                _done.notify_one();
+        }
+    }
+
+    std::function<void(int)> _work;
+    std::mutex _mutex;
+    std::condition_variable _start, _done;
+    std::uint64_t _round = 0;
+    int _busy = 0;
+    bool _stopping = false;
+    std::vector<std::thread> _threads;
+};
+
 void threads(benchmark::State& state, int count, bool noOp)
 {
     const char16_t* const* mix = noOp ? kNoOpMix : kMix;
@@ -163,17 +223,14 @@ void threads(benchmark::State& state, int count, bool noOp)
         return;
     }
     std::atomic<bool> failed{false};
+    Crew crew(count, [&](int t) {
+        const std::uint64_t session = server.session(t);
+        for (int i = t; i < kCallsPerRepetition; i += count)
+            if (!Server::call(session, mix[i % kMixSize]))
+                failed = true;
+    });
     for (auto _ : state) {
-        std::vector<std::thread> running;
-        for (int t = 0; t < count; ++t)
-            running.emplace_back([&, t] {
-                const std::uint64_t session = server.session(t);
-                for (int i = t; i < kCallsPerRepetition; i += count)
-                    if (!Server::call(session, mix[i % kMixSize]))
-                        failed = true;
-            });
-        for (std::thread& thread : running)
-            thread.join();
+        crew.run();
         if (failed) {
             state.SkipWithError("a call of the mix failed");
             break;

@@ -7,6 +7,7 @@
 #include "FailureInjection.h"
 #include "HostObjects.h"
 #include "PluginModule.h"
+#include "ReadMostlyMutex.h"
 #include "calc/CalcText.h"
 #include "model/HostText.h"
 #include "model/SolutionLoader.h"
@@ -14,6 +15,7 @@
 #include "fmx/FMXExtern.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -136,7 +138,7 @@ constexpr int16_t kNoCurrentEnvironment = 3;  // "command is unavailable"
 struct Host::Impl {
     // Calls of different sessions only read the host's state, so they take
     // the lock shared and run side by side; changes take it alone.
-    mutable std::shared_mutex mutex;
+    mutable ReadMostlyMutex mutex;
     HostSwitches switches;
     std::map<int16_t, int16_t> refusals;
     int16_t startScriptAnswer = 0;
@@ -145,11 +147,19 @@ struct Host::Impl {
     uint64_t nextFileId = 1;
     uint64_t nextSessionId = 1;
     std::vector<Registration> functions;
-    // Every call of every session adds to the record: it has a lock of its
-    // own, so that adding never waits for (or holds up) the calls reading
-    // the host's state, and grows without moving what it holds already.
-    mutable std::mutex recordMutex;
-    std::deque<RecordEntry> record;
+    // Every call of every session adds to the record. Each thread adds to a
+    // part of its own, so that threads adding at once never wait for each
+    // other (nor for the calls reading the host's state); one running number
+    // puts the parts back in the order their entries were made.
+    struct RecordPart {
+        std::mutex mutex;
+        std::deque<std::pair<uint64_t, RecordEntry>> entries;
+    };
+    const uint64_t recordOwner = nextRecordOwner.fetch_add(1) + 1;
+    mutable std::mutex recordPartsMutex;
+    std::vector<std::shared_ptr<RecordPart>> recordParts;
+    std::atomic<uint64_t> recordNumber{0};
+    static inline std::atomic<uint64_t> nextRecordOwner{0};
 
     // The plug-in and its call structure, which lives as long as the host
     // since the plug-in keeps its address. Messages go one at a time.
@@ -162,8 +172,48 @@ struct Host::Impl {
 
     void addRecord(RecordEntry e)
     {
-        std::lock_guard<std::mutex> lock(recordMutex);
-        record.push_back(std::move(e));
+        // The calling thread's part, made when it first adds to this host's record.
+        thread_local uint64_t partOwner = 0;
+        thread_local std::shared_ptr<RecordPart> part;
+        if (partOwner != recordOwner) {
+            auto made = std::make_shared<RecordPart>();
+            {
+                std::lock_guard<std::mutex> lock(recordPartsMutex);
+                recordParts.push_back(made);
+            }
+            part = std::move(made);
+            partOwner = recordOwner;
+        }
+        const uint64_t number = recordNumber.fetch_add(1, std::memory_order_relaxed);
+        std::lock_guard<std::mutex> lock(part->mutex);
+        part->entries.emplace_back(number, std::move(e));
+    }
+
+    std::vector<RecordEntry> recordInOrder() const
+    {
+        std::vector<std::pair<uint64_t, const RecordEntry*>> numbered;
+        std::vector<std::unique_lock<std::mutex>> held;
+        std::lock_guard<std::mutex> lock(recordPartsMutex);
+        for (const auto& p : recordParts) {
+            held.emplace_back(p->mutex);
+            for (const auto& [number, entry] : p->entries)
+                numbered.emplace_back(number, &entry);
+        }
+        std::sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<RecordEntry> out;
+        out.reserve(numbered.size());
+        for (const auto& n : numbered)
+            out.push_back(*n.second);
+        return out;
+    }
+
+    void clearRecord()
+    {
+        std::lock_guard<std::mutex> lock(recordPartsMutex);
+        for (const auto& p : recordParts) {
+            std::lock_guard<std::mutex> partLock(p->mutex);
+            p->entries.clear();
+        }
     }
 
     std::shared_ptr<HostFile> fileById(uint64_t id) const
@@ -185,7 +235,7 @@ struct Host::Impl {
     // filled stands for the first session.
     std::optional<Session> sessionOf(const ExprEnvObj& env) const
     {
-        std::shared_lock<std::shared_mutex> lock(mutex);
+        std::shared_lock<ReadMostlyMutex> lock(mutex);
         if (env.sessionId != 0) {
             auto it = sessions.find(env.sessionId);
             if (it == sessions.end())
@@ -210,7 +260,7 @@ struct Host::Impl {
             return 0;
         {
             // Switches may change on another thread while a message goes out.
-            std::shared_lock<std::shared_mutex> switchesLock(mutex);
+            std::shared_lock<ReadMostlyMutex> switchesLock(mutex);
             call.extnVersion = switches.interfaceVersion;
         }
         call.whichCall = code;
@@ -239,7 +289,7 @@ public:
     SessionCalcContext(Host::Impl& host, std::optional<Session> session) : host_(host), session_(std::move(session))
     {
         if (session_) {
-            std::shared_lock<std::shared_mutex> lock(host_.mutex);
+            std::shared_lock<ReadMostlyMutex> lock(host_.mutex);
             current_ = host_.fileById(session_->fileId);
         }
     }
@@ -331,7 +381,7 @@ public:
 
     std::optional<CalcFunctionInfo> findFunction(std::u16string_view name) override
     {
-        std::shared_lock<std::shared_mutex> lock(host_.mutex);
+        std::shared_lock<ReadMostlyMutex> lock(host_.mutex);
         for (const auto& r : host_.functions)
             if (calcNamesEqual(r.info.name, name))
                 return CalcFunctionInfo{r.info.name, r.info.minArgs, r.info.maxArgs};
@@ -344,7 +394,7 @@ public:
         fmx::ExtPluginType callback = nullptr;
         int16_t functionId = 0;
         {
-            std::shared_lock<std::shared_mutex> lock(host_.mutex);
+            std::shared_lock<ReadMostlyMutex> lock(host_.mutex);
             for (const auto& r : host_.functions)
                 if (calcNamesEqual(r.info.name, function.name)) {
                     callback = r.callback;
@@ -388,7 +438,7 @@ public:
     {
         if (name.empty())
             return current_;
-        std::shared_lock<std::shared_mutex> lock(host_.mutex);
+        std::shared_lock<ReadMostlyMutex> lock(host_.mutex);
         const OpenFile* f = host_.fileByName(name);
         return f ? f->file : nullptr;
     }
@@ -421,7 +471,7 @@ int32_t sqlOn(Host::Impl& host, const std::optional<Session>& session, std::u16s
     }
     bool refuseSchemaChange = false;
     {
-        std::shared_lock<std::shared_mutex> lock(host.mutex);
+        std::shared_lock<ReadMostlyMutex> lock(host.mutex);
         refuseSchemaChange = host.switches.refuseSchemaChangeInCalculation;
     }
     if (refuseSchemaChange && tPluginFunctionDepth > 0 && HostFile::changesSchema(sql)) {
@@ -476,7 +526,7 @@ fmx::errcode startScriptCallback(const fmx::Text* fileName, const fmx::Text* scr
             e.text += u" (" + valueAsText(objectOf<DataObj>(parameter).value) + u")";
         (void)control;
         {
-            std::lock_guard<std::shared_mutex> lock(impl.mutex);
+            std::lock_guard<ReadMostlyMutex> lock(impl.mutex);
             e.error = impl.startScriptAnswer;
         }
         int16_t answer = static_cast<int16_t>(e.error);
@@ -508,17 +558,17 @@ Host::~Host() = default;
 
 HostSwitches Host::switches() const
 {
-    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
+    std::lock_guard<ReadMostlyMutex> lock(impl_->mutex);
     return impl_->switches;
 }
 void Host::setSwitches(const HostSwitches& s)
 {
-    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
+    std::lock_guard<ReadMostlyMutex> lock(impl_->mutex);
     impl_->switches = s;
 }
 void Host::refuseRegistration(int16_t functionId, int16_t error)
 {
-    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
+    std::lock_guard<ReadMostlyMutex> lock(impl_->mutex);
     if (error == 0)
         impl_->refusals.erase(functionId);
     else
@@ -526,7 +576,7 @@ void Host::refuseRegistration(int16_t functionId, int16_t error)
 }
 void Host::setStartScriptAnswer(int16_t error)
 {
-    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
+    std::lock_guard<ReadMostlyMutex> lock(impl_->mutex);
     impl_->startScriptAnswer = error;
 }
 
@@ -534,7 +584,7 @@ uint64_t Host::addFile(std::unique_ptr<HostFile> file)
 {
     if (!file)
         return 0;
-    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
+    std::lock_guard<ReadMostlyMutex> lock(impl_->mutex);
     std::shared_ptr<HostFile> shared(std::move(file));
     for (auto& f : impl_->files)
         if (hostNamesEqual(f.file->name(), shared->name())) {
@@ -568,7 +618,7 @@ uint64_t Host::addFileFromText(std::string_view utf8Text, std::u16string name, s
 
 std::vector<std::u16string> Host::fileNames() const
 {
-    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
+    std::lock_guard<ReadMostlyMutex> lock(impl_->mutex);
     std::vector<std::u16string> out;
     for (const auto& f : impl_->files)
         out.push_back(f.file->name());
@@ -577,7 +627,7 @@ std::vector<std::u16string> Host::fileNames() const
 
 void Host::closeAllFiles()
 {
-    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
+    std::lock_guard<ReadMostlyMutex> lock(impl_->mutex);
     impl_->files.clear();
     impl_->sessions.clear();
 }
@@ -587,7 +637,7 @@ uint64_t Host::createSession(std::u16string_view fileName)
     std::shared_ptr<HostFile> file;
     uint64_t fileId = 0;
     {
-        std::lock_guard<std::shared_mutex> lock(impl_->mutex);
+        std::lock_guard<ReadMostlyMutex> lock(impl_->mutex);
         if (impl_->files.empty())
             return 0;
         const OpenFile* f = fileName.empty() ? &impl_->files.front() : impl_->fileByName(fileName);
@@ -598,7 +648,7 @@ uint64_t Host::createSession(std::u16string_view fileName)
     }
     Session s = startOf(*file);
     s.fileId = fileId;
-    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
+    std::lock_guard<ReadMostlyMutex> lock(impl_->mutex);
     s.id = impl_->nextSessionId++;
     impl_->sessions[s.id] = s;
     return s.id;
@@ -606,7 +656,7 @@ uint64_t Host::createSession(std::u16string_view fileName)
 
 void Host::endSession(uint64_t sessionId)
 {
-    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
+    std::lock_guard<ReadMostlyMutex> lock(impl_->mutex);
     impl_->sessions.erase(sessionId);
 }
 
@@ -614,7 +664,7 @@ bool Host::setLayout(uint64_t sessionId, std::u16string_view layoutName)
 {
     std::shared_ptr<HostFile> file;
     {
-        std::lock_guard<std::shared_mutex> lock(impl_->mutex);
+        std::lock_guard<ReadMostlyMutex> lock(impl_->mutex);
         auto it = impl_->sessions.find(sessionId);
         if (it == impl_->sessions.end())
             return false;
@@ -626,7 +676,7 @@ bool Host::setLayout(uint64_t sessionId, std::u16string_view layoutName)
     if (!layout)
         return false;
     auto ids = file->recordIDs(layout->tableOccurrence);
-    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
+    std::lock_guard<ReadMostlyMutex> lock(impl_->mutex);
     auto it = impl_->sessions.find(sessionId);
     if (it == impl_->sessions.end())
         return false;
@@ -637,7 +687,7 @@ bool Host::setLayout(uint64_t sessionId, std::u16string_view layoutName)
 
 bool Host::setRecord(uint64_t sessionId, int64_t recordId)
 {
-    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
+    std::lock_guard<ReadMostlyMutex> lock(impl_->mutex);
     auto it = impl_->sessions.find(sessionId);
     if (it == impl_->sessions.end())
         return false;
@@ -650,7 +700,7 @@ bool Host::setCurrentFile(uint64_t sessionId, std::u16string_view fileName)
     std::shared_ptr<HostFile> file;
     uint64_t fileId = 0;
     {
-        std::lock_guard<std::shared_mutex> lock(impl_->mutex);
+        std::lock_guard<ReadMostlyMutex> lock(impl_->mutex);
         if (impl_->sessions.find(sessionId) == impl_->sessions.end())
             return false;
         const OpenFile* f = impl_->fileByName(fileName);
@@ -660,7 +710,7 @@ bool Host::setCurrentFile(uint64_t sessionId, std::u16string_view fileName)
         fileId = f->id;
     }
     Session start = startOf(*file);
-    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
+    std::lock_guard<ReadMostlyMutex> lock(impl_->mutex);
     auto it = impl_->sessions.find(sessionId);
     if (it == impl_->sessions.end())
         return false;
@@ -672,7 +722,7 @@ bool Host::setCurrentFile(uint64_t sessionId, std::u16string_view fileName)
 
 uint64_t Host::sessionFileId(uint64_t sessionId) const
 {
-    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
+    std::lock_guard<ReadMostlyMutex> lock(impl_->mutex);
     auto it = impl_->sessions.find(sessionId);
     return it == impl_->sessions.end() ? 0 : it->second.fileId;
 }
@@ -783,13 +833,13 @@ void Host::unloadPlugin()
         sendShutdown();
     impl_->entry = nullptr;
     // The module stays mapped (see PluginModule.h); its registrations go.
-    std::lock_guard<std::shared_mutex> l(impl_->mutex);
+    std::lock_guard<ReadMostlyMutex> l(impl_->mutex);
     impl_->functions.clear();
 }
 
 std::vector<RegisteredFunction> Host::registeredFunctions() const
 {
-    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
+    std::lock_guard<ReadMostlyMutex> lock(impl_->mutex);
     std::vector<RegisteredFunction> out;
     for (const auto& r : impl_->functions)
         out.push_back(r.info);
@@ -820,13 +870,11 @@ HostAnswer Host::executeSQL(uint64_t sessionId, std::u16string_view sql, std::u1
 
 std::vector<RecordEntry> Host::record() const
 {
-    std::lock_guard<std::mutex> lock(impl_->recordMutex);
-    return std::vector<RecordEntry>(impl_->record.begin(), impl_->record.end());
+    return impl_->recordInOrder();
 }
 void Host::clearRecord()
 {
-    std::lock_guard<std::mutex> lock(impl_->recordMutex);
-    impl_->record.clear();
+    impl_->clearRecord();
 }
 
 void Host::injectFailure(const std::string& function, int nth, int code, int times)
@@ -930,7 +978,7 @@ fmx::errcode registerFunction(const fmx::QuadChar& pluginId, fmx::int16 function
         (maxArgs != -1 && maxArgs < minArgs))
         answer = static_cast<fmx::errcode>(hosterror::ParameterMissing);
     {
-        std::lock_guard<std::shared_mutex> lock(impl.mutex);
+        std::lock_guard<ReadMostlyMutex> lock(impl.mutex);
         auto refused = impl.refusals.find(functionId);
         if (answer == 0 && refused != impl.refusals.end())
             answer = refused->second;
@@ -1097,7 +1145,7 @@ fmx::errcode FM_ExprEnv_UnRegisterExternalFunction(const fmx::QuadChar& pluginId
         e.kind = RecordEntry::Kind::Unregister;
         e.text = u16(creator + " " + std::to_string(functionId));
         {
-            std::lock_guard<std::shared_mutex> lock(impl.mutex);
+            std::lock_guard<ReadMostlyMutex> lock(impl.mutex);
             auto it = std::find_if(impl.functions.begin(), impl.functions.end(), [&](const Registration& r) {
                 return r.info.pluginId == creator && r.info.functionId == functionId;
             });

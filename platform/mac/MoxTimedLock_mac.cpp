@@ -12,10 +12,37 @@ namespace {
 // not get back for a long time).
 constexpr int kWatches = 4096;
 
-void watchWhileBusy(const std::atomic<bool>& busy)
+// A mark of the calling thread, unique among the threads alive.
+const void* thisThread()
 {
-    for (int i = 0; i < kWatches && busy.load(std::memory_order_relaxed); ++i) {
+    thread_local const char mark = 0;
+    return &mark;
+}
+
+bool take(MoxTimedLockNative& native, const void* self)
+{
+    bool expected = false;
+    if (!native.held.compare_exchange_strong(expected, true))
+        return false;
+    native.owner.store(self, std::memory_order_relaxed);
+    native.holds = 1;
+    return true;
+}
+
+timespec deadlineAfter(int milliseconds)
+{
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    timespec deadline{};
+    deadline.tv_sec = now.tv_sec + milliseconds / 1000;
+    long long nanoseconds =
+        static_cast<long long>(now.tv_usec) * 1000 + static_cast<long long>(milliseconds % 1000) * 1000000;
+    if (nanoseconds >= 1000000000) {
+        deadline.tv_sec += static_cast<time_t>(nanoseconds / 1000000000);
+        nanoseconds %= 1000000000;
     }
+    deadline.tv_nsec = static_cast<long>(nanoseconds);
+    return deadline;
 }
 
 }  // namespace
@@ -26,9 +53,10 @@ void MoxTimedLock::create(const std::string& /*windowsName*/)
         return;
     pthread_mutex_init(&_native.mutex, nullptr);
     pthread_cond_init(&_native.released, nullptr);
+    _native.held.store(false);
+    _native.owner.store(nullptr);
     _native.holds = 0;
-    _native.sleepers = 0;
-    _native.busy.store(false);
+    _native.sleepers.store(0);
     _native.created = true;
 }
 
@@ -36,69 +64,56 @@ MoxLockResult MoxTimedLock::lock(int milliseconds)
 {
     if (milliseconds < 0)
         milliseconds = 0;
-    int answer = pthread_mutex_lock(&_native.mutex);
-    if (answer != 0)
-        return {MoxLockOutcome::Failed, answer};
-    const pthread_t self = pthread_self();
-    if (_native.holds > 0 && pthread_equal(_native.owner, self)) {
+    const void* self = thisThread();
+    if (_native.owner.load(std::memory_order_relaxed) == self) {
         ++_native.holds;
-        pthread_mutex_unlock(&_native.mutex);
         return {MoxLockOutcome::Acquired, 0};
     }
-    if (_native.holds > 0 && milliseconds > 0) {
-        pthread_mutex_unlock(&_native.mutex);
-        watchWhileBusy(_native.busy);
-        answer = pthread_mutex_lock(&_native.mutex);
-        if (answer != 0)
-            return {MoxLockOutcome::Failed, answer};
-    }
+    if (take(_native, self))
+        return {MoxLockOutcome::Acquired, 0};
+    if (milliseconds > 0)
+        for (int i = 0; i < kWatches; ++i)
+            if (!_native.held.load(std::memory_order_relaxed) && take(_native, self))
+                return {MoxLockOutcome::Acquired, 0};
+
     // The clock is read only when there is a holder to wait for.
-    timespec deadline{};
-    if (_native.holds > 0) {
-        timeval now{};
-        gettimeofday(&now, nullptr);
-        deadline.tv_sec = now.tv_sec + milliseconds / 1000;
-        long long nanoseconds =
-            static_cast<long long>(now.tv_usec) * 1000 + static_cast<long long>(milliseconds % 1000) * 1000000;
-        if (nanoseconds >= 1000000000) {
-            deadline.tv_sec += static_cast<time_t>(nanoseconds / 1000000000);
-            nanoseconds %= 1000000000;
-        }
-        deadline.tv_nsec = static_cast<long>(nanoseconds);
-    }
-    // A free lock is taken even when the deadline has passed already.
-    while (_native.holds > 0) {
-        ++_native.sleepers;
-        answer = pthread_cond_timedwait(&_native.released, &_native.mutex, &deadline);
-        --_native.sleepers;
-        if (answer == 0)
-            continue;
-        if (answer == ETIMEDOUT && _native.holds == 0)
-            break;
-        pthread_mutex_unlock(&_native.mutex);
-        if (answer == ETIMEDOUT)
-            return {MoxLockOutcome::TimedOut, answer};
+    const timespec deadline = deadlineAfter(milliseconds);
+    const int answer = pthread_mutex_lock(&_native.mutex);
+    if (answer != 0)
         return {MoxLockOutcome::Failed, answer};
+    // Counted before the last look: a holder letting go after it sees the
+    // count and wakes a sleeper (under the mutex, so not before this one sleeps).
+    _native.sleepers.fetch_add(1);
+    MoxLockResult result{MoxLockOutcome::Acquired, 0};
+    // A free lock is taken even when the deadline has passed already.
+    while (!take(_native, self)) {
+        const int waited = pthread_cond_timedwait(&_native.released, &_native.mutex, &deadline);
+        if (waited == 0)
+            continue;
+        if (waited == ETIMEDOUT && take(_native, self))
+            break;
+        result = {waited == ETIMEDOUT ? MoxLockOutcome::TimedOut : MoxLockOutcome::Failed, waited};
+        break;
     }
-    _native.owner = self;
-    _native.holds = 1;
-    _native.busy.store(true, std::memory_order_relaxed);
+    _native.sleepers.fetch_sub(1);
     pthread_mutex_unlock(&_native.mutex);
-    return {MoxLockOutcome::Acquired, 0};
+    return result;
 }
 
 void MoxTimedLock::unlock()
 {
     if (!_native.created)
         return;
-    pthread_mutex_lock(&_native.mutex);
     // Only the holder lets go, as with a recursive mutex.
-    if (_native.holds > 0 && pthread_equal(_native.owner, pthread_self()) && --_native.holds == 0) {
-        _native.busy.store(false, std::memory_order_relaxed);
-        if (_native.sleepers > 0)
-            pthread_cond_signal(&_native.released);
+    if (_native.owner.load(std::memory_order_relaxed) != thisThread() || --_native.holds > 0)
+        return;
+    _native.owner.store(nullptr, std::memory_order_relaxed);
+    _native.held.store(false);
+    if (_native.sleepers.load() > 0) {
+        pthread_mutex_lock(&_native.mutex);
+        pthread_cond_signal(&_native.released);
+        pthread_mutex_unlock(&_native.mutex);
     }
-    pthread_mutex_unlock(&_native.mutex);
 }
 
 void MoxTimedLock::destroy()
@@ -107,8 +122,9 @@ void MoxTimedLock::destroy()
         return;
     pthread_cond_destroy(&_native.released);
     pthread_mutex_destroy(&_native.mutex);
+    _native.held.store(false);
+    _native.owner.store(nullptr);
     _native.holds = 0;
-    _native.sleepers = 0;
-    _native.busy.store(false);
+    _native.sleepers.store(0);
     _native.created = false;
 }

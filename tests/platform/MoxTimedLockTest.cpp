@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "MoxThreadTestSupport.h"
 
@@ -98,6 +99,39 @@ TEST_F(MoxTimedLockTest, AWaiterGetsTheLockWhenTheHolderLetsGo)
     lock.unlock();
     waiter.join();
     EXPECT_EQ(outcome, MoxLockOutcome::Acquired);
+}
+
+// Threads taking it at once, some of them twice over: only one is ever
+// inside, and none is lost on the way (each gets it in the end).
+TEST_F(MoxTimedLockTest, ManyThreadsHoldItOneAtATime)
+{
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 2000;
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    long count = 0;  // guarded by the lock alone
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                if (lock.lock(60000).outcome != MoxLockOutcome::Acquired)
+                    return;
+                const bool twice = (i + t) % 3 == 0;
+                if (twice && lock.lock(0).outcome != MoxLockOutcome::Acquired)
+                    overlapped = true;
+                if (inside.fetch_add(1) != 0)
+                    overlapped = true;
+                ++count;
+                inside.fetch_sub(1);
+                if (twice)
+                    lock.unlock();
+                lock.unlock();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_FALSE(overlapped.load());
+    EXPECT_EQ(count, long(kThreads) * kRounds);
 }
 
 TEST(MoxTimedLockNeverCreated, UnlockDoesNothing)

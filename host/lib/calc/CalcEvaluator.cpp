@@ -330,12 +330,17 @@ struct Node {
 };
 using NodePtr = std::unique_ptr<Node>;
 
+// Unit by unit, without a copy of b: every name parsed is held against
+// every built-in's name.
 bool equalsAscii(std::u16string_view a, const char* b)
 {
-    std::u16string wide;
-    for (const char* p = b; *p; ++p)
-        wide += static_cast<char16_t>(*p);
-    return calcNamesEqual(a, wide);
+    std::size_t i = 0;
+    for (; b[i] != 0; ++i) {
+        const char16_t unit = static_cast<char16_t>(b[i]);
+        if (i >= a.size() || !calcNamesEqual(a.substr(i, 1), std::u16string_view(&unit, 1)))
+            return false;
+    }
+    return i == a.size();
 }
 
 bool isScriptVariable(std::u16string_view name)
