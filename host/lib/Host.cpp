@@ -189,21 +189,23 @@ struct Host::Impl {
         part->entries.emplace_back(number, std::move(e));
     }
 
+    // Each part is read under its own lock in turn, never all at once: an
+    // entry added meanwhile may or may not be in the answer.
     std::vector<RecordEntry> recordInOrder() const
     {
-        std::vector<std::pair<uint64_t, const RecordEntry*>> numbered;
-        std::vector<std::unique_lock<std::mutex>> held;
-        std::lock_guard<std::mutex> lock(recordPartsMutex);
-        for (const auto& p : recordParts) {
-            held.emplace_back(p->mutex);
-            for (const auto& [number, entry] : p->entries)
-                numbered.emplace_back(number, &entry);
+        std::vector<std::pair<uint64_t, RecordEntry>> numbered;
+        {
+            std::lock_guard<std::mutex> lock(recordPartsMutex);
+            for (const auto& p : recordParts) {
+                std::lock_guard<std::mutex> partLock(p->mutex);
+                numbered.insert(numbered.end(), p->entries.begin(), p->entries.end());
+            }
         }
         std::sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<RecordEntry> out;
         out.reserve(numbered.size());
-        for (const auto& n : numbered)
-            out.push_back(*n.second);
+        for (auto& n : numbered)
+            out.push_back(std::move(n.second));
         return out;
     }
 
