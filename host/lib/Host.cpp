@@ -157,7 +157,7 @@ struct Host::Impl {
     };
     const uint64_t recordOwner = nextRecordOwner.fetch_add(1) + 1;
     mutable std::mutex recordPartsMutex;
-    std::vector<std::shared_ptr<RecordPart>> recordParts;
+    std::vector<std::unique_ptr<RecordPart>> recordParts;
     std::atomic<uint64_t> recordNumber{0};
     static inline std::atomic<uint64_t> nextRecordOwner{0};
 
@@ -172,16 +172,17 @@ struct Host::Impl {
 
     void addRecord(RecordEntry e)
     {
-        // The calling thread's part, made when it first adds to this host's record.
+        // The calling thread's part, made when it first adds to this host's
+        // record and kept by the host. The thread keeps only plain values: a
+        // thread-local object with a destructor in a library keeps the
+        // Windows form's process from ending.
         thread_local uint64_t partOwner = 0;
-        thread_local std::shared_ptr<RecordPart> part;
+        thread_local RecordPart* part = nullptr;
         if (partOwner != recordOwner) {
-            auto made = std::make_shared<RecordPart>();
-            {
-                std::lock_guard<std::mutex> lock(recordPartsMutex);
-                recordParts.push_back(made);
-            }
-            part = std::move(made);
+            auto made = std::make_unique<RecordPart>();
+            part = made.get();
+            std::lock_guard<std::mutex> lock(recordPartsMutex);
+            recordParts.push_back(std::move(made));
             partOwner = recordOwner;
         }
         const uint64_t number = recordNumber.fetch_add(1, std::memory_order_relaxed);
