@@ -106,8 +106,7 @@ MoxDateTime encoded(const MoxDateTimeComponents& components)
 {
     // Started from a fixed moment rather than the clock: encodeDateTime sets
     // every part, and reads the clock only for a part it must repair.
-    static const MoxDateTime kStart{boost::posix_time::ptime(boost::gregorian::date(1970, 1, 1))};
-    MoxDateTime result(kStart);
+    MoxDateTime result(boost::posix_time::ptime(boost::gregorian::date(1970, 1, 1)));
     result.encodeDateTime(components);
     return result;
 }
