@@ -57,20 +57,17 @@ std::uint16_t part(std::int64_t value)
 // A host number that is whole and fits 64 bits, read from its decimal text:
 // a double holds only 53 bits, so 9007199254740993 would come back as its
 // neighbour. A fraction of zeros still counts as whole.
-bool wholeNumber(const fmx::FixPt& number, std::int64_t* outValue)
+bool wholeNumberOfUnits(const unichar* t, std::size_t size, std::int64_t* outValue)
 {
-    fmx::TextAutoPtr digits;
-    number.AsText(*digits);
-    const ucstring t = ucstringFromFMXText(*digits);
     std::size_t i = 0;
-    const bool negative = i < t.size() && t[i] == '-';
-    if (negative || (i < t.size() && t[i] == '+'))
+    const bool negative = i < size && t[i] == '-';
+    if (negative || (i < size && t[i] == '+'))
         ++i;
     const std::uint64_t limit =
         negative ? std::uint64_t(1) << 63 : std::uint64_t(std::numeric_limits<std::int64_t>::max());
     std::uint64_t value = 0;
     const std::size_t first = i;
-    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+    for (; i < size && t[i] >= '0' && t[i] <= '9'; ++i) {
         const unsigned digit = static_cast<unsigned>(t[i] - '0');
         if (value > (limit - digit) / 10)
             return false;
@@ -78,18 +75,38 @@ bool wholeNumber(const fmx::FixPt& number, std::int64_t* outValue)
     }
     if (i == first)
         return false;
-    if (i < t.size() && t[i] == '.')
-        for (++i; i < t.size() && t[i] == '0'; ++i) {
+    if (i < size && t[i] == '.')
+        for (++i; i < size && t[i] == '0'; ++i) {
         }
-    if (i != t.size())
+    if (i != size)
         return false;
     *outValue = negative ? static_cast<std::int64_t>(0 - value) : static_cast<std::int64_t>(value);
     return true;
 }
 
+// The digits go through `digits`, a host text the caller keeps for many
+// numbers, and are read onto the stack when they are as short as numbers
+// mostly are: a row set has a number in every other cell.
+bool wholeNumber(const fmx::FixPt& number, fmx::Text& digits, std::int64_t* outValue)
+{
+    constexpr std::size_t kShortDigits = 64;
+    number.AsText(digits);
+    const fmx::uint32 size = digits.GetSize();
+    if (size > kShortDigits) {
+        const ucstring t = ucstringFromFMXText(digits);
+        return wholeNumberOfUnits(t.data(), t.size(), outValue);
+    }
+    unichar units[kShortDigits];
+    if (size > 0)
+        digits.GetUnicode(reinterpret_cast<fmx::unichar16*>(units), 0, size);
+    return wholeNumberOfUnits(units, size, outValue);
+}
+
 MoxDateTime encoded(const MoxDateTimeComponents& components)
 {
-    MoxDateTime result;
+    // Started from a fixed moment rather than the clock: encodeDateTime sets
+    // every part, and reads the clock only for a part it must repair.
+    MoxDateTime result(boost::posix_time::ptime(boost::gregorian::date(1970, 1, 1)));
     result.encodeDateTime(components);
     return result;
 }
@@ -138,7 +155,9 @@ void PluginParameter::extract(const fmx::Data& data, MoxVariable* var)
     case fmx::kDTNumber: {
         const fmx::FixPt& number = data.GetAsNumber();
         std::int64_t whole = 0;
-        if (wholeNumber(number, &whole))
+        if (!_digits)
+            _digits = std::make_unique<fmx::TextAutoPtr>();
+        if (wholeNumber(number, **_digits, &whole))
             var->setIntegerValue(whole);
         else
             var->setFloatValue(number.AsFloat());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "fmx/fmx.h"
 #include "text/MoxDateTime.h"
@@ -47,6 +48,9 @@ public:
 private:
     unsigned short* _buffer;
     unsigned int _bufferSize;
+    // The host text a number's digits are read through, made at the first
+    // number and kept for the next.
+    std::unique_ptr<fmx::TextAutoPtr> _digits;
 };
 
 // The whole host text, with a buffer of its own; empty when none can be had.

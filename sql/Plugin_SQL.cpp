@@ -1,5 +1,6 @@
 #include "Plugin_SQL.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -149,8 +150,10 @@ fmx::uint32 cellsOfRow(const fmx::DataVect& row, fmx::uint32 columns)
 // The rows of a successful row-set run as one text: cells joined by
 // fieldSeparator, rows by recordSeparator, nothing after the last row. A first
 // row without cells gives the empty text; a later row without cells gives an
-// empty line. Sized by a first pass (without overflow), filled by a second
-// that never writes outside the buffer.
+// empty line. One pass over the cells: each is asked for its text once and
+// copied while the host's value is still at hand, so a large row set is not
+// walked twice. The size is counted as the cells go (without overflow), and a
+// result above the host's 32-bit text size fails before its cells are copied.
 ucstring composeRows(const std::unique_ptr<FunctionDebug>& scope, const fmx::RowVect& rows, unichar fieldSeparator,
                      unichar recordSeparator, ucstring* outResult)
 {
@@ -162,51 +165,70 @@ ucstring composeRows(const std::unique_ptr<FunctionDebug>& scope, const fmx::Row
         return ucstring();
 
     logLine(scope, __LINE__, u8text("Determining Buffer Size"));
+    // size: the units the joined text takes, one separator behind every cell
+    // and one for a row without cells; p: the units written so far.
     std::uint64_t size = 0;
     const std::uint64_t limit = std::numeric_limits<std::uint32_t>::max();
+    ucstring buffer;
+    std::size_t p = 0;
+    // After a failed allocation the cells are only counted, so the log reads
+    // as for any other result before the failure is answered.
+    bool room = true;
+    // Grows the buffer to hold `wanted` units: to the measure of the rows so
+    // far times the row count, with an eighth more (the rows of a result are
+    // much alike), and by half at least, so that it grows a few times only;
+    // never past the limit.
+    auto makeRoom = [&](std::uint64_t wanted, fmx::uint32 rowsDone) {
+        if (!room || wanted <= buffer.size())
+            return;
+        std::uint64_t grown = std::max<std::uint64_t>(wanted, buffer.size() + buffer.size() / 2);
+        if (rowsDone > 0) {
+            const std::uint64_t perRow = size / rowsDone + 1;
+            const std::uint64_t estimate = perRow > limit / rowCount ? limit : perRow * rowCount;
+            grown = std::max(grown, estimate + estimate / 8);
+        }
+        grown = std::min(grown, limit);
+        try {
+            buffer.resize(static_cast<std::size_t>(grown));
+        } catch (...) {
+            room = false;
+            ucstring().swap(buffer);
+        }
+    };
     for (fmx::uint32 r = 0; r < rowCount; ++r) {
         const fmx::DataVect& row = rows.At(r);
         const fmx::uint32 cells = cellsOfRow(row, columns);
-        if (cells == 0)
-            size += 1;
-        for (fmx::uint32 c = 0; c < cells; ++c)
-            size += std::uint64_t(row.AtAsText(c).GetSize()) + 1;
-        if (size > limit)
-            return allocationFailure();
+        if (cells == 0) {
+            if (++size > limit)
+                return allocationFailure();
+            makeRoom(size, r);
+            if (room)
+                buffer[p++] = recordSeparator;
+        }
+        for (fmx::uint32 c = 0; c < cells; ++c) {
+            const fmx::Text& cell = row.AtAsText(c);
+            const fmx::uint32 length = cell.GetSize();
+            size += std::uint64_t(length) + 1;
+            if (size > limit)
+                return allocationFailure();
+            makeRoom(size, r);
+            if (!room)
+                continue;
+            if (length > 0)
+                cell.GetUnicode(reinterpret_cast<fmx::unichar16*>(&buffer[p]), 0, length);
+            p += length;
+            buffer[p++] = fieldSeparator;
+        }
+        if (cells > 0 && room)
+            buffer[p - 1] = recordSeparator;
     }
     logLine(scope, __LINE__,
             StrCatSeed() + u8text("Done; buffer size: ") +
                 ucstringFromUTF8String(stringFromInteger(static_cast<std::int64_t>(size + 5))));
-
-    ucstring buffer;
-    try {
-        buffer.resize(static_cast<std::size_t>(size));
-    } catch (...) {
+    if (!room)
         return allocationFailure();
-    }
 
     logLine(scope, __LINE__, u8text("Extracting Result"));
-    std::size_t p = 0;
-    for (fmx::uint32 r = 0; r < rowCount && p < buffer.size(); ++r) {
-        const fmx::DataVect& row = rows.At(r);
-        const fmx::uint32 cells = cellsOfRow(row, columns);
-        for (fmx::uint32 c = 0; c < cells && p < buffer.size(); ++c) {
-            const fmx::Text& cell = row.AtAsText(c);
-            std::size_t length = cell.GetSize();
-            // Room for the cell and the separator behind it, whatever the host
-            // answers the second time.
-            if (length > buffer.size() - p - 1)
-                length = buffer.size() - p - 1;
-            if (length > 0)
-                cell.GetUnicode(reinterpret_cast<fmx::unichar16*>(&buffer[p]), 0, static_cast<fmx::uint32>(length));
-            p += length;
-            buffer[p++] = fieldSeparator;
-        }
-        if (cells == 0)
-            buffer[p++] = recordSeparator;
-        else
-            buffer[p - 1] = recordSeparator;
-    }
     logLine(scope, __LINE__, u8text("Done"));
     buffer.resize(p - 1);
     *outResult = std::move(buffer);
@@ -487,21 +509,35 @@ ucstring sqlExecuteSQL(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
                 std::vector<MoxVariable> cellNames(columns);
                 for (fmx::uint32 c = 0; c < columns; ++c)
                     cellNames[c].setName(numberedName(c));
+                // Rows and cells start as copies of one blank variable: a
+                // variable made anew reads the clock for its date slot.
                 const MoxVariable blank;
+                MoxVariableArray::VariableList& resultRows = outResult->mutableVariableArray();
                 for (fmx::uint32 r = 0; r < rowCount; ++r) {
                     const fmx::DataVect& row = rows->At(r);
                     // A row shorter than the first is read as far as it goes.
                     const fmx::uint32 cells = cellsOfRow(row, columns);
-                    MoxVariableArray rowArray;
-                    for (fmx::uint32 c = 0; c < cells; ++c) {
-                        // Read straight into its place in the row.
-                        MoxVariable& cell = rowArray.mutableVariableArray().emplace_back(blank);
-                        converter.extract(row.At(c), &cell);
-                        cell.mutableName() = cellNames[c].name();
-                        cell.mutableNameUppercase() = cellNames[c].nameUppercase();
+                    // The row is made in its place in the result and its cells
+                    // in their place in the row. "#" and digits are their own
+                    // trimmed and upper-cased form, so the name needs neither.
+                    MoxVariable& rowVariable = resultRows.emplace_back(blank);
+                    try {
+                        rowVariable.mutableName() = numberedName(r);
+                        rowVariable.mutableNameUppercase() = rowVariable.name();
+                        rowVariable.setType(MoxVariableTypeArray);
+                        MoxVariableArray::VariableList& rowCells =
+                            rowVariable.mutableArrayValue().mutableVariableArray();
+                        for (fmx::uint32 c = 0; c < cells; ++c) {
+                            MoxVariable& cell = rowCells.emplace_back(blank);
+                            converter.extract(row.At(c), &cell);
+                            cell.mutableName() = cellNames[c].name();
+                            cell.mutableNameUppercase() = cellNames[c].nameUppercase();
+                        }
+                    } catch (...) {
+                        // A row the host failed to give is not left half read.
+                        resultRows.pop_back();
+                        throw;
                     }
-                    // The row's cells move into the result, uncopied.
-                    outResult->addArrayVariable(numberedName(r), std::move(rowArray), true);
                 }
                 logLine(scope, __LINE__, u8text("Done"));
             }

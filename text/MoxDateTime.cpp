@@ -218,7 +218,13 @@ MoxDateTimeComponents MoxDateTime::repairComponents(const MoxDateTimeComponents&
 
 void MoxDateTime::encodeDateTime(const MoxDateTimeComponents& newComponents)
 {
-    const MoxDateTimeComponents c = repairComponents(newComponents, componentsOf(currentLocalTime()));
+    // The clock is read only when a part needs the current one: a row set
+    // encodes a date per cell, and each reading costs a system call.
+    const MoxDateTimeComponents& n = newComponents;
+    const bool inRange = n.year >= kFirstYear && n.year <= kLastYear && n.month >= 1 && n.month <= 12 && n.day != 0 &&
+                         n.day <= daysInMonthOfYear(n.month, n.year) && n.hour < 24 && n.minute < 60 && n.second < 60 &&
+                         n.millisecond < 1000;
+    const MoxDateTimeComponents c = inRange ? n : repairComponents(n, componentsOf(currentLocalTime()));
     const greg::date day(c.year, c.month, c.day);
     const pt::time_duration tod = pt::hours(c.hour) + pt::minutes(c.minute) + pt::seconds(c.second) +
                                   pt::microseconds(static_cast<int64_t>(c.millisecond) * 1000);

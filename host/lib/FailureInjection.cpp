@@ -1,7 +1,7 @@
 // Failure injection: makes chosen calls of an FM_ function report an error
 // code, so that tests can drive every host call of the plug-in into its error
 // path, and runs a test's hook inside a chosen call. Unarmed, unhooked and
-// unrecorded, a call costs three atomic loads. The record of calls tells a
+// unrecorded, a call costs one atomic load. The record of calls tells a
 // test which FM_ functions a piece of work calls, and how often, so that it
 // can make each of those calls fail in turn.
 #include "HostObjects.h"
@@ -15,6 +15,9 @@
 #include <vector>
 
 namespace moxhost::failure {
+
+std::atomic<bool> gActive{false};
+
 namespace {
 
 struct Arm {
@@ -32,6 +35,12 @@ std::vector<std::string> gCalls;
 std::atomic<bool> gRecording{false};
 std::vector<std::pair<std::string, std::function<void()>>> gHooks;
 std::atomic<bool> gHooked{false};
+
+// Called under gMutex after any of the three changes.
+void updateActive()
+{
+    gActive.store(gArmed.load() || gRecording.load() || gHooked.load(), std::memory_order_release);
+}
 
 void runHook(const char* function)
 {
@@ -54,6 +63,7 @@ void arm(const std::string& function, int nth, int code, int times)
     std::lock_guard<std::mutex> lock(gMutex);
     gArms.push_back(Arm{function, nth < 1 ? 1 : nth, code, times < 1 ? 1 : times, 0});
     gArmed.store(true);
+    updateActive();
 }
 
 void clear()
@@ -63,6 +73,7 @@ void clear()
     gArmed.store(false);
     gHooks.clear();
     gHooked.store(false);
+    updateActive();
 }
 
 void hook(const std::string& function, std::function<void()> action)
@@ -76,6 +87,7 @@ void hook(const std::string& function, std::function<void()> action)
     if (action)
         gHooks.emplace_back(function, std::move(action));
     gHooked.store(!gHooks.empty());
+    updateActive();
 }
 
 void startCallRecord()
@@ -83,12 +95,14 @@ void startCallRecord()
     std::lock_guard<std::mutex> lock(gMutex);
     gCalls.clear();
     gRecording.store(true);
+    updateActive();
 }
 
 std::vector<std::string> stopCallRecord()
 {
     std::lock_guard<std::mutex> lock(gMutex);
     gRecording.store(false);
+    updateActive();
     return std::move(gCalls);
 }
 

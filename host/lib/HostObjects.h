@@ -9,6 +9,7 @@
 #include "fmx/FMXCalls.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -145,12 +146,20 @@ namespace failure {
 // Runs the hook a test set for `function`, then answers the error code the
 // armed injection wants for this call of it (0: none).
 int32_t check(const char* function);
+// Whether anything is armed, hooked or recorded. While nothing is, a call
+// costs one load here instead of a call: a plug-in reading a row set makes
+// several calls per cell.
+extern std::atomic<bool> gActive;
+inline int32_t checkIfActive(const char* function)
+{
+    return gActive.load(std::memory_order_acquire) ? check(function) : 0;
+}
 }  // namespace failure
 
 template <class R, class F>
 inline R guarded(const char* function, fmx::_fmxcpt& x, R fallback, F&& body) noexcept
 {
-    if (int32_t injected = failure::check(function)) {
+    if (int32_t injected = failure::checkIfActive(function)) {
         x.code = injected;
         return fallback;
     }
@@ -178,7 +187,7 @@ inline void guardedVoid(const char* function, fmx::_fmxcpt& x, F&& body) noexcep
 template <class F>
 inline void guardedDelete(const char* function, fmx::_fmxcpt& x, F&& body) noexcept
 {
-    int32_t injected = failure::check(function);
+    int32_t injected = failure::checkIfActive(function);
     try {
         body();
     } catch (...) {

@@ -548,12 +548,17 @@ void FM_Text_AppendText(fmx::Text* self, const fmx::Text& other, fmx::uint32 pos
 void FM_Text_GetUnicode(const fmx::Text* self, fmx::unichar16* s, fmx::uint32 position, fmx::uint32 size, _fmxcpt& _x)
 {
     guardedVoid(__func__, _x, [&] {
-        std::u16string part = sliceOf(objectOf<TextObj>(self).s, position, size);
-        if (part.empty())
+        // Copied straight from the text: a plug-in reads every cell of a
+        // row set so, and a slice made first would cost a heap copy each.
+        const std::u16string& text = objectOf<TextObj>(self).s;
+        if (position >= text.size())
+            return;
+        const size_t count = std::min<size_t>(size, text.size() - position);
+        if (count == 0)
             return;
         if (s == nullptr)
             throw std::invalid_argument("null buffer");
-        std::memcpy(s, part.data(), part.size() * sizeof(char16_t));
+        std::memmove(s, text.data() + position, count * sizeof(char16_t));
     });
 }
 fmx::uint32 FM_Text_GetBytes(const fmx::Text* self, char* buffer, fmx::uint32 bufferSize, fmx::int32 encoding,
@@ -646,7 +651,11 @@ double FM_FixPt_AsFloat(const fmx::FixPt* self, _fmxcpt& _x)
 }
 void FM_FixPt_AsText(const fmx::FixPt* self, fmx::Text& out, _fmxcpt& _x)
 {
-    guardedVoid(__func__, _x, [&] { objectOf<TextObj>(out).s = model::ascii16(objectOf<FixPtObj>(self).digits); });
+    guardedVoid(__func__, _x, [&] {
+        // Assigned in place, so that a text read for many numbers keeps its room.
+        const std::string& digits = objectOf<FixPtObj>(self).digits;
+        objectOf<TextObj>(out).s.assign(digits.begin(), digits.end());
+    });
 }
 fmx::int32 FM_FixPt_GetPrecision(const fmx::FixPt* self, _fmxcpt& _x)
 {
