@@ -568,12 +568,18 @@ std::string cellsText(const HostRows& rows)
 // compute expressions on.
 TEST_F(HostFileTest, TheDialectConformanceTable)
 {
-    run("INSERT INTO \"Contacts\" (\"Name\", \"City\", \"Age\", \"Due\", \"At\", \"Sent\") VALUES "
-        "('Ann', 'Boston', 30, DATE '2024-03-07', TIME '09:05:00', TIMESTAMP '2024-03-07 09:05:00'), "
-        "('Bob', 'bern', 41, DATE '2024-12-31', TIME '17:30:15', TIMESTAMP '2024-12-31 17:30:15'), "
-        "('Cy \"Q\"', 'Oslo', 7, NULL, NULL, NULL)");
+    HostValue photo;
+    photo.type = ValueType::Container;
+    photo.container = {"pic.png", {1, 2, 3}};
+    run("INSERT INTO \"Contacts\" (\"Name\", \"City\", \"Age\", \"Due\", \"At\", \"Sent\", \"Photo\") VALUES "
+        "('Ann', 'Boston', 30, DATE '2024-03-07', TIME '09:05:00', TIMESTAMP '2024-03-07 09:05:00', NULL), "
+        "('Bob', 'bern', 41, DATE '2024-12-31', TIME '17:30:15', TIMESTAMP '2024-12-31 17:30:15', ?), "
+        "('Cy \"Q\"', 'Oslo', 7, NULL, NULL, NULL, NULL)",
+        {photo});
     run("CREATE TABLE \"One\" (\"X\" numeric)");
     run("INSERT INTO \"One\" (\"X\") VALUES (1)");
+    run("CREATE TABLE \"Scores\" (\"P\" varchar, \"S\" numeric)");
+    run("INSERT INTO \"Scores\" (\"P\", \"S\") VALUES ('a', 3), ('b', 2), ('c', 2), ('d', 1)");
     const ConformanceCase cases[] = {
         // names and literals
         {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Age\" = 30", "Ann", nullptr},
@@ -593,13 +599,38 @@ TEST_F(HostFileTest, TheDialectConformanceTable)
         {"SELECT \"Name\" FROM \"Contacts\" WHERE \"City\" = 'Bern'", "(no rows)", nullptr},
         {"SELECT \"Name\" FROM \"Contacts\" WHERE upper(\"City\") = 'BERN'", "Bob", nullptr},
         {"SELECT \"Name\" FROM \"Contacts\" WHERE \"City\" LIKE 'b%'", "Bob", nullptr},
-        // the host's paging at the top level
+        // the host's paging at the top level: n rows, n percent of them (rounded up), with ties
         {"SELECT \"Name\" FROM \"Contacts\" ORDER BY \"Name\" OFFSET 1 ROWS FETCH FIRST 1 ROWS ONLY", "Bob", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" ORDER BY \"Name\" FETCH FIRST 50 PERCENT ROWS ONLY", "Ann|Bob", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" ORDER BY \"Name\" OFFSET 2 ROWS FETCH FIRST 10 PERCENT ROWS ONLY",
+         "Cy \"Q\"", nullptr},
+        {"SELECT \"P\" FROM \"Scores\" ORDER BY \"S\" DESC FETCH FIRST 2 ROWS WITH TIES", "a|b|c", nullptr},
+        {"SELECT \"P\", \"S\" FROM \"Scores\" ORDER BY 2 FETCH FIRST 1 ROW WITH TIES", "d,1", nullptr},
+        {"SELECT \"P\" FROM \"Scores\" ORDER BY \"S\" OFFSET 1 ROWS FETCH FIRST 1 ROWS WITH TIES", "b|c", nullptr},
+        {"SELECT \"P\" FROM \"Scores\" ORDER BY \"S\" * 2 FETCH FIRST 26 PERCENT ROWS WITH TIES", "d|b|c", nullptr},
+        {"SELECT \"P\" FROM \"Scores\" ORDER BY \"S\" FETCH FIRST 0 ROWS WITH TIES", "(no rows)", nullptr},
+        {"SELECT \"P\" FROM \"Scores\" FETCH FIRST 1 ROWS WITH TIES", nullptr, "WITH TIES needs ORDER BY"},
         // the system tables
-        {"SELECT \"TableName\", \"BaseTableName\" FROM \"FileMaker_Tables\"", "Contacts,Contacts|One,One", nullptr},
+        {"SELECT \"TableName\", \"BaseTableName\" FROM \"FileMaker_Tables\"", "Contacts,Contacts|One,One|Scores,Scores",
+         nullptr},
         {"SELECT \"FieldName\", \"FieldType\" FROM \"FileMaker_Fields\" WHERE \"TableName\" = 'Contacts' AND "
          "\"FieldName\" IN ('Age', 'Due')",
          "Age,decimal|Due,date", nullptr},
+        {"SELECT \"BaseTableName\", \"BaseTableId\", \"Source\", \"ModCount\" FROM \"FileMaker_BaseTables\"",
+         "Contacts,129,<Internal>,1|One,130,<Internal>,1|Scores,131,<Internal>,1", nullptr},
+        {"SELECT \"BaseTableName\", \"FieldName\", \"FieldType\", \"FieldID\", \"FieldClass\", \"FieldReps\", "
+         "\"ModCount\" FROM \"FileMaker_BaseTableFields\" WHERE \"BaseTableName\" = 'Scores'",
+         "Scores,P,varchar,1,Normal,1,1|Scores,S,decimal,2,Normal,1,1", nullptr},
+        {"DELETE FROM \"FileMaker_BaseTables\"", nullptr, "not authorized"},
+        // the plug-in's own statement forms
+        {"SELECT \"TableName\" + '=' +    cast(\"TableID\" AS varchar) FROM \"FileMaker_Tables\" WHERE "
+         "upper(\"TableName\") = 'ONE'",
+         "One=1065090", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Due\" = date '2024-03-07' AND \"At\" = time '09:05:00.000' AND "
+         "\"Sent\" = timestamp '2024-03-07 09:05:00.000' AND \"Age\" = cast('30' as numeric)",
+         "Ann", nullptr},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Due\" = {d '2024-12-31'} AND \"Sent\" = {ts '2024-12-31 17:30:15.000'}",
+         "Bob", nullptr},
         // numbers: / divides as decimals, the host's number functions
         {"SELECT 7/2, 6/3, 1 + 7 / 2 * 2, \"X\" / 4 FROM \"One\"", "3.5,2,8,0.25", nullptr},
         {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Age\" / 2 = 3.5", "Cy \"Q\"", nullptr},
@@ -619,6 +650,22 @@ TEST_F(HostFileTest, TheDialectConformanceTable)
         {"SELECT SQRT('four') FROM \"One\"", nullptr, "SQRT needs a number, not 'four'"},
         {"SELECT MOD(\"Name\", 2) FROM \"Contacts\"", nullptr, "MOD needs a number, not 'Ann'"},
         {"SELECT NUMVAL('12 apples') FROM \"One\"", nullptr, "Cannot convert '12 apples' to NUMERIC"},
+        // powers bind tighter than * and /
+        {"SELECT 2 ^ 3, 2 ** 3, 2 * 3 ^ 2, 2 ^ 3 ^ 2, 2 ^ -1, (1 + 1) ^ 2, \"X\" ** 2 + 1, 4 ^ 0.5 FROM \"One\"",
+         "8,8,18,64,0.5,4,2,2", nullptr},
+        // POSITION, STRVAL of a condition, a container as text
+        {"SELECT POSITION('b' IN 'abc'), POSITION('x' IN 'abc'), POSITION('os' IN \"City\") FROM \"Contacts\" "
+         "WHERE rowid = 1",
+         "2,0,2", nullptr},
+        {"SELECT STRVAL(1 = 1), STRVAL(\"Age\" > 40), STRVAL((\"Name\" LIKE 'A%')), STRVAL(\"Due\" IS NULL) "
+         "FROM \"Contacts\" WHERE rowid = 1",
+         "True,False,True,False", nullptr},
+        {"SELECT CAST(\"Photo\" AS VARCHAR), CAST(\"Photo\" AS VARCHAR) IS NULL FROM \"Contacts\" ORDER BY rowid",
+         ",1|pic.png,0|,1", nullptr},
+        // today and now, also by the older names
+        {"SELECT TODAY = CURRENT_DATE, DATE() = CURRENT_DATE, TIME() IS NOT NULL, YEAR(TODAY) > 2000, TODAY - 1 < TODAY "
+         "FROM \"One\"",
+         "1,1,1,1,1", nullptr},
         // refused: not part of the dialect
         {"SELECT * FROM \"Contacts\" WHERE \"Name\" = 'open", nullptr, "Text constant must end with a quotation mark"},
         {"SELECT 1; DELETE FROM \"Contacts\"", nullptr, "Only one statement"},
@@ -633,6 +680,15 @@ TEST_F(HostFileTest, TheDialectConformanceTable)
         {"SELECT * FROM (SELECT \"Name\" FROM \"Contacts\" OFFSET 1 ROWS)", nullptr,
          "only at the end of the outer query"},
         {"UPDATE \"Contacts\" SET \"Name\" = 'x' WHERE Date = 1", nullptr, "Date is a reserved word"},
+        // documented as unsupported
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Due\" = DATE '2009-1-1'", nullptr,
+         "Invalid DATE literal '2009-1-1'"},
+        {"SELECT \"Name\" FROM \"Contacts\" WHERE \"Sent\" = TIMESTAMP '2024-03-07 9:05'", nullptr,
+         "Invalid TIMESTAMP literal"},
+        {"SELECT CAST(\"Age\" AS TEXT) FROM \"Contacts\"", nullptr, "CAST to TEXT is not supported"},
+        {"SELECT _rowid_ FROM \"Contacts\"", nullptr, "A name beginning with _ must be in double quotes"},
+        {"SELECT \"Name\" FROM \"Contacts\" ORDER BY \"Due\" NULLS FIRST", nullptr, "NULLS FIRST is not supported"},
+        {"CREATE TABLE \"Dec\" (DEC numeric)", nullptr, "DEC is a reserved word"},
         // the host stores no empty texts: '' is NULL, so = '' and <> '' match nothing
         {"CREATE TABLE \"Notes\" (\"T\" varchar, \"Tags\" varchar[3])", "(no rows)", nullptr},
         {"INSERT INTO \"Notes\" (\"T\") VALUES ('a'), (''), (NULL)", "(no rows)", nullptr},
@@ -696,6 +752,25 @@ TEST_F(HostFileTest, TheDialectConformanceTable)
         {"SELECT \"ModCount\" FROM \"FileMaker_Tables\" WHERE \"TableName\" = 'One'", "2", nullptr},
         {"SELECT \"FieldType\" FROM \"FileMaker_Fields\" WHERE \"TableName\" = 'One' AND \"FieldName\" = 'Pic'",
          "binary", nullptr},
+        {"SELECT \"FieldName\", \"ModCount\" FROM \"FileMaker_Fields\" WHERE \"TableName\" = 'One'", "X,2|Pic,2",
+         nullptr},
+        // defaults worked out for each new record, MAXREPETITIONS, and a default changed or dropped
+        {"CREATE TABLE \"Made\" (\"N\" varchar, \"U\" varchar DEFAULT USER, \"D\" date DEFAULT CURRENT_DATE, "
+         "\"T\" timestamp DEFAULT CURRENT_TIMESTAMP NOT NULL, \"K\" varchar DEFAULT 'k', \"R\" varchar MAXREPETITIONS 2)",
+         "(no rows)", nullptr},
+        {"INSERT INTO \"Made\" (\"N\", \"R\"[2]) VALUES ('a', 'two')", "(no rows)", nullptr},
+        {"SELECT \"N\", \"U\", \"K\", \"D\" = CURRENT_DATE, \"T\" <= CURRENT_TIMESTAMP, \"R\"[2] FROM \"Made\"",
+         "a,Admin,k,1,1,two", nullptr},
+        {"SELECT \"FieldName\", \"FieldReps\" FROM \"FileMaker_Fields\" WHERE \"TableName\" = 'Made' AND "
+         "\"FieldReps\" > 1",
+         "R,2", nullptr},
+        {"ALTER TABLE \"Made\" ALTER \"K\" SET DEFAULT 'new'", "(no rows)", nullptr},
+        {"ALTER TABLE \"Made\" ALTER COLUMN \"U\" DROP DEFAULT", "(no rows)", nullptr},
+        {"ALTER TABLE \"Made\" ALTER \"N\" SET DEFAULT CURRENT_USER", "(no rows)", nullptr},
+        {"ALTER TABLE \"Made\" ALTER \"K\" SET DEFAULT \"N\"", nullptr, "not constant"},
+        {"INSERT INTO \"Made\" (\"R\") VALUES ('one')", "(no rows)", nullptr},
+        {"SELECT \"N\", \"U\", \"K\", \"R\" FROM \"Made\" ORDER BY rowid", "a,Admin,k,|Admin,,new,one", nullptr},
+        {"SELECT \"ModCount\" FROM \"FileMaker_BaseTables\" WHERE \"BaseTableName\" = 'Made'", "4", nullptr},
         // FOR UPDATE [OF ...] is accepted; x op ANY/SOME/ALL (subquery)
         {"SELECT \"Name\" FROM \"Contacts\" WHERE rowid = 1 FOR UPDATE", "Ann", nullptr},
         {"SELECT \"Name\" FROM \"Contacts\" WHERE rowid = 1 FOR UPDATE OF \"Name\", \"City\"", "Ann", nullptr},

@@ -44,7 +44,9 @@ namespace {
 
 constexpr uint32_t kFirstTableOccurrenceID = 1065089;  // the host's first table ID
 constexpr size_t kDefaultMaxResultRows = 1000000;
-constexpr const char16_t* kSystemTables[] = {u"FileMaker_Tables", u"FileMaker_Fields"};
+constexpr uint32_t kFirstBaseTableID = 129;
+constexpr const char16_t* kSystemTables[] = {u"FileMaker_Tables", u"FileMaker_Fields", u"FileMaker_BaseTables",
+                                             u"FileMaker_BaseTableFields"};
 
 bool asciiNameEquals(std::string_view a, std::u16string_view b)
 {
@@ -64,6 +66,7 @@ bool asciiNameEquals(std::string_view a, std::u16string_view b)
 
 struct BaseTable {
     std::u16string name;
+    uint32_t id = 0;  // unique within the file
     std::vector<FieldInfo> fields;
     uint32_t nextFieldID = 1;
     int64_t highestRecordID = 0;  // record IDs are never given out twice
@@ -102,6 +105,44 @@ const char16_t* fieldClassWord(FieldClass c)
     case FieldClass::Summary: return u"Summary";
     }
     return u"Normal";
+}
+
+// A container keeps its file name with its bytes: a named container is stored
+// as the marker, the name's length (4 bytes, little-endian), the UTF-8 name
+// and the data. Unnamed containers (and blobs written as x'..') are the bare
+// bytes.
+constexpr uint8_t kContainerMarker[] = {'M', 'O', 'X', 'C', 1};
+constexpr size_t kContainerHeader = sizeof kContainerMarker + 4;
+
+std::vector<uint8_t> encodeContainer(const Container& c)
+{
+    if (c.name.empty())
+        return c.bytes;
+    const std::string name = c.name;
+    std::vector<uint8_t> out(kContainerMarker, kContainerMarker + sizeof kContainerMarker);
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<uint8_t>(name.size() >> shift));
+    out.insert(out.end(), name.begin(), name.end());
+    out.insert(out.end(), c.bytes.begin(), c.bytes.end());
+    return out;
+}
+
+Container decodeContainer(const uint8_t* p, size_t size)
+{
+    Container c;
+    if (size >= kContainerHeader && std::memcmp(p, kContainerMarker, sizeof kContainerMarker) == 0) {
+        size_t nameSize = 0;
+        for (int k = 0; k < 4; ++k)
+            nameSize |= size_t(p[sizeof kContainerMarker + k]) << (8 * k);
+        if (nameSize <= size - kContainerHeader) {
+            c.name.assign(reinterpret_cast<const char*>(p + kContainerHeader), nameSize);
+            c.bytes.assign(p + kContainerHeader + nameSize, p + size);
+            return c;
+        }
+    }
+    if (size)
+        c.bytes.assign(p, p + size);
+    return c;
 }
 
 // ---- SQL functions behind CAST ------------------------------------------------
@@ -185,9 +226,27 @@ void fmVarcharBody(sqlite3_context* ctx, sqlite3_value** argv)
         sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
         return;
     }
-    case SQLITE_BLOB: castError(ctx, "container", "VARCHAR"); return;
+    case SQLITE_BLOB: {
+        // a container's text is its file name; an unnamed one has none
+        const Container c = decodeContainer(static_cast<const uint8_t*>(sqlite3_value_blob(v)),
+                                            static_cast<size_t>(sqlite3_value_bytes(v)));
+        if (c.name.empty())
+            sqlite3_result_null(ctx);
+        else
+            sqlite3_result_text(ctx, c.name.c_str(), static_cast<int>(c.name.size()), SQLITE_TRANSIENT);
+        return;
+    }
     default: sqlite3_result_value(ctx, v); return;
     }
+}
+
+// STRVAL of a condition: True or False (SQLite's 1 and 0), empty when unknown.
+void fmTruthBody(sqlite3_context* ctx, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const char* text = sqlite3_value_int64(argv[0]) ? "True" : "False";
+    sqlite3_result_text(ctx, text, -1, SQLITE_STATIC);
 }
 
 // Results of the date and time functions carry the kind of value they are,
@@ -547,6 +606,21 @@ void roundBody(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         numberResult(ctx, std::round(a.value * scale) / scale);
 }
 
+// x ^ y and x ** y; a whole power of whole numbers stays whole while it fits.
+void powerBody(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    NumberArg x, y;
+    if (!numberArg(ctx, argv[0], "^", x) || !numberArg(ctx, argv[1], "^", y))
+        return;
+    if (x.null || y.null)
+        return sqlite3_result_null(ctx);
+    const double p = std::pow(x.value, y.value);
+    if (x.integer && y.integer && y.whole >= 0)
+        wholeResult(ctx, p);
+    else
+        numberResult(ctx, p);
+}
+
 void registerNumberFunctions(sqlite3* db)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
@@ -575,6 +649,7 @@ void registerNumberFunctions(sqlite3* db)
         {"RADIANS", 1, unaryNumberBody<radiansOf>},
         {"ATAN2", 2, atan2Body},
         {"PI", 0, piBody},
+        {"fm_power", 2, powerBody},
         {"SIGN", 1, signBody},
         {"ABS", 1, absBody},
         {"MOD", 2, modBody},
@@ -860,44 +935,6 @@ std::string columnText8(sqlite3_stmt* st, int i)
              : std::string();
 }
 
-// A container keeps its file name with its bytes: a named container is stored
-// as the marker, the name's length (4 bytes, little-endian), the UTF-8 name
-// and the data. Unnamed containers (and blobs written as x'..') are the bare
-// bytes.
-constexpr uint8_t kContainerMarker[] = {'M', 'O', 'X', 'C', 1};
-constexpr size_t kContainerHeader = sizeof kContainerMarker + 4;
-
-std::vector<uint8_t> encodeContainer(const Container& c)
-{
-    if (c.name.empty())
-        return c.bytes;
-    const std::string name = c.name;
-    std::vector<uint8_t> out(kContainerMarker, kContainerMarker + sizeof kContainerMarker);
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<uint8_t>(name.size() >> shift));
-    out.insert(out.end(), name.begin(), name.end());
-    out.insert(out.end(), c.bytes.begin(), c.bytes.end());
-    return out;
-}
-
-Container decodeContainer(const uint8_t* p, size_t size)
-{
-    Container c;
-    if (size >= kContainerHeader && std::memcmp(p, kContainerMarker, sizeof kContainerMarker) == 0) {
-        size_t nameSize = 0;
-        for (int k = 0; k < 4; ++k)
-            nameSize |= size_t(p[sizeof kContainerMarker + k]) << (8 * k);
-        if (nameSize <= size - kContainerHeader) {
-            c.name.assign(reinterpret_cast<const char*>(p + kContainerHeader), nameSize);
-            c.bytes.assign(p + kContainerHeader + nameSize, p + size);
-            return c;
-        }
-    }
-    if (size)
-        c.bytes.assign(p, p + size);
-    return c;
-}
-
 void readNumber(sqlite3_stmt* st, int i, HostValue& v)
 {
     v.type = ValueType::Number;
@@ -1095,6 +1132,7 @@ struct HostFile::Impl : public DialectSchema {
     std::vector<TableOccurrenceInfo> occurrences;
     std::vector<LayoutInfo> layoutList;
     uint32_t nextOccurrenceID = kFirstTableOccurrenceID;
+    uint32_t nextBaseTableID = kFirstBaseTableID;
     uint32_t nextLayoutID = 1;
     size_t maxResultRows = kDefaultMaxResultRows;
 
@@ -1272,18 +1310,36 @@ struct HostFile::Impl : public DialectSchema {
     {
         c.systemTables = generation;
         std::u16string ignored;
-        runInternal(c, u"DELETE FROM temp.\"FileMaker_Tables\"", ignored);
-        runInternal(c, u"DELETE FROM temp.\"FileMaker_Fields\"", ignored);
+        for (const char16_t* table : kSystemTables)
+            runInternal(c, u"DELETE FROM temp." + sqlQuotedName(table), ignored);
         c.internal = true;
-        Statement t, f;
+        Statement t, f, bt, bf;
         sqlite3_prepare_v2(c.db, "INSERT INTO temp.\"FileMaker_Tables\" VALUES (?, ?, ?, ?, ?)", -1, &t.st, nullptr);
         sqlite3_prepare_v2(c.db, "INSERT INTO temp.\"FileMaker_Fields\" VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &f.st,
                            nullptr);
+        sqlite3_prepare_v2(c.db, "INSERT INTO temp.\"FileMaker_BaseTables\" VALUES (?, ?, ?, ?)", -1, &bt.st, nullptr);
+        sqlite3_prepare_v2(c.db, "INSERT INTO temp.\"FileMaker_BaseTableFields\" VALUES (?, ?, ?, ?, ?, ?, ?)", -1,
+                           &bf.st, nullptr);
         c.internal = false;
-        if (!t.st || !f.st)
+        if (!t.st || !f.st || !bt.st || !bf.st)
             return;
         auto text = [](sqlite3_stmt* st, int i, const std::u16string& s) {
             sqlite3_bind_text16(st, i, s.data(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+        };
+        // the rows of a table's fields, named by the occurrence or the base
+        // table; each field shows its table's definition count, as the host's do
+        auto fieldRows = [&](sqlite3_stmt* st, const std::u16string& tableName, const BaseTable& b) {
+            for (const auto& fi : b.fields) {
+                text(st, 1, tableName);
+                text(st, 2, fi.name);
+                text(st, 3, (fi.global ? std::u16string(u"global ") : std::u16string()) + fieldTypeWord(fi.type));
+                sqlite3_bind_int64(st, 4, fi.id);
+                text(st, 5, fieldClassWord(fi.fieldClass));
+                sqlite3_bind_int64(st, 6, fi.repetitions);
+                sqlite3_bind_int64(st, 7, b.modCount);
+                sqlite3_step(st);
+                sqlite3_reset(st);
+            }
         };
         for (const auto& o : occurrences) {
             text(t.st, 1, o.name);
@@ -1294,19 +1350,17 @@ struct HostFile::Impl : public DialectSchema {
             sqlite3_bind_int64(t.st, 5, b ? b->modCount : 1);
             sqlite3_step(t.st);
             sqlite3_reset(t.st);
-            if (!b)
-                continue;
-            for (const auto& fi : b->fields) {
-                text(f.st, 1, o.name);
-                text(f.st, 2, fi.name);
-                text(f.st, 3, (fi.global ? std::u16string(u"global ") : std::u16string()) + fieldTypeWord(fi.type));
-                sqlite3_bind_int64(f.st, 4, fi.id);
-                text(f.st, 5, fieldClassWord(fi.fieldClass));
-                sqlite3_bind_int64(f.st, 6, fi.repetitions);
-                sqlite3_bind_int64(f.st, 7, fi.modCount);
-                sqlite3_step(f.st);
-                sqlite3_reset(f.st);
-            }
+            if (b)
+                fieldRows(f.st, o.name, *b);
+        }
+        for (const auto& b : bases) {
+            text(bt.st, 1, b.name);
+            sqlite3_bind_int64(bt.st, 2, b.id);
+            text(bt.st, 3, u"<Internal>");  // every table is one of this file
+            sqlite3_bind_int64(bt.st, 4, b.modCount);
+            sqlite3_step(bt.st);
+            sqlite3_reset(bt.st);
+            fieldRows(bf.st, b.name, b);
         }
     }
 
@@ -1337,6 +1391,7 @@ struct HostFile::Impl : public DialectSchema {
         const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
         sqlite3_create_function(db, "fm_numeric", 1, flags, nullptr, guarded<fmNumericBody>, nullptr, nullptr);
         sqlite3_create_function(db, "fm_varchar", 1, flags, nullptr, guarded<fmVarcharBody>, nullptr, nullptr);
+        sqlite3_create_function(db, "fm_truth", 1, flags, nullptr, guarded<fmTruthBody>, nullptr, nullptr);
         sqlite3_create_function(db, "fm_date", 1, flags, nullptr, guarded<fmDateBody>, nullptr, nullptr);
         sqlite3_create_function(db, "fm_time", 1, flags, nullptr, guarded<fmTimeBody>, nullptr, nullptr);
         sqlite3_create_function(db, "fm_timestamp", 1, flags, nullptr, guarded<fmTimestampBody>, nullptr, nullptr);
@@ -1357,6 +1412,11 @@ struct HostFile::Impl : public DialectSchema {
              u"\"BaseFileName\" VARCHAR, \"ModCount\" DECIMAL)",
              u"CREATE TEMP TABLE \"FileMaker_Fields\" (\"TableName\" VARCHAR, \"FieldName\" VARCHAR, \"FieldType\" VARCHAR, "
              u"\"FieldID\" DECIMAL, \"FieldClass\" VARCHAR, \"FieldReps\" DECIMAL, \"ModCount\" DECIMAL)",
+             u"CREATE TEMP TABLE \"FileMaker_BaseTables\" (\"BaseTableName\" VARCHAR, \"BaseTableId\" DECIMAL, "
+             u"\"Source\" VARCHAR, \"ModCount\" DECIMAL)",
+             u"CREATE TEMP TABLE \"FileMaker_BaseTableFields\" (\"BaseTableName\" VARCHAR, \"FieldName\" VARCHAR, "
+             u"\"FieldType\" VARCHAR, \"FieldID\" DECIMAL, \"FieldClass\" VARCHAR, \"FieldReps\" DECIMAL, "
+             u"\"ModCount\" DECIMAL)",
              u"CREATE TABLE \"mox_rowmod\" (\"tbl\" TEXT, \"rid\" INTEGER, \"n\" INTEGER, PRIMARY KEY (\"tbl\", \"rid\")) "
              u"WITHOUT ROWID"}) {
             // the database's own tables exist already when a reader joins it
@@ -1399,8 +1459,8 @@ struct HostFile::Impl : public DialectSchema {
             errorText = u"A field named \"" + ts.columns[0].name + u"\" already exists in table \"" + ts.table + u"\"";
             return hosterror::NameExists;
         }
-        if ((ts.kind == StatementKind::AlterDrop || ts.kind == StatementKind::CreateIndex ||
-             ts.kind == StatementKind::DropIndex) &&
+        if ((ts.kind == StatementKind::AlterDrop || ts.kind == StatementKind::AlterDefault ||
+             ts.kind == StatementKind::CreateIndex || ts.kind == StatementKind::DropIndex) &&
             !field(*b, ts.column)) {
             errorText = u"Field \"" + ts.column + u"\" is missing in table \"" + ts.table + u"\"";
             return hosterror::FieldMissing;
@@ -1431,6 +1491,7 @@ struct HostFile::Impl : public DialectSchema {
         case StatementKind::CreateTable: {
             BaseTable b;
             b.name = ts.table;
+            b.id = nextBaseTableID++;
             for (const auto& c : ts.columns) {
                 b.fields.push_back({c.name, c.type, FieldClass::Normal, c.global, b.nextFieldID++, c.repetitions});
                 if (c.global)
@@ -1478,9 +1539,6 @@ struct HostFile::Impl : public DialectSchema {
         case StatementKind::CreateIndex:
         case StatementKind::DropIndex: {
             BaseTable* b = baseOfOccurrence(ts.table);
-            for (auto& f : b->fields)
-                if (hostNamesEqual(f.name, ts.column))
-                    ++f.modCount;
             ++b->modCount;
             break;
         }
@@ -1595,6 +1653,67 @@ struct HostFile::Impl : public DialectSchema {
         return rc;
     }
 
+    // SQLite cannot change a column's default: the table's definition is
+    // rewritten in place, which leaves its records as they are. The clause is
+    // tried on a table of its own first, so that the definition stays valid.
+    int32_t setFieldDefault(const TranslatedStatement& ts, std::u16string& errorText)
+    {
+        BaseTable* b = baseOfOccurrence(ts.table);
+        auto oneValue = [this](const char* sql, const std::u16string* bound, std::u16string& text, int64_t& number) {
+            Statement s;
+            main.internal = true;
+            sqlite3_prepare_v2(main.db, sql, -1, &s.st, nullptr);
+            main.internal = false;
+            if (!s.st)
+                return false;
+            if (bound)
+                sqlite3_bind_text16(s.st, 1, bound->data(), static_cast<int>(bound->size() * 2), SQLITE_TRANSIENT);
+            if (sqlite3_step(s.st) != SQLITE_ROW)
+                return false;
+            text = columnText16(s.st, 0);
+            number = sqlite3_column_int64(s.st, 0);
+            return true;
+        };
+        std::u16string definition, changed, ignoredText;
+        int64_t version = 0, ignoredNumber = 0;
+        if (!oneValue("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?", &b->name, definition,
+                      ignoredNumber) ||
+            !withFieldDefault(definition, ts.column, ts.sqlite, changed)) {
+            errorText = u"The default of field \"" + ts.column + u"\" cannot be changed";
+            return hosterror::SQLError;
+        }
+        std::u16string ignored;
+        if (int32_t rc = runInternal(u"CREATE TEMP TABLE \"mox_default_check\" (\"v\" " + ts.sqlite + u")", errorText))
+            return rc;
+        runInternal(u"DROP TABLE temp.\"mox_default_check\"", ignored);
+        oneValue("PRAGMA schema_version", nullptr, ignoredText, version);
+        auto rewrite = [&](const std::u16string& sql) {
+            sqlite3_db_config(main.db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+            int32_t rc = runInternal(u"PRAGMA writable_schema = ON", errorText);
+            if (rc == hosterror::None)
+                rc = runInternal(u"UPDATE sqlite_schema SET sql = " + sqlStringLiteral(sql) +
+                                     u" WHERE type = 'table' AND name = " + sqlStringLiteral(b->name),
+                                 errorText);
+            // a new schema version makes every connection read the definition again
+            if (rc == hosterror::None)
+                rc = runInternal(u"PRAGMA schema_version = " + decimalText(++version), errorText);
+            runInternal(u"PRAGMA writable_schema = OFF", ignored);
+            sqlite3_db_config(main.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+            return rc;
+        };
+        int32_t rc = rewrite(changed);
+        if (rc == hosterror::None &&
+            runInternal(u"SELECT 1 FROM " + sqlQuotedName(b->name) + u" LIMIT 0", errorText) != hosterror::None) {
+            rewrite(definition);
+            rc = hosterror::SQLError;
+        }
+        if (rc != hosterror::None)
+            return rc;
+        ++b->modCount;
+        refreshSystemTables();
+        return hosterror::None;
+    }
+
     int64_t maxRecordID(const std::u16string& baseName)
     {
         Statement s;
@@ -1653,6 +1772,8 @@ struct HostFile::Impl : public DialectSchema {
 
         if (ts.kind == StatementKind::AlterDrop)
             return dropField(ts, errorText);
+        if (ts.kind == StatementKind::AlterDefault)
+            return setFieldDefault(ts, errorText);
 
         main.denied.clear();
         if (ts.kind == StatementKind::Insert)
@@ -1740,15 +1861,52 @@ struct HostFile::Impl : public DialectSchema {
         }
         c.internal = ddl;
         size_t rowCount = 0;
-        int columns = 0;
+        int columns = 0, shown = 0;
         std::vector<ResultColumn> resultTypes;
         HostRow row;
+        // FETCH … WITH TIES: the count, and the values that tie a row to the last one
+        int64_t tiesAfter = 0;
+        std::vector<std::pair<int, std::string>> lastTie, tie;
+        auto tieOf = [&](std::vector<std::pair<int, std::string>>& out) {
+            out.clear();
+            for (int column : ts.tieColumns) {
+                const int at = column >= 0 ? column : shown - 1 - column;
+                // read from a copy: the cell itself is read again, and reading
+                // it as bytes may change its type
+                const std::unique_ptr<sqlite3_value, void (*)(sqlite3_value*)> v(
+                    sqlite3_value_dup(sqlite3_column_value(s.st, at)), &sqlite3_value_free);
+                if (!v)
+                    throw std::bad_alloc();
+                const int type = sqlite3_value_type(v.get());
+                const void* p = sqlite3_value_blob(v.get());
+                const auto bytes = static_cast<size_t>(sqlite3_value_bytes(v.get()));
+                out.emplace_back(type, p ? std::string(static_cast<const char*>(p), bytes) : std::string());
+            }
+        };
         while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
             // Asked after the first step: a reader prepares against the schema
             // it saw last, and the step prepares again when that has changed.
             if (rowCount == 0) {
                 columns = sqlite3_column_count(s.st);
                 resultTypes = resultColumns(s.st, columns);
+                shown = columns - ts.hiddenColumns;
+                if (ts.hiddenColumns) {
+                    tiesAfter = sqlite3_column_int64(s.st, shown);
+                    for (int column : ts.tieColumns)
+                        if (column >= shown) {
+                            c.internal = false;
+                            errorText = u"ORDER BY " + decimalText(column + 1) + u" names no column of the result";
+                            return hosterror::SQLError;
+                        }
+                }
+            }
+            if (ts.hiddenColumns) {
+                tieOf(tie);
+                if (static_cast<int64_t>(rowCount) >= tiesAfter && (rowCount == 0 || tie != lastTie)) {
+                    rc = SQLITE_DONE;
+                    break;
+                }
+                lastTie.swap(tie);
             }
             if (rowCount >= maxResultRows) {
                 // an endless recursive query must not take the host's memory with it
@@ -1759,7 +1917,7 @@ struct HostFile::Impl : public DialectSchema {
             ++rowCount;
             row.clear();
             row.reserve(static_cast<size_t>(columns));
-            for (int col = 0; col < columns; ++col)
+            for (int col = 0; col < shown; ++col)
                 readCell(s.st, col, resultTypes[static_cast<size_t>(col)], row.emplace_back());
             eachRow(row);
         }
@@ -1912,7 +2070,6 @@ int32_t HostFile::setFieldClass(std::u16string_view tableOccurrence, std::u16str
     for (auto& f : b->fields)
         if (hostNamesEqual(f.name, fieldName)) {
             f.fieldClass = fieldClass;
-            ++f.modCount;
             ++b->modCount;
             impl_->refreshSystemTables();
             return hosterror::None;

@@ -1,8 +1,9 @@
 // A hosted database file of the test host: a SQLite database plus the
 // FileMaker model around it (base tables, table occurrences, fields with
 // type/class/global flag/ID, layouts, record IDs = rowid). SQL in the host's
-// dialect is translated to SQLite here; the system tables FileMaker_Tables
-// and FileMaker_Fields are answered from the model and follow every DDL.
+// dialect is translated to SQLite here; the system tables FileMaker_Tables,
+// FileMaker_Fields, FileMaker_BaseTables and FileMaker_BaseTableFields are
+// answered from the model and follow every DDL.
 //
 // Every member is safe to call from several host threads at once: one file
 // serialises its own work behind an internal mutex. Names of table
@@ -37,9 +38,8 @@ struct FieldInfo {
     FieldType type = FieldType::Text;
     FieldClass fieldClass = FieldClass::Normal;
     bool global = false;
-    uint32_t id = 0;        // unique within its base table, from 1
-    int repetitions = 1;    // FieldReps
-    uint32_t modCount = 1;  // committed changes of its definition
+    uint32_t id = 0;      // unique within its base table, from 1
+    int repetitions = 1;  // FieldReps
 };
 
 struct TableOccurrenceInfo {

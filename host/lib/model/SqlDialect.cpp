@@ -50,6 +50,22 @@ bool isReserved(const SqlToken& t)
     return t.kind == SqlTokenKind::Word && reservedWords().count(t.value);
 }
 
+const std::set<std::u16string>& reservedNames();
+
+// Why an unquoted name cannot stand as it is written; empty when it can.
+std::u16string unquotedNameError(const SqlToken& t)
+{
+    if (t.kind != SqlTokenKind::Word)
+        return {};
+    const std::u16string at = u" (position " + decimalText(int64_t(t.offset)) + u")";
+    if (t.text.starts_with(u'_'))
+        return u"A name beginning with _ must be in double quotes: " + t.text + at;
+    if (isReserved(t) || reservedNames().count(t.value) || t.value == u"DATE" || t.value == u"TIME" ||
+        t.value == u"TIMESTAMP")
+        return t.text + u" is a reserved word; put a name in double quotes" + at;
+    return {};
+}
+
 const std::set<std::u16string>& textFunctions()
 {
     static const std::set<std::u16string> words = {u"UPPER",  u"LOWER",     u"TRIM",    u"LTRIM",   u"RTRIM",
@@ -257,9 +273,9 @@ Kind kindOfFunction(const std::u16string& w)
 {
     if (textFunctions().count(w))
         return Kind::Text;
-    if (w == u"DATEVAL" || w == u"CURDATE" || w == u"CURRENT_DATE")
+    if (w == u"DATEVAL" || w == u"CURDATE" || w == u"CURRENT_DATE" || w == u"TODAY" || w == u"DATE")
         return Kind::Date;
-    if (w == u"TIMEVAL" || w == u"CURTIME" || w == u"CURRENT_TIME")
+    if (w == u"TIMEVAL" || w == u"CURTIME" || w == u"CURRENT_TIME" || w == u"TIME")
         return Kind::Time;
     if (w == u"TIMESTAMPVAL" || w == u"CURTIMESTAMP" || w == u"CURRENT_TIMESTAMP")
         return Kind::Timestamp;
@@ -280,7 +296,7 @@ Kind kindOfFunction(const std::u16string& w)
 // Today, now, the account: functions the host answers without arguments.
 const char16_t* niladicFunction(const std::u16string& w)
 {
-    if (w == u"CURRENT_DATE" || w == u"CURDATE")
+    if (w == u"CURRENT_DATE" || w == u"CURDATE" || w == u"TODAY")
         return u"fm_current_date()";
     if (w == u"CURRENT_TIME" || w == u"CURTIME")
         return u"fm_current_time()";
@@ -311,7 +327,7 @@ enum class CastTarget { Varchar, Numeric, Date, Time, Timestamp, Other };
 
 CastTarget castTargetOf(const std::u16string& typeWord)
 {
-    if (typeWord == u"VARCHAR" || typeWord == u"CHAR" || typeWord == u"CHARACTER" || typeWord == u"TEXT")
+    if (typeWord == u"VARCHAR" || typeWord == u"CHAR" || typeWord == u"CHARACTER")
         return CastTarget::Varchar;
     if (typeWord == u"NUMERIC" || typeWord == u"DECIMAL")
         return CastTarget::Numeric;
@@ -369,6 +385,48 @@ std::optional<FieldType> fieldTypeWord(const std::u16string& w)
         if (w == word)
             return type;
     return std::nullopt;
+}
+
+// The whole number a Number token holds, from 1 to most; 0 otherwise.
+int countOf(const SqlToken& t, int most)
+{
+    if (t.kind != SqlTokenKind::Number)
+        return 0;
+    int n = 0;
+    for (char16_t c : t.text) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        n = n * 10 + (c - u'0');
+        if (n > most)
+            return 0;
+    }
+    return n;
+}
+
+constexpr int kMaxColumnNumber = 32767;
+
+// A DATE literal is written 'YYYY-MM-DD', a TIMESTAMP one 'YYYY-MM-DD
+// HH:MM:SS[.fff]', each part with all its digits; the values are checked after.
+bool hasLiteralShape(std::u16string_view keyword, std::string_view text)
+{
+    if (keyword == u"TIME")
+        return true;
+    auto digits = [&](size_t at, size_t count) {
+        if (count == 0 || at + count > text.size())
+            return false;
+        for (size_t k = at; k < at + count; ++k)
+            if (text[k] < '0' || text[k] > '9')
+                return false;
+        return true;
+    };
+    if (text.size() < 10 || !digits(0, 4) || text[4] != '-' || !digits(5, 2) || text[7] != '-' || !digits(8, 2))
+        return false;
+    if (keyword == u"DATE")
+        return text.size() == 10;
+    if (text.size() < 19 || text[10] != ' ' || !digits(11, 2) || text[13] != ':' || !digits(14, 2) || text[16] != ':' ||
+        !digits(17, 2))
+        return false;
+    return text.size() == 19 || (text[19] == '.' && digits(20, text.size() - 20));
 }
 
 void trimTrailingBlanks(std::u16string& s)
@@ -455,26 +513,87 @@ public:
     }
     size_t first(size_t begin, size_t end) const { return begin < end && isSig(t_[begin]) ? begin : next(begin, end); }
 
+    // One level of parentheses (the statement is the first) as expr reads it.
+    // concatChain: a `+` of this level has concatenated, so the ones after it
+    // in the same operand chain do too (SQLite's || binds tighter than +, the
+    // host's + is one left-to-right chain).
+    struct Frame {
+        bool inFrom = false, expectTable = false, noAlias = false, concatChain = false, hadConcat = false;
+        bool select = false, from = false;   // a SELECT of this level, and whether it has had its FROM
+        std::u16string fetch, offset;        // the host's OFFSET n ROWS / FETCH FIRST n ROWS ONLY
+        bool percent = false, ties = false;  // FETCH FIRST n PERCENT, … WITH TIES
+        bool compound = false;               // a UNION, EXCEPT or INTERSECT
+        size_t fromAt = SIZE_MAX, orderBy = SIZE_MAX, pagingAt = SIZE_MAX;  // tokens: FROM, BY, OFFSET or FETCH
+    };
+
+    // The end of a level with OFFSET or FETCH: SQLite's LIMIT … OFFSET. n
+    // PERCENT takes that share of the query's rows, rounded up. WITH TIES
+    // reads every row from the offset on, the count and the ORDER BY values
+    // riding along as hidden columns after the query's own, and the host
+    // stops after the count once a row's values differ from the last one's.
+    bool finishPaging(const Frame& f, size_t begin, const std::vector<size_t>& at, std::u16string& out,
+                      std::u16string& error)
+    {
+        if (f.fetch.empty() && f.offset.empty())
+            return true;
+        trimTrailingBlanks(out);
+        std::u16string count = f.fetch;
+        if (f.percent)
+            count = u"(SELECT CEIL(count(*) * " + f.fetch + u" / 100.0) FROM (" + out + u"))";
+        if (f.ties) {
+            if (f.compound || f.fromAt == SIZE_MAX || f.fromAt < begin || at[f.fromAt - begin] == SIZE_MAX)
+                return fail(error, u"FETCH FIRST ... WITH TIES needs a single SELECT with FROM");
+            if (f.orderBy == SIZE_MAX || f.orderBy < begin || f.pagingAt == SIZE_MAX)
+                return fail(error, u"FETCH FIRST ... WITH TIES needs ORDER BY");
+            std::u16string hidden = u", " + count;
+            hiddenColumns_ = 1;
+            tieColumns_.clear();
+            size_t key = f.orderBy + 1;
+            for (size_t k = key; k <= f.pagingAt; ++k) {
+                if (k < f.pagingAt && isSym(t_[k], u"(")) {
+                    k = match_[k];
+                    continue;
+                }
+                if (k < f.pagingAt && !isSym(t_[k], u","))
+                    continue;
+                size_t last = prev(k, key);
+                while (last != SIZE_MAX && last >= key && (isWord(t_[last], u"ASC") || isWord(t_[last], u"DESC")))
+                    last = prev(last, key);
+                const size_t head = first(key, k);
+                if (last == SIZE_MAX || head > last)
+                    return fail(error, u"ORDER BY needs a value before each comma");
+                if (head == last && t_[head].kind == SqlTokenKind::Number) {
+                    // a column by its number: compared as the row shows it
+                    const int number = countOf(t_[head], kMaxColumnNumber);
+                    if (number < 1)
+                        return fail(error, u"ORDER BY " + t_[head].text + u" names no column");
+                    tieColumns_.push_back(number - 1);
+                } else {
+                    std::u16string value;
+                    if (!expr(head, last + 1, value, error))
+                        return false;
+                    trimTrailingBlanks(value);
+                    hidden += u", " + value;
+                    tieColumns_.push_back(-1 - hiddenColumns_++);
+                }
+                key = k + 1;
+            }
+            out.insert(at[f.fromAt - begin], hidden + u" ");
+            withTies_ = true;
+            out += u" LIMIT -1 OFFSET " + (f.offset.empty() ? std::u16string(u"0") : f.offset);
+            return true;
+        }
+        out += u" LIMIT " + (count.empty() ? std::u16string(u"-1") : count) + u" OFFSET " +
+               (f.offset.empty() ? std::u16string(u"0") : f.offset);
+        return true;
+    }
+
     // Translates t_[begin, end) as an expression or DML/query text.
     bool expr(size_t begin, size_t end, std::u16string& out, std::u16string& error)
     {
-        // concatChain: a `+` of this level has concatenated, so the ones after it
-        // in the same operand chain do too (SQLite's || binds tighter than +,
-        // the host's + is one left-to-right chain).
-        struct Frame {
-            bool inFrom = false, expectTable = false, noAlias = false, concatChain = false, hadConcat = false;
-            bool select = false, from = false;  // a SELECT of this level, and whether it has had its FROM
-            std::u16string fetch, offset;       // the host's OFFSET n ROWS / FETCH FIRST n ROWS ONLY
-        };
         std::vector<Frame> frames(1);
         std::vector<size_t> at(end - begin, SIZE_MAX);  // where each token's translation starts in out
-        auto paging = [&out](const Frame& f) {
-            if (f.fetch.empty() && f.offset.empty())
-                return;
-            trimTrailingBlanks(out);
-            out += u" LIMIT " + (f.fetch.empty() ? std::u16string(u"-1") : f.fetch) + u" OFFSET " +
-                   (f.offset.empty() ? std::u16string(u"0") : f.offset);
-        };
+        auto paging = [&](const Frame& f) { return finishPaging(f, begin, at, out, error); };
         auto needsFrom = [&](const Frame& f, size_t i) {
             if (!f.select || f.from)
                 return true;
@@ -496,11 +615,19 @@ public:
                 const std::u16string& w = tok.value;
                 size_t n = next(i, end);
                 const bool call = n < end && isSym(t_[n], u"(");
+                if (checkNames_ && tok.text.starts_with(u'_'))
+                    return fail(error, unquotedNameError(tok));
                 if ((w == u"DATE" || w == u"TIME" || w == u"TIMESTAMP") && n < end &&
                     t_[n].kind == SqlTokenKind::String) {
                     if (!typedLiteral(w, t_[n], out, error))
                         return false;
                     i = n;
+                    continue;
+                }
+                if ((w == u"DATE" || w == u"TIME") && call && next(n, end) < end && isSym(t_[next(n, end)], u")")) {
+                    // the older DATE() and TIME(): today and the time of day now
+                    out += w == u"DATE" ? u"fm_current_date()" : u"fm_current_time()";
+                    i = next(n, end);
                     continue;
                 }
                 if (w == u"DATE" || w == u"TIME" || w == u"TIMESTAMP")
@@ -567,14 +694,40 @@ public:
                     i = match_[n];
                     continue;
                 }
+                if (w == u"POSITION" && call) {
+                    if (!position(n, out, error))
+                        return false;
+                    i = match_[n];
+                    continue;
+                }
+                if (w == u"STRVAL" && call && isCondition(n + 1, match_[n])) {
+                    // the text of a condition is True or False, not SQLite's 1 or 0
+                    std::u16string inner;
+                    if (!expr(n + 1, match_[n], inner, error))
+                        return false;
+                    trimTrailingBlanks(inner);
+                    out += u"fm_truth(" + inner + u")";
+                    i = match_[n];
+                    continue;
+                }
+                if (w == u"NULLS" && n < end && (isWord(t_[n], u"FIRST") || isWord(t_[n], u"LAST")))
+                    return fail(error, u"NULLS " + t_[n].value + u" is not supported (position " +
+                                           decimalText(int64_t(tok.offset)) + u")");
                 if (w == u"OFFSET" || w == u"FETCH") {
                     size_t used = 0;
-                    if (!pagingClause(i, end, w == u"FETCH" ? f.fetch : f.offset, used, error))
+                    bool percent = false, ties = false;
+                    if (!pagingClause(i, end, w == u"FETCH" ? f.fetch : f.offset, percent, ties, used, error))
                         return false;
                     if (used && frames.size() > 1)
                         return fail(error, w + u" is allowed only at the end of the outer query (position " +
                                                decimalText(int64_t(tok.offset)) + u")");
                     if (used) {
+                        if (f.pagingAt == SIZE_MAX)
+                            f.pagingAt = i;
+                        if (w == u"FETCH") {
+                            f.percent = percent;
+                            f.ties = ties;
+                        }
                         i = used;
                         continue;
                     }
@@ -607,6 +760,11 @@ public:
                     if (!needsFrom(f, i))
                         return false;
                     f.select = false;
+                    f.compound = true;
+                } else if (w == u"ORDER" && n < end && isWord(t_[n], u"BY")) {
+                    f.orderBy = n;
+                } else if (w == u"FROM" && f.fromAt == SIZE_MAX) {
+                    f.fromAt = i;
                 }
                 if (w == u"FROM" || w == u"JOIN") {
                     if (w == u"FROM")
@@ -661,6 +819,13 @@ public:
                                                                   t_[next(i, end)].kind == SqlTokenKind::Parameter))))
                     return fail(error, u"Names are quoted with double quotes, not " + tok.text + u" (position " +
                                            decimalText(int64_t(tok.offset)) + u")");
+                if (tok.text == u"^" || tok.text == u"**") {
+                    size_t used = 0;
+                    if (!power(i, begin, end, at, out, used, error))
+                        return false;
+                    i = used;
+                    continue;
+                }
                 if (tok.text == u"/") {
                     // the host divides as decimals: 7/2 is 3.5, where SQLite's integers give 3
                     out += u"* 1.0 /";
@@ -681,9 +846,8 @@ public:
                 } else if (tok.text == u")") {
                     if (f.hadConcat)
                         concatGroups_.insert(i);
-                    if (!needsFrom(f, i))
+                    if (!needsFrom(f, i) || !paging(f))
                         return false;
-                    paging(f);
                     if (frames.size() > 1)
                         frames.pop_back();
                 } else if (tok.text == u",") {
@@ -714,10 +878,7 @@ public:
             }
             out += tok.text;
         }
-        if (!needsFrom(frames.front(), end))
-            return false;
-        paging(frames.front());
-        return true;
+        return needsFrom(frames.front(), end) && paging(frames.front());
     }
 
     size_t parameterNumber(size_t i) const { return paramNo_[i]; }
@@ -725,7 +886,8 @@ public:
     // OFFSET n ROW[S] or FETCH FIRST|NEXT [n] ROW[S] ONLY at t_[i]; `used` is
     // the index of its last token, 0 when t_[i] starts no such clause (SQLite's
     // own LIMIT ... OFFSET n passes through).
-    bool pagingClause(size_t i, size_t end, std::u16string& value, size_t& used, std::u16string& error)
+    bool pagingClause(size_t i, size_t end, std::u16string& value, bool& percent, bool& ties, size_t& used,
+                      std::u16string& error)
     {
         used = 0;
         const bool fetch = t_[i].value == u"FETCH";
@@ -743,8 +905,10 @@ public:
         } else if (!fetch) {
             return true;
         }
-        if (k < end && isWord(t_[k], u"PERCENT"))
-            return fail(error, u"FETCH FIRST ... PERCENT is not supported");
+        if (fetch && k < end && isWord(t_[k], u"PERCENT")) {
+            percent = true;
+            k = next(k, end);
+        }
         if (k >= end || !(isWord(t_[k], u"ROW") || isWord(t_[k], u"ROWS"))) {
             if (fetch)
                 return fail(error, u"FETCH FIRST needs ROWS ONLY");
@@ -752,10 +916,13 @@ public:
         }
         if (fetch) {
             k = next(k, end);
-            if (k < end && isWord(t_[k], u"WITH"))
-                return fail(error, u"FETCH FIRST ... WITH TIES is not supported");
-            if (k >= end || !isWord(t_[k], u"ONLY"))
-                return fail(error, u"FETCH FIRST needs ROWS ONLY");
+            const size_t t = k < end ? next(k, end) : end;
+            if (k < end && isWord(t_[k], u"WITH") && t < end && isWord(t_[t], u"TIES")) {
+                ties = true;
+                k = t;
+            } else if (k >= end || !isWord(t_[k], u"ONLY")) {
+                return fail(error, u"FETCH FIRST needs ROWS ONLY or ROWS WITH TIES");
+            }
         }
         value = count;
         used = k;
@@ -772,6 +939,11 @@ public:
     std::set<size_t> concatGroups_;                        // closing parentheses of groups that concatenated
     std::map<size_t, std::pair<size_t, Kind>> composite_;  // last token of a rewritten operand: its first, its kind
     bool checkNames_ = true;  // queries and DML: refuse SQLite's functions and reserved words as names
+    // FETCH … WITH TIES: the columns after the query's own (the count first)
+    // and the columns to compare, a hidden one h as -1 - h
+    bool withTies_ = false;
+    int hiddenColumns_ = 0;
+    std::vector<int> tieColumns_;
 
     static bool fail(std::u16string& error, std::u16string text)
     {
@@ -1014,7 +1186,11 @@ public:
                (pt.kind == SqlTokenKind::Word && (!isReserved(pt) || niladicFunction(pt.value)));
     }
 
-    static bool isMultiplication(const SqlToken& t) { return isSym(t, u"*") || isSym(t, u"/") || isSym(t, u"%"); }
+    // * / % and the powers, which bind tighter still: the operators inside a term
+    static bool isMultiplication(const SqlToken& t)
+    {
+        return isSym(t, u"*") || isSym(t, u"/") || isSym(t, u"%") || isSym(t, u"^") || isSym(t, u"**");
+    }
 
     size_t primaryStart(size_t p, size_t begin) const
     {
@@ -1178,6 +1354,87 @@ public:
         return true;
     }
 
+    // x ^ y and x ** y: only the operands next to it are taken, as the power
+    // binds tighter than * and /; a chain of them goes from left to right.
+    bool power(size_t i, size_t begin, size_t end, const std::vector<size_t>& at, std::u16string& out, size_t& used,
+               std::u16string& error)
+    {
+        const size_t p = prev(i, begin), n = next(i, end);
+        const std::u16string refused =
+            t_[i].text + u" needs a number on each side (position " + decimalText(int64_t(t_[i].offset)) + u")";
+        if (p == SIZE_MAX || n >= end || !endsOperand(p))
+            return fail(error, refused);
+        const SqlToken& r = t_[n];
+        const bool operand = r.kind == SqlTokenKind::Number || r.kind == SqlTokenKind::String ||
+                             r.kind == SqlTokenKind::Parameter || r.kind == SqlTokenKind::QuotedName ||
+                             (r.kind == SqlTokenKind::Word && (!isReserved(r) || niladicFunction(r.value))) ||
+                             isSym(r, u"(") || isSym(r, u"-") || isSym(r, u"+") || isSym(r, u"{");
+        if (!operand)
+            return fail(error, refused);
+        const size_t ls = primaryStart(p, begin), re = primaryEnd(n, end);
+        if (ls < begin || at[ls - begin] == SIZE_MAX || re >= end)
+            return fail(error, refused);
+        std::u16string left = out.substr(at[ls - begin]);
+        trimTrailingBlanks(left);
+        std::u16string right;
+        if (!expr(n, re + 1, right, error))
+            return false;
+        out.resize(at[ls - begin]);
+        out += u"fm_power(" + left + u", " + right + u")";
+        composite_[re] = {ls, Kind::Number};
+        used = re;
+        return true;
+    }
+
+    // POSITION(x IN y): where x first stands in y, from 1; 0 when it does not.
+    bool position(size_t open, std::u16string& out, std::u16string& error)
+    {
+        const size_t close = match_[open];
+        size_t in = SIZE_MAX;
+        for (size_t k = open + 1; k < close && in == SIZE_MAX; ++k) {
+            if (isSym(t_[k], u"("))
+                k = match_[k];
+            else if (isWord(t_[k], u"IN"))
+                in = k;
+        }
+        if (in == SIZE_MAX)
+            return fail(error, u"POSITION needs (text IN text) at position " + decimalText(int64_t(t_[open].offset)));
+        std::u16string needle, haystack;
+        if (!expr(open + 1, in, needle, error) || !expr(in + 1, close, haystack, error))
+            return false;
+        auto trimmed = [](std::u16string s) {
+            trimTrailingBlanks(s);
+            return s.substr(std::min(s.size(), s.find_first_not_of(u" \t\r\n")));
+        };
+        out += u"instr(" + trimmed(haystack) + u", " + trimmed(needle) + u")";
+        return true;
+    }
+
+    // Whether t_[b, e) is a condition (a comparison or test, or such joined by
+    // AND, OR, NOT), as its top level tells; a CASE inside is a value.
+    bool isCondition(size_t b, size_t e) const
+    {
+        const size_t f = first(b, e);
+        if (f < e && isSym(t_[f], u"(") && next(match_[f], e) >= e)
+            return isCondition(f + 1, match_[f]);
+        int cases = 0;
+        for (size_t k = b; k < e; ++k) {
+            const SqlToken& t = t_[k];
+            if (isSym(t, u"(")) {
+                k = match_[k];
+            } else if (isWord(t, u"CASE")) {
+                ++cases;
+            } else if (isWord(t, u"END") && cases > 0) {
+                --cases;
+            } else if (cases == 0 && (isComparison(t) || isWord(t, u"AND") || isWord(t, u"OR") || isWord(t, u"NOT") ||
+                                      isWord(t, u"LIKE") || isWord(t, u"BETWEEN") || isWord(t, u"IN") ||
+                                      isWord(t, u"IS") || isWord(t, u"EXISTS"))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // The kinds of the columns a SELECT at token select answers, as far as
     // each column is one operand (Unknown otherwise).
     std::vector<Kind> selectKinds(size_t select, size_t end) const
@@ -1295,6 +1552,10 @@ private:
                       std::u16string& error)
     {
         const std::string text = utf16ToUtf8(literal.value);
+        if (!hasLiteralShape(keyword, text))
+            return fail(error, u"Invalid " + keyword + u" literal " + literal.text + u" at position " +
+                                   decimalText(int64_t(literal.offset)) + u": write it as '" +
+                                   (keyword == u"DATE" ? u"YYYY-MM-DD'" : u"YYYY-MM-DD HH:MM:SS[.fff]'"));
         std::string canonical;
         if (keyword == u"DATE") {
             if (auto d = parseIsoDate(text))
@@ -1349,6 +1610,9 @@ private:
         size_t typeTok = next(as, close);
         if (typeTok >= close || t_[typeTok].kind != SqlTokenKind::Word)
             return fail(error, u"CAST needs a type after AS at position " + decimalText(int64_t(t_[as].offset)));
+        if (t_[typeTok].value == u"TEXT")
+            return fail(error, u"CAST to TEXT is not supported; cast to VARCHAR (position " +
+                                   decimalText(int64_t(t_[typeTok].offset)) + u")");
         std::u16string inner;
         if (!expr(open + 1, as, inner, error))
             return false;
@@ -1503,6 +1767,34 @@ std::vector<std::pair<size_t, size_t>> splitTopLevel(const Translator& tr, size_
     return parts;
 }
 
+// n of "[n]" or MAXREPETITIONS n.
+bool repetitionCount(const SqlToken& t, ColumnDef& col, std::u16string& error)
+{
+    const int reps = countOf(t, kMaxRepetitions);
+    if (reps < 1)
+        return Translator::fail(error, u"Field \"" + col.name + u"\" needs a repetition count from 1 to " +
+                                           decimalText(kMaxRepetitions));
+    col.repetitions = reps;
+    return true;
+}
+
+// DEFAULT USER, USERNAME, CURRENT_USER, CURRENT_DATE, CURRENT_TIME or
+// CURRENT_TIMESTAMP (and their other names) at value: the clause that works
+// it out for each new record, and used, the last token taken.
+bool nowDefault(const Translator& tr, size_t value, size_t end, std::u16string& clause, size_t& used)
+{
+    const SqlToken& t = tr.t_[value];
+    const char16_t* niladic = t.kind == SqlTokenKind::Word ? niladicFunction(t.value) : nullptr;
+    if (!niladic)
+        return false;
+    used = value;
+    const size_t open = tr.next(value, end);
+    if (open < end && isSym(tr.t_[open], u"(") && tr.next(open, end) == tr.match_[open])
+        used = tr.match_[open];  // CURDATE()
+    clause = u"DEFAULT (" + std::u16string(niladic) + u")";
+    return true;
+}
+
 // One column definition: name, type words (with "(n)" and "[n]"), the rest as constraints.
 bool columnDef(Translator& tr, size_t begin, size_t end, ColumnDef& col, std::u16string& sqliteDef,
                std::u16string& error)
@@ -1513,6 +1805,8 @@ bool columnDef(Translator& tr, size_t begin, size_t end, ColumnDef& col, std::u1
     col.name = nameOf(tr.t_[k]);
     if (col.name.empty())
         return Translator::fail(error, u"A field name must not be empty");
+    if (std::u16string why = unquotedNameError(tr.t_[k]); !why.empty())
+        return Translator::fail(error, why);
     std::optional<FieldType> type;
     size_t last = k;
     for (size_t w = tr.next(k, end); w < end; w = tr.next(w, end)) {
@@ -1534,18 +1828,8 @@ bool columnDef(Translator& tr, size_t begin, size_t end, ColumnDef& col, std::u1
             const size_t close = num < end ? tr.next(num, end) : end;
             if (close >= end || !isSym(tr.t_[close], u"]"))
                 return Translator::fail(error, u"Unterminated repetition count for field \"" + col.name + u"\"");
-            int reps = 0;
-            for (char16_t c : tr.t_[num].text) {
-                if (c < u'0' || c > u'9' || reps > kMaxRepetitions) {
-                    reps = 0;
-                    break;
-                }
-                reps = reps * 10 + (c - u'0');
-            }
-            if (tr.t_[num].kind != SqlTokenKind::Number || reps < 1 || reps > kMaxRepetitions)
-                return Translator::fail(error, u"Field \"" + col.name + u"\" needs a repetition count from 1 to " +
-                                                   decimalText(kMaxRepetitions));
-            col.repetitions = reps;
+            if (!repetitionCount(tr.t_[num], col, error))
+                return false;
             w = close;
         } else {
             break;
@@ -1558,8 +1842,46 @@ bool columnDef(Translator& tr, size_t begin, size_t end, ColumnDef& col, std::u1
                                                : u"Field \"" + col.name + u"\" needs a type");
     }
     col.type = *type;
+    // the options after the type: MAXREPETITIONS n is the host's own, a
+    // DEFAULT of the account, today or now is worked out as each record is
+    // made; the others are SQLite's, as written
     std::u16string constraints;
-    if (!tr.expr(last + 1, end, constraints, error))
+    size_t from = last + 1;
+    auto passOn = [&](size_t upto) {
+        std::u16string part;
+        if (!tr.expr(from, upto, part, error))
+            return false;
+        constraints += part;
+        return true;
+    };
+    for (size_t w = tr.next(last, end); w < end; w = tr.next(w, end)) {
+        const SqlToken& tok = tr.t_[w];
+        if (isSym(tok, u"(")) {
+            w = tr.match_[w];
+        } else if (isWord(tok, u"MAXREPETITIONS")) {
+            const size_t num = tr.next(w, end);
+            if (num >= end)
+                return Translator::fail(error, u"MAXREPETITIONS needs a number for field \"" + col.name + u"\"");
+            if (!repetitionCount(tr.t_[num], col, error) || !passOn(w))
+                return false;
+            trimTrailingBlanks(constraints);
+            from = num + 1;
+            w = num;
+        } else if (isWord(tok, u"DEFAULT")) {
+            const size_t value = tr.next(w, end);
+            size_t used = value;
+            std::u16string clause;
+            if (value < end && nowDefault(tr, value, end, clause, used)) {
+                if (!passOn(w))
+                    return false;
+                trimTrailingBlanks(constraints);
+                constraints += u" " + clause;
+                from = used + 1;
+                w = used;
+            }
+        }
+    }
+    if (!passOn(end))
         return false;
     sqliteDef = sqlQuotedName(col.name) + u" " + sqliteDeclType(col.type) + constraints;
     return true;
@@ -1621,6 +1943,76 @@ std::u16string indexName(const std::u16string& base, const std::u16string& colum
 }
 
 }  // namespace
+
+bool withFieldDefault(std::u16string_view definition, std::u16string_view field, std::u16string_view clause,
+                      std::u16string& out)
+{
+    Tokens t;
+    std::u16string ignored;
+    if (!tokenizeSql(definition, t, ignored))
+        return false;
+    auto text = [&](size_t from, size_t to) {
+        std::u16string s;
+        for (size_t k = from; k < to; ++k)
+            s += t[k].text;
+        return s;
+    };
+    auto sig = [&](size_t k, size_t to) {
+        while (k < to && !isSig(t[k]))
+            ++k;
+        return k;
+    };
+    // the parenthesis each one closes, to skip whole groups
+    std::vector<size_t> match(t.size(), SIZE_MAX), open;
+    for (size_t k = 0; k < t.size(); ++k) {
+        if (isSym(t[k], u"("))
+            open.push_back(k);
+        else if (isSym(t[k], u")") && !open.empty()) {
+            match[open.back()] = k;
+            open.pop_back();
+        }
+    }
+    if (!open.empty())
+        return false;
+    size_t list = 0;
+    while (list < t.size() && !isSym(t[list], u"("))
+        ++list;
+    if (list >= t.size() || match[list] == SIZE_MAX)
+        return false;
+    const size_t close = match[list];
+    for (size_t start = list + 1, k = start; k <= close; ++k) {
+        if (k < close && isSym(t[k], u"(")) {
+            k = match[k];
+            continue;
+        }
+        if (k < close && !isSym(t[k], u","))
+            continue;
+        const size_t name = sig(start, k);
+        if (name < k && isName(t[name]) && hostNamesEqual(nameOf(t[name]), field)) {
+            // the field's definition without its DEFAULT, and the new one after it
+            size_t d = name;
+            while (d < k && !isWord(t[d], u"DEFAULT"))
+                d = isSym(t[d], u"(") ? match[d] + 1 : d + 1;
+            size_t after = d;
+            if (d < k) {
+                size_t v = sig(d + 1, k);
+                if (v < k && (isSym(t[v], u"+") || isSym(t[v], u"-")))
+                    v = sig(v + 1, k);
+                if (v >= k)
+                    return false;
+                after = (isSym(t[v], u"(") ? match[v] : v) + 1;
+            }
+            std::u16string def = text(start, d) + text(after, k);
+            trimTrailingBlanks(def);
+            if (!clause.empty())
+                def += u" " + std::u16string(clause);
+            out = text(0, start) + def + text(k, t.size());
+            return true;
+        }
+        start = k + 1;
+    }
+    return false;
+}
 
 std::u16string repetitionColumnName(std::u16string_view field, int repetition)
 {
@@ -1723,7 +2115,13 @@ bool translateSql(std::u16string_view sql, const DialectSchema& schema, Translat
                         out.targets.push_back(nameOf(tokens[f]));
             }
         }
-        return tr.expr(0, end, out.sqlite, error) && tr.unionsMatch(0, end, error);
+        if (!tr.expr(0, end, out.sqlite, error) || !tr.unionsMatch(0, end, error))
+            return false;
+        if (tr.withTies_) {
+            out.hiddenColumns = tr.hiddenColumns_;
+            out.tieColumns = tr.tieColumns_;
+        }
+        return true;
     }
 
     if (verb == u"TRUNCATE") {
@@ -1748,6 +2146,8 @@ bool translateSql(std::u16string_view sql, const DialectSchema& schema, Translat
             size_t nameTok = tr.next(n, end);
             if (nameTok >= end || !isName(tokens[nameTok]))
                 return Translator::fail(error, u"A table name is expected after CREATE TABLE");
+            if (std::u16string why = unquotedNameError(tokens[nameTok]); !why.empty())
+                return Translator::fail(error, why);
             out.kind = StatementKind::CreateTable;
             out.table = nameOf(tokens[nameTok]);
             size_t open = tr.next(nameTok, end);
@@ -1866,7 +2266,40 @@ bool translateSql(std::u16string_view sql, const DialectSchema& schema, Translat
                                    repetitionColumn(out.column, r));
             return true;
         }
-        return Translator::fail(error, u"ALTER TABLE supports ADD and DROP only");
+        if (action < end && isWord(tokens[action], u"ALTER")) {
+            // ALTER [COLUMN] field SET DEFAULT value | DROP DEFAULT: the default
+            // clause (empty to drop it) that the field's definition gets
+            size_t col = tr.next(action, end);
+            if (col < end && isWord(tokens[col], u"COLUMN"))
+                col = tr.next(col, end);
+            if (col >= end || !isName(tokens[col]))
+                return Translator::fail(error, u"A field name is expected after ALTER");
+            out.kind = StatementKind::AlterDefault;
+            out.column = nameOf(tokens[col]);
+            const size_t how = tr.next(col, end);
+            const size_t word = how < end ? tr.next(how, end) : end;
+            if (how >= end || !(isWord(tokens[how], u"SET") || isWord(tokens[how], u"DROP")) || word >= end ||
+                !isWord(tokens[word], u"DEFAULT"))
+                return Translator::fail(error, u"ALTER TABLE ... ALTER expects SET DEFAULT or DROP DEFAULT");
+            const size_t value = tr.next(word, end);
+            if (isWord(tokens[how], u"DROP")) {
+                if (value < end)
+                    return Translator::fail(error, u"Unexpected text after DROP DEFAULT");
+                return true;
+            }
+            if (value >= end)
+                return Translator::fail(error, u"SET DEFAULT needs a value");
+            size_t used = value;
+            if (nowDefault(tr, value, end, out.sqlite, used) && tr.next(used, end) >= end)
+                return true;
+            std::u16string constant;
+            if (!tr.expr(value, end, constant, error))
+                return false;
+            trimTrailingBlanks(constant);
+            out.sqlite = u"DEFAULT (" + constant + u")";
+            return true;
+        }
+        return Translator::fail(error, u"ALTER TABLE supports ADD, DROP and ALTER ... DEFAULT only");
     }
 
     return Translator::fail(error, u"Unsupported statement: " + head.text);

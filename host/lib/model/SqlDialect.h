@@ -9,44 +9,59 @@
 //
 // Accepted
 //   - SELECT, INSERT, UPDATE, DELETE, TRUNCATE TABLE; CREATE TABLE, ALTER
-//     TABLE ADD/DROP, DROP TABLE, CREATE/DROP INDEX ON table.field. One
+//     TABLE ADD/DROP, ALTER TABLE … ALTER [COLUMN] field SET DEFAULT value /
+//     DROP DEFAULT, DROP TABLE, CREATE/DROP INDEX ON table.field. One
 //     statement per call (a trailing semicolon is allowed). Every SELECT has
 //     a FROM.
 //   - Names in double quotes ("" for a quote inside); texts in single quotes
 //     ('' for a quote inside); ? parameters. Unquoted names are fine unless
 //     they are reserved words of the host (YEAR, VALUE, SIZE, COUNT …).
-//   - DATE 'YYYY-MM-DD', TIME 'HH:MM[:SS[.f]]', TIMESTAMP '…' and the brace
-//     forms {d '…'}, {t '…'}, {ts '…'}; CAST(x AS VARCHAR|NUMERIC|DATE|TIME|
-//     TIMESTAMP).
+//   - DATE 'YYYY-MM-DD', TIME 'HH:MM[:SS[.f]]', TIMESTAMP 'YYYY-MM-DD
+//     HH:MM:SS[.fff]' (every part with all its digits; the plug-in writes
+//     times and timestamps with milliseconds) and the brace forms {d '…'},
+//     {t '…'}, {ts '…'}; CAST(x AS VARCHAR|NUMERIC|DATE|TIME|TIMESTAMP); a
+//     container cast to VARCHAR is its file name (empty when it has none).
 //   - Field types of CREATE and ALTER, BINARY VARYING and CHARACTER VARYING
-//     among them; a repeating field as "F" varchar[n], its repetitions read
-//     and set as "F"[k] (k from 1 to n; "F" alone is the first).
+//     among them; a repeating field as "F" varchar[n] or "F" varchar
+//     MAXREPETITIONS n, its repetitions read and set as "F"[k] (k from 1 to
+//     n; "F" alone is the first). DEFAULT a constant, or USER, USERNAME,
+//     CURRENT_USER, CURRENT_DATE, CURRENT_TIME, CURRENT_TIMESTAMP, worked out
+//     as each record is made.
 //   - Text: the empty text is no value: '' is NULL (so = '' and <> '' match
 //     nothing; IS NULL finds an empty field), and so is an empty text given
 //     for a `?`. `+` beside a text joins texts; `-` beside a text joins them
 //     and moves the left one's trailing blanks to the end.
-//   - Numbers: `/` divides as decimals (7/2 is 3.5).
+//   - Numbers: `/` divides as decimals (7/2 is 3.5); x ^ y and x ** y raise
+//     to a power, binding tighter than * and / (2 * 3 ^ 2 is 18; 2 ^ 3 ^ 2
+//     is 64, from left to right).
 //   - Dates and times are values: date ± n moves by days, date − date gives
 //     days; time ± n and timestamp ± n move by seconds (a time of day wraps at
 //     midnight), time − time and timestamp − timestamp give seconds, and date
 //     + time gives a timestamp. The answers are dates, times and timestamps.
-//   - Paging: OFFSET n ROWS and FETCH FIRST|NEXT [n] ROW[S] ONLY, at the end
-//     of the outer query. FOR UPDATE [OF field, …] at the end (nothing to
-//     lock here).
+//   - Paging: OFFSET n ROWS and FETCH FIRST|NEXT [n [PERCENT]] ROW[S] ONLY|
+//     WITH TIES, at the end of the outer query: n PERCENT is that share of
+//     the query's rows, rounded up; WITH TIES (one SELECT with ORDER BY)
+//     brings the rows whose ORDER BY values equal the last row's too. FOR
+//     UPDATE [OF field, …] at the end (nothing to lock here).
 //   - LEFT [OUTER] JOIN, INNER JOIN, IN, LIKE, BETWEEN, EXISTS, x op
 //     ANY|SOME|ALL (subquery), UNION [ALL] of columns of one type; ROWID and
 //     ROWMODID (how many times the record was changed: 0 when new, one more
 //     for each UPDATE that sets one of its fields, a global field not
-//     counting); the system tables FileMaker_Tables and FileMaker_Fields,
-//     whose ModCount counts the committed changes of a table's (a field's)
-//     definition and FieldReps a field's repetitions.
+//     counting); the system tables FileMaker_Tables and FileMaker_Fields (by
+//     table occurrence), FileMaker_BaseTables (BaseTableName, BaseTableId
+//     from 129, Source "<Internal>", ModCount) and FileMaker_BaseTableFields
+//     (FileMaker_Fields' columns, by BaseTableName). ModCount counts the
+//     committed changes of a table's definition, on the table's row and on
+//     each of its fields' rows; FieldReps is a field's repetitions.
 //   - Functions, from the host's lists: COUNT, SUM, AVG, MIN, MAX; UPPER,
 //     LOWER, LEFT, RIGHT, CHR, TRIM, LTRIM, RTRIM, SUBSTR, SUBSTRING, LENGTH,
-//     POSITION, SPACE, STRVAL, COALESCE, NULLIF; MOD, INT, CEIL, CEILING,
+//     POSITION(x IN y) (from 1; 0 when absent), SPACE, STRVAL (of a condition
+//     'True' or 'False'), COALESCE, NULLIF; MOD, INT, CEIL, CEILING,
 //     FLOOR, SQRT, EXP, LN, LOG (base 10), PI, SIN, COS, TAN, ASIN, ACOS,
 //     ATAN, ATAN2, DEGREES, RADIANS, SIGN, ABS, ROUND (negative digits round
 //     to tens, hundreds …), NUMVAL; CURRENT_DATE (CURDATE), CURRENT_TIME
-//     (CURTIME), CURRENT_TIMESTAMP (CURTIMESTAMP) in local time, DATEVAL,
+//     (CURTIME), CURRENT_TIMESTAMP (CURTIMESTAMP) in local time, TODAY and
+//     the older DATE() and TIME() (today, the time of day now), DATEVAL,
 //     TIMEVAL, TIMESTAMPVAL, YEAR, MONTH, DAY, HOUR, MINUTE, SECOND,
 //     DAYOFWEEK (Sunday is 1), DAYNAME, MONTHNAME; USER and USERNAME (the
 //     test host's one account, "Admin"). A number function given a text that
@@ -60,10 +75,18 @@
 //   - SQLite's own forms: LIMIT, ||, [name] and `name`, its functions
 //     (typeof, ifnull, printf …), SELECT without FROM.
 //   - The host's reserved words unquoted as names (DATE, TIME, TIMESTAMP,
-//     YEAR, VALUE …), a UNION whose arms answer a column in different types
-//     (a text and a number, a date and a timestamp), a repetition beyond a
-//     field's count, date arithmetic without meaning (date + date).
-//   - FETCH FIRST … PERCENT and … WITH TIES; PRAGMA, ATTACH and other verbs.
+//     YEAR, VALUE, DEC …), CREATE TABLE's table and field names among them,
+//     and unquoted names beginning with "_"; a UNION whose arms answer a
+//     column in different types (a text and a number, a date and a
+//     timestamp), a repetition beyond a field's count, date arithmetic
+//     without meaning (date + date).
+//   - A DATE or TIMESTAMP literal in another form ('2009-1-1'); CAST(… AS
+//     TEXT); NULLS FIRST and NULLS LAST; ALTER TABLE … RENAME; PRAGMA,
+//     ATTACH and other verbs.
+//
+// Where the host's reference is silent, the test host keeps its own rules
+// (below, and: values of different types compare as SQLite compares them,
+// with no conversion of its own; ALTER TABLE … RENAME stays refused).
 //
 // Case rules
 //   - `=` and LIKE compare texts with their case ('Bern' does not find
@@ -74,8 +97,9 @@
 //     table or field whatever the case of its letters A to Z.
 //
 // Known differences: SELECT * also lists the columns of a repeating field's
-// other repetitions ("F[2]" …), and a text that a function answers empty is
-// stored as it is.
+// other repetitions ("F[2]" …), a text that a function answers empty is
+// stored as it is, and WITH TIES compares the ORDER BY values by their
+// stored form (1 and 1.0 differ) and cannot name a column by its alias.
 #pragma once
 
 #include "HostFile.h"
@@ -114,6 +138,7 @@ enum class StatementKind {
     CreateTable,
     AlterAdd,
     AlterDrop,
+    AlterDefault,
     DropTable,
     CreateIndex,
     DropIndex
@@ -134,6 +159,14 @@ struct TranslatedStatement {
     std::u16string column;                // AlterDrop, CreateIndex, DropIndex: the field named
     std::vector<std::u16string> targets;  // Insert: the fields of its column list, unquoted
     std::vector<std::u16string> more;     // AlterAdd, AlterDrop: the statements for a field's other repetitions
+    // Query with FETCH … WITH TIES (the statement then reads every row from
+    // the offset on): the columns after the query's own, the first holding
+    // the count of rows, and the columns whose values tie a row to the last
+    // one, by index among the query's own columns or, for hidden column h,
+    // as -1 - h. AlterDefault: sqlite is the field's new DEFAULT clause,
+    // empty to drop it.
+    int hiddenColumns = 0;
+    std::vector<int> tieColumns;
 };
 
 // The most repetitions a field may have.
@@ -147,6 +180,12 @@ std::u16string repetitionColumnName(std::u16string_view field, int repetition);
 // unknown field type, a statement kind the host does not run).
 bool translateSql(std::u16string_view sql, const DialectSchema& schema, TranslatedStatement& out,
                   std::u16string& errorText);
+
+// The CREATE TABLE text of a table (as SQLite keeps it) with field's
+// DEFAULT clause replaced by clause (none when empty). False when the field
+// is not among its columns.
+bool withFieldDefault(std::u16string_view definition, std::u16string_view field, std::u16string_view clause,
+                      std::u16string& out);
 
 // True when the statement's verb is CREATE, DROP or ALTER: a change of the
 // schema, whatever follows. False also when the text cannot be split.

@@ -114,7 +114,7 @@ bool tokenizeSql(std::u16string_view sql, std::vector<SqlToken>& tokens, std::u1
             ++i;
             t.kind = SqlTokenKind::Parameter;
         } else {
-            static const char16_t* const twoChar[] = {u"<=", u">=", u"<>", u"!=", u"||", u"=="};
+            static const char16_t* const twoChar[] = {u"<=", u">=", u"<>", u"!=", u"||", u"==", u"**"};
             t.kind = SqlTokenKind::Symbol;
             bool two = false;
             if (i + 1 < sql.size())

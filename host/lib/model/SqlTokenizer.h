@@ -16,7 +16,7 @@ enum class SqlTokenKind {
     String,      // 'text' ('' inside stands for one quote)
     Number,
     Parameter,  // ?
-    Symbol,     // operators and punctuation: ( ) , . ; + - * / % = < > <= >= <> != || { }
+    Symbol,     // operators and punctuation: ( ) , . ; + - * / % = < > <= >= <> != || ** ^ { }
 };
 
 struct SqlToken {
