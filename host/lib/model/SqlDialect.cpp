@@ -1386,17 +1386,25 @@ public:
         return true;
     }
 
+    // The first (or last) keyword word inside the parentheses at open, not
+    // counting those of groups within; SIZE_MAX when there is none.
+    size_t wordInside(size_t open, std::u16string_view word, bool last) const
+    {
+        size_t found = SIZE_MAX;
+        for (size_t k = open + 1; k < match_[open] && (last || found == SIZE_MAX); ++k) {
+            if (isSym(t_[k], u"("))
+                k = match_[k];
+            else if (isWord(t_[k], word))
+                found = k;
+        }
+        return found;
+    }
+
     // POSITION(x IN y): where x first stands in y, from 1; 0 when it does not.
     bool position(size_t open, std::u16string& out, std::u16string& error)
     {
         const size_t close = match_[open];
-        size_t in = SIZE_MAX;
-        for (size_t k = open + 1; k < close && in == SIZE_MAX; ++k) {
-            if (isSym(t_[k], u"("))
-                k = match_[k];
-            else if (isWord(t_[k], u"IN"))
-                in = k;
-        }
+        const size_t in = wordInside(open, u"IN", false);
         if (in == SIZE_MAX)
             return fail(error, u"POSITION needs (text IN text) at position " + decimalText(int64_t(t_[open].offset)));
         std::u16string needle, haystack;
@@ -1598,13 +1606,7 @@ private:
     bool cast(size_t open, std::u16string& out, std::u16string& error)
     {
         const size_t close = match_[open];
-        size_t as = SIZE_MAX;
-        for (size_t k = open + 1; k < close; ++k) {
-            if (isSym(t_[k], u"("))
-                k = match_[k];
-            else if (isWord(t_[k], u"AS"))
-                as = k;
-        }
+        const size_t as = wordInside(open, u"AS", true);
         if (as == SIZE_MAX)
             return fail(error, u"CAST needs AS and a type at position " + decimalText(int64_t(t_[open].offset)));
         size_t typeTok = next(as, close);
@@ -1903,6 +1905,13 @@ bool expectWord(const Translator& tr, size_t& k, size_t end, std::u16string_view
         return true;
     }
     return false;
+}
+
+// Where the field named after ADD, DROP or ALTER is, past an optional COLUMN.
+size_t fieldAfter(const Translator& tr, size_t action, size_t end)
+{
+    const size_t col = tr.next(action, end);
+    return col < end && isWord(tr.t_[col], u"COLUMN") ? tr.next(col, end) : col;
 }
 
 std::u16string resolvedBase(const Translator& tr, const std::u16string& name)
@@ -2236,9 +2245,7 @@ bool translateSql(std::u16string_view sql, const DialectSchema& schema, Translat
         const std::u16string base = resolvedBase(tr, out.table);
         size_t action = tr.next(n, end);
         if (action < end && isWord(tokens[action], u"ADD")) {
-            size_t col = tr.next(action, end);
-            if (col < end && isWord(tokens[col], u"COLUMN"))
-                col = tr.next(col, end);
+            const size_t col = fieldAfter(tr, action, end);
             ColumnDef def;
             std::u16string sqliteDef;
             if (!columnDef(tr, col, end, def, sqliteDef, error))
@@ -2251,9 +2258,7 @@ bool translateSql(std::u16string_view sql, const DialectSchema& schema, Translat
             return true;
         }
         if (action < end && isWord(tokens[action], u"DROP")) {
-            size_t col = tr.next(action, end);
-            if (col < end && isWord(tokens[col], u"COLUMN"))
-                col = tr.next(col, end);
+            const size_t col = fieldAfter(tr, action, end);
             if (col >= end || !isName(tokens[col]))
                 return Translator::fail(error, u"A field name is expected after DROP");
             if (tr.next(col, end) < end)
@@ -2269,9 +2274,7 @@ bool translateSql(std::u16string_view sql, const DialectSchema& schema, Translat
         if (action < end && isWord(tokens[action], u"ALTER")) {
             // ALTER [COLUMN] field SET DEFAULT value | DROP DEFAULT: the default
             // clause (empty to drop it) that the field's definition gets
-            size_t col = tr.next(action, end);
-            if (col < end && isWord(tokens[col], u"COLUMN"))
-                col = tr.next(col, end);
+            const size_t col = fieldAfter(tr, action, end);
             if (col >= end || !isName(tokens[col]))
                 return Translator::fail(error, u"A field name is expected after ALTER");
             out.kind = StatementKind::AlterDefault;
