@@ -136,8 +136,11 @@ bool readTableOccurrence(PluginFunctionCall& call, std::uint64_t index, bool ask
             out->layoutTableName.clear();
     }
     if (out->toName.empty()) {
+        // The current layout's table occurrence is one of the calculation's
+        // own file, named whole: a full stop in it names no other file.
         out->toName = out->layoutTableName;
         out->skipCheckDefault = evaluated && !out->toName.empty();
+        return !stringTrim(out->toName).empty();
     }
     parseTOName(&out->toName, &out->fileName);
     return !out->toName.empty();
@@ -196,7 +199,7 @@ ucstring readFieldValueLines(const PluginFunctionCall& call, std::uint64_t index
     *outPresent = !lines.empty();
     if (lines.empty())
         return ucstring();
-    const ucstring error = outItems->parseVariables(lines, true, false, true);
+    const ucstring error = outItems->parseFieldValueLines(lines);
     if (error.empty())
         return ucstring();
     return StrCatSeed() + u8text("There was an error parsing the ") + u8text(parameterName) + u8text(" parameter: ") +
@@ -343,25 +346,26 @@ bool timeOfDayInRange(const fmx::DateTime& value)
 
 }  // namespace
 
+bool hostDateTimeInRange(const fmx::Data& value)
+{
+    if (!value.IsValid())
+        return false;
+    switch (value.GetNativeType()) {
+    case fmx::kDTDate: return dateInRange(value.GetAsDate());
+    case fmx::kDTTime: return timeOfDayInRange(value.GetAsTime());
+    case fmx::kDTTimeStamp: return dateInRange(value.GetAsTimeStamp()) && timeOfDayInRange(value.GetAsTimeStamp());
+    default: return false;
+    }
+}
+
 void answerSQLDateTime(PluginFunctionCall& call, SQLDateTimeFormat format)
 {
     call.result.setStringValue(ucstring());
     if (call.inParams.Size() == 0 || call.inParams.At(0).IsEmpty())
         return;
-    const fmx::int32 type = call.inParams.At(0).GetNativeType();
-    if (type != fmx::kDTDate && type != fmx::kDTTime && type != fmx::kDTTimeStamp)
-        return;
     // A part the date-time cannot hold would otherwise be taken from the
     // clock: a value nobody gave.
-    const fmx::Data& value = call.inParams.At(0);
-    if (!value.IsValid())
-        return;
-    if (type == fmx::kDTDate && !dateInRange(value.GetAsDate()))
-        return;
-    if (type == fmx::kDTTime && !timeOfDayInRange(value.GetAsTime()))
-        return;
-    if (type == fmx::kDTTimeStamp &&
-        (!dateInRange(value.GetAsTimeStamp()) || !timeOfDayInRange(value.GetAsTimeStamp())))
+    if (!hostDateTimeInRange(call.inParams.At(0)))
         return;
 
     MoxVariableArray::const_iterator position;

@@ -58,8 +58,9 @@ struct TableOccurrenceArgument {
 // Reads TOName at `index` (not trimmed); an empty one takes the current
 // layout's table occurrence. With `askLayout` the layout's table occurrence
 // is asked whether or not a name is given (the record default compares with
-// it). Then parseTOName. False when no name is left: the caller fails with
-// its own TOName text.
+// it). A given name then goes through parseTOName; the layout's is the own
+// file's table occurrence, whole. False when no name is left: the caller
+// fails with its own TOName text.
 bool readTableOccurrence(PluginFunctionCall& call, std::uint64_t index, bool askLayout, TableOccurrenceArgument* out);
 
 // A Skip...Check flag: the argument when given, else the default.
@@ -162,6 +163,13 @@ private:
                                       const std::function<ucstring(RowVectWrapper& rows)>& run);
 
 // ---- Dates, times and timestamps as SQL text
+
+// A host date, time or timestamp whose every part the plug-in's date-time
+// holds as given: a date part within 1400-01-01 to 9999-12-31, a time of day
+// within 00:00:00 to 23:59:59 (a time has no date part to test). False for
+// an invalid value and every other type: a part out of range would be
+// replaced from the clock.
+bool hostDateTimeInRange(const fmx::Data& value);
 
 // GetAsSQLDate, GetAsSQLTime and GetAsSQLTimestamp: the first argument, a
 // host date, time or timestamp, as SQL text in the format. Every other value

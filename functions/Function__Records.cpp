@@ -29,9 +29,12 @@ MoxVariable hostFieldValue(const PluginFunctionCall& call, std::uint64_t index, 
         const bool typed = call.params.variableAtIndex(index, &converted);
         if ((type == fmx::kDTDate || type == fmx::kDTTime || type == fmx::kDTTimeStamp) && typed &&
             (converted->type() == MoxVariableTypeDate || converted->type() == MoxVariableTypeTime ||
-             converted->type() == MoxVariableTypeTimestamp)) {
+             converted->type() == MoxVariableTypeTimestamp) &&
+            hostDateTimeInRange(call.inParams.At(position))) {
             // Its keyword form: the host's text of a date follows its locale,
-            // in which 07.03.2024 may be either day first or month first.
+            // in which 07.03.2024 may be either day first or month first. A
+            // part out of range would have been replaced from the clock: such
+            // a value goes as the host's text, for the host to store or refuse.
             value.copyFromVariable(*converted);
         } else if (type == fmx::kDTNumber) {
             fmx::TextAutoPtr digits;
@@ -152,6 +155,11 @@ bool readChangeCriteria(PluginFunctionCall& call, std::uint64_t index, MoxVariab
     }
     if (!sqlCriteriaHaveTerm(*outCriteria)) {
         call.setError(kCriteriaText);
+        return false;
+    }
+    const ucstring emptyValue = sqlCheckChangingFindValues(*outCriteria);
+    if (!emptyValue.empty()) {
+        call.setError(emptyValue);
         return false;
     }
     return true;

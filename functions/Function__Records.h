@@ -11,9 +11,10 @@
 #include "text/ucstring.h"
 
 // The argument at `index` as a field value named fieldName, exactly as the
-// host gave it: a date, time or timestamp stays typed (its SQL keyword form
-// follows), a number is its exact decimal text, anything else its text, no
-// quotes stripped. A missing argument is the empty text.
+// host gave it: a date, time or timestamp whose parts are all in range stays
+// typed (its SQL form follows), a number is its exact decimal text, anything
+// else (an out-of-range date or time too) its text, no quotes stripped. A
+// missing argument is the empty text.
 MoxVariable hostFieldValue(const PluginFunctionCall& call, std::uint64_t index, const ucstring& fieldName);
 
 // The argument at `index` is container data on a host that can store one.
@@ -41,8 +42,9 @@ void answerFieldValue(PluginFunctionCall& call, const ucstring& fileName, const 
                       bool skipFieldCheck, bool caseSensitive);
 
 // The FindCriteria of a function that changes what it finds, at `index`:
-// false with the call's error set when they are missing, do not parse, or
-// name no field (such criteria would act on every record or an arbitrary one).
+// false with the call's error set when they are missing, do not parse, name
+// no field, or give a contains, begins-with or ends-with criterion an empty
+// value (such criteria would act on every record or an arbitrary one).
 bool readChangeCriteria(PluginFunctionCall& call, std::uint64_t index, MoxVariableArray* outCriteria);
 
 // update "<TO>" set "<F>"=? where rowid=<ID>, the argument at valueIndex bound

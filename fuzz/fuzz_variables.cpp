@@ -176,6 +176,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             start = end + 1;
         }
         result = array.parseVariables(lines, checkForDup, commaIsDelim, eolIsDelim);
+        // The record functions' reading of the same lines ends in a known way too.
+        MoxVariableArray fieldValues;
+        requireKnown(fieldValues.parseFieldValueLines(lines));
     }
     requireKnown(result);
 

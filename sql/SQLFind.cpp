@@ -224,6 +224,28 @@ bool sqlCriteriaHaveTerm(const MoxVariableArray& findCriteria)
     return false;
 }
 
+ucstring sqlCheckChangingFindValues(const MoxVariableArray& findCriteria)
+{
+    for (const MoxVariable& criterion : findCriteria.variableArray()) {
+        if (criterion.name().empty())
+            continue;
+        const Criterion c = criterionOf(criterion.name());
+        if (c.op != Operator::Contains && c.op != Operator::BeginsWith && c.op != Operator::EndsWith)
+            continue;
+        bool empty = false;
+        if (criterion.type() == MoxVariableTypeList) {
+            for (const ucstring& item : criterion.listValue())
+                empty = empty || item.empty();
+        } else {
+            empty = criterion.variableAsString().empty();
+        }
+        if (empty)
+            return StrCatSeed() + u8text("The find value for \"") + c.field +
+                   u8text("\" is empty, so it would match every record with a value in \"") + c.field + u8text("\".");
+    }
+    return ucstring();
+}
+
 ucstring sqlBuildSelectStatment(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
                                 const MoxVariableArray& findCriteria, ucstring* outResult, const ucstringlist* fields,
                                 const ucstringlist* prequeriedFieldTypes, const MoxVariableArray* sortFields,
@@ -274,12 +296,18 @@ ucstring sqlBuildSelectStatment(const fmx::ExprEnv& fmEnv, const ucstring& inFil
         }
     }
 
+    // Lines that hold no name are no Fields argument: they would leave the
+    // SELECT without a column.
+    bool namedFields = false;
+    if (fields != nullptr)
+        for (const ucstring& name : *fields)
+            namedFields = namedFields || !stringTrim(name).empty();
     ucstring selectList;
-    if (fields != nullptr && !fields->empty()) {
+    if (namedFields) {
         if (includeRowID)
             selectList = u8text("rowid");
         for (const ucstring& name : *fields) {
-            if (name.empty())
+            if (stringTrim(name).empty())
                 continue;
             if (!skipFieldChecks && !sqlListHoldsName(types, name))
                 return fail(sqlFieldDoesNotExist(name, inTableName));
@@ -298,7 +326,8 @@ ucstring sqlBuildSelectStatment(const fmx::ExprEnv& fmEnv, const ucstring& inFil
     ucstring orderBy;
     if (sortFields != nullptr) {
         for (const MoxVariable& sortField : sortFields->variableArray()) {
-            if (sortField.empty())
+            // A line without a field name ("Name" alone) sorts by nothing.
+            if (sortField.empty() || sortField.name().empty())
                 continue;
             const ucstring direction = stringUpperCase(sortField.variableAsString());
             if (!orderBy.empty())

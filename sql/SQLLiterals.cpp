@@ -84,6 +84,7 @@ ucstring sqlFieldValueLiteral(const MoxVariable& value, const ucstringlist& fiel
 {
     const ucstring type = stringNormalize(sqlValueForName(fieldTypes, value.name()));
     const MoxVariableType kind = value.type();
+    ucstring text;
     if (kind == MoxVariableTypeDate || kind == MoxVariableTypeTime || kind == MoxVariableTypeTimestamp) {
         SQLDateTimeFormat format = SQLDateTimeFormatTimestamp;
         if (contains(type, "DATE"))
@@ -92,9 +93,23 @@ ucstring sqlFieldValueLiteral(const MoxVariable& value, const ucstringlist& fiel
             format = SQLDateTimeFormatTimestamp;
         else if (contains(type, "TIME"))
             format = SQLDateTimeFormatTime;
-        return sqlDateTimeString(value.timestampValue(), format, true);
+        // A time holds no date to give a date or timestamp field, and a text
+        // or number field takes the value as text: those go as the value's
+        // own SQL text, never with a date nobody gave.
+        const bool ownText = (kind == MoxVariableTypeTime && format != SQLDateTimeFormatTime) ||
+                             contains(type, "TEXT") || contains(type, "NUMBER");
+        if (!ownText)
+            return sqlDateTimeString(value.timestampValue(), format, true);
+        SQLDateTimeFormat own = SQLDateTimeFormatTimestamp;
+        if (kind == MoxVariableTypeDate)
+            own = SQLDateTimeFormatDate;
+        else if (kind == MoxVariableTypeTime)
+            own = SQLDateTimeFormatTime;
+        text = sqlDateTimeString(value.timestampValue(), own, false);
+    } else {
+        text = value.variableAsString();
     }
-    const ucstring escaped = sqlEscapeString(value.variableAsString());
+    const ucstring escaped = sqlEscapeString(text);
     const char* castTo = nullptr;
     if (contains(type, "NUMBER"))
         castTo = "numeric";

@@ -25,5 +25,8 @@ ucstring sqlEscapeString(const ucstring& working);
 // The literal for one field value (the variable's name names the field) by
 // the field's type in fieldTypes (FieldName=Type items as sqlFieldTypes gives
 // them): dates, times and timestamps in their keyword, other values as text
-// or cast to the field's number, date, time or timestamp type.
+// or cast to the field's number, date, time or timestamp type. A time into a
+// field that is no time field, and any of the three into a text or number
+// field, go as their own SQL text (2024-03-07, 09:05:07.250, both) like a
+// text value: a time has no date to give.
 ucstring sqlFieldValueLiteral(const MoxVariable& value, const ucstringlist& fieldTypes);

@@ -148,6 +148,9 @@ ucstring findPreamble(const fmx::ExprEnv& fmEnv, const ucstring& fileName, const
     // Without a term the find would select every record of the table.
     if (!sqlCriteriaHaveTerm(findCriteria))
         return u8text("You must specify the Find Criteria.");
+    const ucstring emptyValue = sqlCheckChangingFindValues(findCriteria);
+    if (!emptyValue.empty())
+        return emptyValue;
     if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName))
         return sqlTableDoesNotExist(inTableName);
     return ucstring();

@@ -92,6 +92,13 @@ public:
     // Variables committed before an error stay.
     ucstring parseVariables(const ucstringlist& working, bool checkForDup, bool commaIsDelim, bool eolIsDelim);
     ucstring parseVariables(const ucstring& working, bool checkForDup, bool commaIsDelim, bool eolIsDelim);
+    // The "FieldName=FieldValue" lines a caller hands the record functions,
+    // read as parseVariables(lines, true, false, true) reads them but keeping
+    // what the caller wrote: a value that opens with an escaped quote is text
+    // as written (\' alone is one quote, never the empty text), and a
+    // backslash at the end of a line is a backslash, the value and the line
+    // ending there instead of running on into the next line.
+    ucstring parseFieldValueLines(const ucstringlist& lines);
     // One line per variable; does nothing when outResult is null or the array
     // is empty. With quoteStrings, a text (or list) that the quoted form would
     // not give back, one holding CR, LF or "<CR>", is written in the exact
@@ -115,9 +122,15 @@ public:
     static constexpr int kMaxBraceDepth = 100;
 
 private:
+    ucstring parseVariables(const ucstringlist& working, bool checkForDup, bool commaIsDelim, bool eolIsDelim,
+                            bool asWritten);
     // Commits an item the reader found in the exact form (its body as
     // written): a text, or a list when "<CR>" separates items.
     ucstring commitExact(const ucstring& name, const ucstring& body, const ucstring& delimiters, bool checkForDup);
+    // Commits a text the reader took as written: a list when it holds line
+    // breaks, else a text, with no quote rule or type guessed.
+    ucstring commitAsWritten(const ucstring& name, const ucstring& value, bool checkForDup);
+    ucstring commitVariable(MoxVariable&& variable, bool checkForDup);
     // The name rule's text for a name already in the array.
     static ucstring duplicateNameMessage(const ucstring& name);
     // Appends a default variable named `trimmedName` after the name check;

@@ -194,6 +194,17 @@ ucstring MoxVariableArray::parseVariables(const ucstring& working, bool checkFor
 ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool checkForDup, bool commaIsDelim,
                                           bool eolIsDelim)
 {
+    return parseVariables(working, checkForDup, commaIsDelim, eolIsDelim, false);
+}
+
+ucstring MoxVariableArray::parseFieldValueLines(const ucstringlist& lines)
+{
+    return parseVariables(lines, true, false, true, true);
+}
+
+ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool checkForDup, bool commaIsDelim,
+                                          bool eolIsDelim, bool asWritten)
+{
     if (working.empty())
         return ucstring();
 
@@ -234,6 +245,8 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
     bool exact = false;
     int depth = 0;
     bool escaped = false;
+    // asWritten: the value opened with an escaped quote and is taken as written.
+    bool literal = false;
     // The next units of the current line are two more of the value's quote.
     auto twoQuotesFollow = [&]() {
         return position + 1 < line.size() && line[position] == quote && line[position + 1] == quote;
@@ -249,6 +262,7 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
         exact = false;
         depth = 0;
         escaped = false;
+        literal = false;
     };
     auto named = [&](const char* prefix) { return u8text(prefix) + name + unichar('.'); };
     auto unnamed = [&](const char* prefix) { return u8text(prefix) + value + unichar('.'); };
@@ -326,6 +340,7 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
             quote = 0;
             exact = false;
             escaped = false;
+            literal = false;
             if (endsItem()) {
                 value.clear();
                 state = ParseVariablesStateAfterValue;
@@ -354,6 +369,14 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
             break;
 
         case ParseVariablesStateValue:
+            // The caller's backslash at the end of a line is a backslash
+            // (the exact form keeps its body as written anyway); the line
+            // end still ends the value.
+            if (asWritten && escaped && lastOfLine) {
+                if (!exact)
+                    token.add(kBackslash, &value);
+                escaped = false;
+            }
             if (usedUp || (!escaped && isDelimiterUnit())) {
                 token.flush(&value);
                 if (quoted)
@@ -377,6 +400,11 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
                     token.add(unit, &value);
                 }
             } else if (escaped) {
+                if (asWritten && !quoted && isQuote(unit)) {
+                    token.flush(&value);
+                    if (stringTrim(value).empty())
+                        literal = true;
+                }
                 if (!isQuote(unit) && unit != kBackslash && !isDelimiterUnit())
                     token.add(kBackslash, &value);
                 token.add(unit, &value);
@@ -432,6 +460,9 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
                 ucstring error;
                 if (exact) {
                     error = commitExact(name, value, delimiters, checkForDup);
+                } else if (literal) {
+                    stringReplaceAllInPlace(&value, u8text(kCRToken), ucstring(1, kCR), false);
+                    error = commitAsWritten(name, value, checkForDup);
                 } else {
                     stringReplaceAllInPlace(&value, u8text(kCRToken), ucstring(1, kCR), false);
                     if (name.empty())
@@ -478,10 +509,30 @@ ucstring MoxVariableArray::commitExact(const ucstring& name, const ucstring& bod
         variable.setListValue(items);
     else
         variable.setStringValue(items.front());
-    if (name.empty() || checkForDup)
-        return addVariable(variable, !name.empty());
+    return commitVariable(std::move(variable), checkForDup);
+}
+
+ucstring MoxVariableArray::commitAsWritten(const ucstring& name, const ucstring& value, bool checkForDup)
+{
+    MoxVariable variable;
+    variable.setName(name);
+    if (holdsLineBreak(value)) {
+        ucstringlist lines;
+        stringlistAppendLines(&lines, value);
+        variable.setListValue(lines);
+    } else {
+        variable.setStringValue(value);
+    }
+    return commitVariable(std::move(variable), checkForDup);
+}
+
+ucstring MoxVariableArray::commitVariable(MoxVariable&& variable, bool checkForDup)
+{
+    const bool named = !variable.name().empty();
+    if (!named || checkForDup)
+        return addVariable(variable, named);
     iterator found;
-    if (mutableVariableWithName(name, &found))
+    if (mutableVariableWithName(variable.name(), &found))
         found->copyFromVariable(variable);
     else
         _variables.push_back(std::move(variable));

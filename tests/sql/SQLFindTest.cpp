@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "SQLQueue.h"
+#include "SQLRecords.h"
 #include "SQLRecordsTestSupport.h"
 
 using namespace sqltest;
@@ -225,6 +226,69 @@ TEST_F(FindTest, ADropTableFindRunsAtOnce)
               "");
     EXPECT_EQ(rows, (ucstringlist{U(u"one"), U(u"two")}));
     EXPECT_TRUE(queueCopy().empty());
+}
+
+// A sort field without a name, and Fields that name none, are left out
+// rather than written as "" or as an empty column list.
+TEST_F(FindTest, NamelessSortFieldsAndFieldsAreLeftOut)
+{
+    const MoxVariableArray criteria = array({text(u"City", u"Paris")});
+    const ucstringlist blank{U(u""), U(u"  ")};
+    const MoxVariableArray sort = array({text(u"", u"Name"), text(u"City", u"desc")});
+    EXPECT_EQ(u16(build(criteria, &blank, &sort, true)),
+              u"SELECT * FROM \"Contacts\" WHERE \"City\" = 'Paris' ORDER BY \"City\" DESC");
+    EXPECT_EQ(u16(build(criteria, &blank, &sort, true, true)),
+              u"SELECT rowid, \"Contacts\".* FROM \"Contacts\" WHERE \"City\" = 'Paris' ORDER BY \"City\" DESC");
+    const MoxVariableArray nameless = array({text(u"", u"Name")});
+    const ucstringlist some{U(u""), U(u"Name")};
+    EXPECT_EQ(u16(build(criteria, &some, &nameless, true)),
+              u"SELECT \"Name\" FROM \"Contacts\" WHERE \"City\" = 'Paris'");
+}
+
+// A changing find whose contains, begins-with or ends-with value is empty,
+// or has an empty item, is refused before any statement: it would match
+// every record with a value in the field.
+TEST_F(FindTest, AChangingFindWithAnEmptyPatternValueIsRefused)
+{
+    // Every column of every table of the file.
+    auto everything = [this] {
+        std::vector<std::vector<std::string>> all;
+        for (const char16_t* field : {u"Name", u"City", u"Tags", u"Age", u"Due", u"a\"b", u"A=B"})
+            all.push_back(column(u"Contacts", field));
+        all.push_back(column(u"x\"y", u"V"));
+        all.push_back(column(u"Drop Table", u"X"));
+        return all;
+    };
+    const auto before = everything();
+    const MoxVariableArray fields = array({text(u"City", u"Gone")});
+    const struct {
+        MoxVariableArray criteria;
+        const char* field;
+    } cases[] = {
+        {array({text(u"::CONTAINS::Name", u"")}), "Name"},
+        {array({text(u"::begins-with::City", u"")}), "City"},
+        {array({text(u"Age", u"40"), text(u"::ENDS-WITH::Name", u"")}), "Name"},
+        {array({list(u"::CONTAINS::Name", {u"a", u"", u"b"})}), "Name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const std::string refusal = std::string("The find value for \"") + c.field +
+                                    "\" is empty, so it would match every record with a value in \"" + c.field + "\".";
+        host().clearRecord();
+        for (bool all : {false, true}) {
+            EXPECT_EQ(utf8(sqlUpdateRecordByFind(env, U(u""), U(u"Contacts"), c.criteria, fields, all, false, false,
+                                                 false, nullptr)),
+                      refusal);
+            EXPECT_EQ(utf8(sqlRemoveRecordByFind(env, U(u""), U(u"Contacts"), c.criteria, all, false, false, false,
+                                                 false, nullptr)),
+                      refusal);
+        }
+        EXPECT_TRUE(sqlReceived().empty());
+    }
+    // The same values only read: the find goes ahead.
+    EXPECT_EQ(found(array({text(u"::CONTAINS::Name", u"")}), false),
+              (std::vector<std::string>{"Ann", "O'Brien", "Chloé", "Bob"}));
+    EXPECT_EQ(everything(), before);
 }
 
 }  // namespace

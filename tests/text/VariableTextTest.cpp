@@ -210,6 +210,46 @@ TEST(VariableTextReaderUnits, SingleTextLineEndsAreUnits)
     EXPECT_EQ(describe(array), "a:2:1|b:6:x\ry");
 }
 
+// The record functions' lines keep what the caller wrote where the
+// preferences' reading resolves it away: an escaped quote that opens the
+// value, and a backslash at a line end.
+TEST(VariableTextReaderUnits, FieldValueLinesKeepWhatTheCallerWrote)
+{
+    const struct {
+        std::vector<std::string> input;
+        std::string preferences;  // error, then the variables
+        std::string fieldValues;
+    } cases[] = {
+        {{"Name=\\'"}, "|Name:1:", "|Name:1:'"},
+        {{"Name=\\\""}, "|Name:1:", "|Name:1:\""},
+        {{"Name= \\'abc\\'"}, "|Name:1:abc", "|Name:1: 'abc'"},
+        {{"Name=\\'abc"}, "Ending Quote Not Found or Not Matched for String Variable named Name.|", "|Name:1:'abc"},
+        {{"Name=\\'<CR>x"}, "Ending Quote Not Found or Not Matched for String Variable named Name.|", "|Name:6:'\rx"},
+        {{"Name=\\'", "City=x\\"}, "|Name:1:|City:1:x ", "|Name:1:'|City:1:x\\"},
+        {{"City=x\\", "Name=y"}, "|City:6:x \rName=y", "|City:1:x\\|Name:1:y"},
+        {{"a=1\\"}, "|a:2:1", "|a:1:1\\"},
+        {{"a=\\"}, "|a:1:", "|a:1:\\"},
+        {{"a='x\\", "y'"}, "|a:6:x \ry", "Ending Quote not Found for Variable named a.|"},
+        {{"a=\"\"\"x\\", "y\"\"\""}, "|a:1:x\\ \ry", "Ending Quote not Found for Variable named a.|"},
+        // Escapes inside a value, and quoted values, read alike.
+        {{"Name=O\\'Brien", "b='it\\'s'", "c=x\\?d=1"},
+         "|Name:1:O'Brien|b:1:it's|c:1:x?d=1",
+         "|Name:1:O'Brien|b:1:it's|c:1:x?d=1"},
+    };
+    for (const auto& c : cases) {
+        ucstringlist lines;
+        for (const std::string& line : c.input)
+            lines.push_back(W(line));
+        SCOPED_TRACE(c.input.front());
+        MoxVariableArray preferences;
+        const std::string prefsError = utf8(preferences.parseVariables(lines, true, false, true));
+        EXPECT_EQ(prefsError + "|" + describe(preferences), c.preferences);
+        MoxVariableArray fieldValues;
+        const std::string fieldsError = utf8(fieldValues.parseFieldValueLines(lines));
+        EXPECT_EQ(fieldsError + "|" + describe(fieldValues), c.fieldValues);
+    }
+}
+
 // Type inference of the text-taking add and set operations.
 TEST(VariableTextInference, AddVariable)
 {
