@@ -106,9 +106,12 @@ ucstring applySet(PluginFunctionCall& call, PluginPrefsEx& prefs, const Configur
 void setField(PluginFunctionCall& call, const ConfigureRequest& request)
 {
     MoxVariableArray::const_iterator recordParam;
-    const std::int64_t recID = call.params.variableAtIndex(4, &recordParam) ? recordParam->variableAsInteger() : 0;
+    std::int64_t recID = 0;
     ucstring error;
-    if (!sqlRecordIDIsValid(recID)) {
+    if (call.params.variableAtIndex(4, &recordParam) &&
+        !sqlRecordIDFromArgument(call.inParams.At(4), *recordParam, &recID)) {
+        error = u8text("The record ID must be a whole number.");
+    } else if (!sqlRecordIDIsValid(recID)) {
         error = sqlRecordDoesNotExist(recID);
     } else {
         MoxVariable field;
