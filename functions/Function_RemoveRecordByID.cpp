@@ -17,9 +17,9 @@ void removeRecordByID(PluginFunctionCall& call)
         return;
     }
     // Read whole: an ID beyond 32 bits names no record, never the one its
-    // low bits happen to name.
-    const std::optional<std::int64_t> recID = integerParameter(call, 1);
-    if (!recID || !sqlRecordIDIsValid(*recID)) {
+    // low bits happen to name; nor does a text that is not a number.
+    std::int64_t recID = 0;
+    if (!readRequiredRecordID(call, 1, &recID)) {
         call.setError(
             "You must specify the FileMaker Internal Record ID of the record to remove ('FMRecID' parameter).");
         return;
@@ -28,14 +28,14 @@ void removeRecordByID(PluginFunctionCall& call)
     const bool skipRecordCheck = readSkipCheck(call, 3, false);
     const bool skipConfirm = readSkipCheck(call, 4, false);
     const ucstring error =
-        sqlRemoveRecordByID(call.environment, table.fileName, table.toName, static_cast<std::uint32_t>(*recID),
+        sqlRemoveRecordByID(call.environment, table.fileName, table.toName, static_cast<std::uint32_t>(recID),
                             skipTableCheck, skipRecordCheck, skipConfirm);
     if (!error.empty()) {
         call.setError(error);
         return;
     }
     call.result.setStringValue(StrCatSeed() + ucstringFromUTF8CStr("The record with the FM Record ID ") +
-                               ucstringFromString(stringFromInteger(*recID)) +
+                               ucstringFromString(stringFromInteger(recID)) +
                                ucstringFromUTF8CStr(" was removed from \"") + table.toName +
                                ucstringFromUTF8CStr("\"."));
 }

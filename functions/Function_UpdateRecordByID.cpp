@@ -17,9 +17,9 @@ void updateRecordByID(PluginFunctionCall& call)
         return;
     }
     // Read whole: an ID beyond 32 bits names no record, never the one its
-    // low bits happen to name.
-    const std::optional<std::int64_t> recID = integerParameter(call, 1);
-    if (!recID || !sqlRecordIDIsValid(*recID)) {
+    // low bits happen to name; nor does a text that is not a number.
+    std::int64_t recID = 0;
+    if (!readRequiredRecordID(call, 1, &recID)) {
         call.setError(
             "You must specify the FileMaker Internal Record ID of the record to update ('FMRecID' parameter).");
         return;
@@ -39,14 +39,14 @@ void updateRecordByID(PluginFunctionCall& call)
     const bool skipRecordCheck = readSkipCheck(call, 4, false);
     const bool skipFieldChecks = readSkipCheck(call, 5, false);
     const ucstring error =
-        sqlUpdateRecordByID(call.environment, table.fileName, table.toName, static_cast<std::uint32_t>(*recID), fields,
+        sqlUpdateRecordByID(call.environment, table.fileName, table.toName, static_cast<std::uint32_t>(recID), fields,
                             skipTableCheck, skipRecordCheck, skipFieldChecks, false);
     if (!error.empty()) {
         call.setError(error);
         return;
     }
     call.result.setStringValue(StrCatSeed() + ucstringFromUTF8CStr("The record with the FM Record ID ") +
-                               ucstringFromString(stringFromInteger(*recID)) +
+                               ucstringFromString(stringFromInteger(recID)) +
                                ucstringFromUTF8CStr(" was updated in \"") + table.toName + ucstringFromUTF8CStr("\"."));
 }
 

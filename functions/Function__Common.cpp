@@ -4,6 +4,7 @@
 #include <new>
 
 #include "EnvEvaluate.h"
+#include "SQLRecords.h"
 #include "platform/MoxDebug.h"
 #include "text/StrCat.h"
 #include "text/StringList.h"
@@ -168,7 +169,10 @@ bool readRecordID(PluginFunctionCall& call, std::uint64_t index, const TableOccu
                   RecordIDArgument* out)
 {
     *out = RecordIDArgument();
-    const std::int64_t given = integerParameter(call, index).value_or(0);
+    std::int64_t given = 0;
+    if (const MoxVariable* v = parameterAt(call, index);
+        v != nullptr && !sqlRecordIDFromArgument(call.inParams.At(static_cast<fmx::uint32>(index)), *v, &given))
+        return false;
     // Above the signed 32-bit range an ID names no record, and no default
     // stands in for it: the caller asked for a record, not for none.
     if (given > std::numeric_limits<std::int32_t>::max())
@@ -189,6 +193,13 @@ bool readRecordID(PluginFunctionCall& call, std::uint64_t index, const TableOccu
         }
     }
     return out->recordID >= 1;
+}
+
+bool readRequiredRecordID(const PluginFunctionCall& call, std::uint64_t index, std::int64_t* outRecID)
+{
+    const MoxVariable* v = parameterAt(call, index);
+    return v != nullptr && sqlRecordIDFromArgument(call.inParams.At(static_cast<fmx::uint32>(index)), *v, outRecID) &&
+           sqlRecordIDIsValid(*outRecID);
 }
 
 ucstring readFieldValueLines(const PluginFunctionCall& call, std::uint64_t index, const char* parameterName,

@@ -87,13 +87,17 @@ struct RecordIDArgument {
     bool skipCheckDefault = false;
 };
 
-// Reads FMRecID at `index`, whole (never cut to its low 32 bits). Above
-// 2147483647 it names no record and takes no default. Below 1, and for a
+// Reads FMRecID at `index`, whole (never cut to its low 32 bits), as
+// sqlRecordIDFromArgument reads it. Above 2147483647, or not a number, it
+// names no record and takes no default. Missing, empty or below 1, and for a
 // table occurrence of the current file that is the current layout's (ASCII
 // case aside), the current record is taken. False when no ID of 1 or more is
 // left: the caller fails with its own FMRecID text.
 bool readRecordID(PluginFunctionCall& call, std::uint64_t index, const TableOccurrenceArgument& table,
                   RecordIDArgument* out);
+// The same for a function without a default record: false when FMRecID is
+// missing or names no record.
+bool readRequiredRecordID(const PluginFunctionCall& call, std::uint64_t index, std::int64_t* outRecID);
 
 // ---- "FieldName=FieldValue" lines
 

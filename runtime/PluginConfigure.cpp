@@ -51,6 +51,58 @@ struct ConfigureRequest {
     bool valueGiven = false;
 };
 
+// What a SET may change before its save: the preference sets (the save itself
+// adds its keys), the file state they reflect, the debug log's settings and,
+// for a password, the value kept for it outside the file. A SET whose save
+// fails puts all of it back, so that it has changed nothing and no later save
+// writes it.
+class SetUndo {
+public:
+    SetUndo(PluginPrefsEx& prefs, const ConfigureRequest& request, bool password)
+        : _prefs(prefs), _systemPrefs(prefs.systemPrefs()), _localPrefs(prefs.localPrefs()),
+          _loadTime(prefs.loadTime()), _lastCheckTime(prefs.lastCheckTime()), _debugOn(debugMode() != DebugModeTypeOff),
+          _extra(extraDebugInfo()), _systemLog(useSystemLog())
+    {
+        if (password) {
+            MoxVariableArray::const_iterator stored;
+            if (prefs.localPrefs().variableWithName(request.name, &stored) ||
+                prefs.systemPrefs().variableWithName(request.name, &stored)) {
+                ucstring error;
+                _password = prefs.passwordPref(request.name, ucstring(), &error);
+                _passwordName = request.name;
+                _restorePassword = error.empty();
+            }
+        }
+    }
+
+    void undo()
+    {
+        // The value kept outside the file first: putting it back stores it
+        // into the sets, which are then put back whole.
+        if (_restorePassword)
+            (void)_prefs.setPasswordPref(_passwordName, _password);
+        _prefs.mutableSystemPrefs() = _systemPrefs;
+        _prefs.mutableLocalPrefs() = _localPrefs;
+        _prefs.mutableLoadTime() = _loadTime;
+        _prefs.setLastCheckTime(_lastCheckTime);
+        if (_debugOn != (debugMode() != DebugModeTypeOff) || _extra != extraDebugInfo() || _systemLog != useSystemLog())
+            pluginApplyDebugSettings(_debugOn, _extra, _systemLog);
+    }
+
+private:
+    PluginPrefsEx& _prefs;
+    MoxVariableArray _systemPrefs;
+    MoxVariableArray _localPrefs;
+    MoxDateTime _loadTime;
+    std::uint32_t _lastCheckTime;
+    bool _debugOn;
+    bool _extra;
+    bool _systemLog;
+    bool _restorePassword = false;
+    ucstring _passwordName;
+    ucstring _password;
+};
+
 // Answers the SET; the preferences are saved by the caller.
 ucstring applySet(PluginFunctionCall& call, PluginPrefsEx& prefs, const ConfigureRequest& request, bool* outFailed)
 {
@@ -106,9 +158,12 @@ ucstring applySet(PluginFunctionCall& call, PluginPrefsEx& prefs, const Configur
 void setField(PluginFunctionCall& call, const ConfigureRequest& request)
 {
     MoxVariableArray::const_iterator recordParam;
-    const std::int64_t recID = call.params.variableAtIndex(4, &recordParam) ? recordParam->variableAsInteger() : 0;
+    std::int64_t recID = 0;
     ucstring error;
-    if (!sqlRecordIDIsValid(recID)) {
+    if (call.params.variableAtIndex(4, &recordParam) &&
+        !sqlRecordIDFromArgument(call.inParams.At(4), *recordParam, &recID)) {
+        error = u8text("The record ID must be a whole number.");
+    } else if (!sqlRecordIDIsValid(recID)) {
         error = sqlRecordDoesNotExist(recID);
     } else {
         MoxVariable field;
@@ -171,15 +226,18 @@ void configureBody(PluginFunctionCall& call)
         const ucstring addHelpName = u8text("AddHelp");
         const bool addHelpBefore = prefs->booleanPref(addHelpName, true);
         bool failed = false;
+        SetUndo undo(*prefs, request, setting == Setting::Password);
         const ucstring answer = applySet(call, *prefs, request, &failed);
         ucstring saveError;
         const bool saved = failed || prefs->save(&saveError);
-        if (failed)
+        if (failed) {
             call.setError(answer);
-        else if (!saved)
+        } else if (!saved) {
+            undo.undo();
             call.setError(StrCatSeed() + u8text("Could not save preferences: ") + saveError);
-        else
+        } else {
             call.result.setStringValue(answer);
+        }
         const bool addHelpChanged = prefs->booleanPref(addHelpName, true) != addHelpBefore;
         // The host's calls run without the configuration lock: the host may
         // wait there for calls that in turn wait for the lock.

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "PluginDebugSettings.h"
 #include "PluginLocations.h"
@@ -115,6 +116,37 @@ std::string fileNameDate(const MoxDateTime& date)
     std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u %02u.%02u.%02u", unsigned(parts.year), unsigned(parts.month),
                   unsigned(parts.day), unsigned(parts.hour), unsigned(parts.minute), unsigned(parts.second));
     return buffer;
+}
+
+// What the next load makes of the lines about to be written: empty when it
+// gives back as many preferences as the set holds, else the failure, naming
+// the first preference that does not come back. A hand-edited value can be
+// one that the text cannot hold (braces balanced only by a child that a
+// repeated name replaced, a quoted name holding "?"); written, it would cut
+// the file there, and every preference after it would be lost at the next
+// start.
+ucstring readBackFailure(const MoxVariableArray& prefs, const ucstringlist& lines)
+{
+    MoxVariableArray back;
+    const ucstring parseError = back.parseVariables(lines, true, false, true);
+    if (parseError.empty() && back.size() == prefs.size())
+        return ucstring();
+    std::size_t index = 0;
+    for (MoxVariableArray::const_iterator written = prefs.begin(), read = std::as_const(back).begin();
+         written != prefs.end() && read != back.end() && read->nameUppercase() == written->nameUppercase();
+         ++written, ++read)
+        ++index;
+    if (index >= prefs.size() && index > 0)
+        index = prefs.size() - 1;
+    MoxVariableArray::const_iterator failed;
+    ucstring which = u8text("The preference");
+    if (prefs.variableAtIndex(index, &failed) && !failed->name().empty())
+        which += u8text(" named ") + failed->name();
+    else
+        which += u8text(" on line ") + ucstringFromUTF8String(stringFromInteger(static_cast<int64_t>(index + 1)));
+    if (!parseError.empty())
+        return which + u8text(" would not read back as written: ") + parseError;
+    return which + u8text(" would not read back as one preference.");
 }
 
 }  // namespace
@@ -442,6 +474,10 @@ bool PluginPrefs::save(ucstring* outError)
 
     ucstringlist lines;
     _systemPrefs.copyVariablesToList(&lines, true, false);
+    // Nothing on disk changes unless the next load gives the set back.
+    ucstring error = readBackFailure(_systemPrefs, lines);
+    if (!error.empty())
+        return fail(u8text("Could not Save Prefs: ") + error);
 
     MoxFileRef target;
     target.assign(_systemPathRef);
@@ -449,7 +485,6 @@ bool PluginPrefs::save(ucstring* outError)
 
     // The part of an unreadable file after its error is in no set: the file
     // is kept before anything replaces or removes it.
-    ucstring error;
     if (_fileUnreadable && target.fileExists()) {
         error = keepUnreadableFile(target);
         if (!error.empty())

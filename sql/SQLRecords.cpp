@@ -1,6 +1,7 @@
 #include "SQLRecords.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <vector>
@@ -190,6 +191,31 @@ const char kNoTableToRemove[] = "You must specify the Name of the Table to Remov
 bool sqlRecordIDIsValid(std::int64_t recID)
 {
     return recID >= 1 && recID <= 2147483647;
+}
+
+bool sqlRecordIDFromArgument(const fmx::Data& hostValue, const MoxVariable& given, std::int64_t* outRecID)
+{
+    switch (given.type()) {
+    case MoxVariableTypeNone: *outRecID = 0; return true;
+    case MoxVariableTypeInteger:
+    case MoxVariableTypeFloat:
+    case MoxVariableTypeFloatString: *outRecID = given.variableAsInteger(); return true;
+    default: break;
+    }
+    // A text names a record only when it is wholly digits: read by its leading
+    // digits, "2abc" reached record 2, and "abc" (0) the current record.
+    const ucstring text = stringTrim(given.variableAsString());
+    if (text.empty() && hostValue.GetNativeType() == fmx::kDTBinary && !hostValue.IsEmpty())
+        return false;
+    std::int64_t value = 0;
+    for (unichar c : text) {
+        if (c < unichar('0') || c > unichar('9'))
+            return false;
+        const int digit = c - unichar('0');
+        value = value > (INT64_MAX - digit) / 10 ? INT64_MAX : value * 10 + digit;
+    }
+    *outRecID = value;
+    return true;
 }
 
 bool sqlRecordIDFromText(const ucstring& idText, std::uint32_t* outRecID)

@@ -22,6 +22,16 @@
 // ID): the host reads it as a signed 32-bit number, so only 1..2147483647
 // names a record.
 bool sqlRecordIDIsValid(std::int64_t recID);
+// A record ID as a caller passes it (a calculation's FMRecID, Configure's
+// record ID): the host's value and the variable made of it. A number is read
+// as its integer (2.9 is 2); no value, or an empty or blank one, is 0: none
+// given. Any other value (a text, a container, a date ...) must be, trimmed,
+// wholly decimal digits ("17abc", "1e5", "-1" and "1,5" are not); digits
+// beyond the 64-bit range read as its largest value. A container that holds
+// data is not empty, however blank its text. False, *outRecID untouched, when
+// it is not a number: such a value names no record, and no default record
+// may stand in for it.
+bool sqlRecordIDFromArgument(const fmx::Data& hostValue, const MoxVariable& given, std::int64_t* outRecID);
 // An ID the host answered: a whole decimal in 1..2^32-1, nothing else (no
 // sign, blanks or other text). False leaves *outRecID untouched.
 bool sqlRecordIDFromText(const ucstring& idText, std::uint32_t* outRecID);

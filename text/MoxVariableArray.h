@@ -103,6 +103,8 @@ public:
     // is empty. With quoteStrings, a text (or list) that the quoted form would
     // not give back, one holding CR, LF or "<CR>", is written in the exact
     // form between three quotes, which parseVariables reads back as it was.
+    // An array is written between braces, its children separated by "?", each
+    // as "name=" (when named) and its value written as a line writes it.
     void copyVariablesToList(ucstringlist* outResult, bool quoteStrings, bool skipListVars) const;
 
     // Whether a name written by copyVariablesToList reads back whole as that

@@ -75,7 +75,9 @@ void appendExact(const ucstring& text, ucstring* line)
 
 // Reads the body of an exact form as written above (the units between the
 // three quotes, escapes not yet resolved): a text, or a list when "<CR>"
-// separates items.
+// separates items. Inside an array the reader of the enclosing braces has
+// already turned each "<CR>" into a CR: a CR then separates items, and an
+// escaped one stands for the text "<CR>".
 void readExact(const ucstring& body, const ucstring& delimiters, ucstringlist* outItems, bool* outIsList)
 {
     const ucstring token = u8text(kCRToken);
@@ -89,6 +91,8 @@ void readExact(const ucstring& body, const ucstring& delimiters, ucstringlist* o
                 outItems->back() += kCR;
             else if (next == unichar('n'))
                 outItems->back() += kLF;
+            else if (next == kCR)
+                outItems->back() += token;
             else if (next == unichar('<') || isQuote(next) || next == kBackslash ||
                      MoxVariableArray::isVarDelim(next, delimiters))
                 outItems->back() += next;
@@ -98,6 +102,9 @@ void readExact(const ucstring& body, const ucstring& delimiters, ucstringlist* o
             outItems->emplace_back();
             *outIsList = true;
             i += token.size() - 1;
+        } else if (c == kCR) {
+            outItems->emplace_back();
+            *outIsList = true;
         } else {
             outItems->back() += c;
         }
@@ -556,6 +563,94 @@ ucstring MoxVariableArray::variableNameIsWritable(const ucstring& name)
     return ucstring();
 }
 
+namespace {
+
+// A name inside an array: a CR there was read from "<CR>", which the reader of
+// the enclosing braces turns into a CR again.
+void appendChildName(const ucstring& name, ucstring* line)
+{
+    for (unichar c : name) {
+        if (c == kCR)
+            *line += u8text(kCRToken);
+        else
+            *line += c;
+    }
+}
+
+// The value of one variable as its line holds it, after "name=".
+void appendWrittenValue(const MoxVariable& variable, bool quoteStrings, ucstring* line)
+{
+    const bool isString = variable.type() == MoxVariableTypeString;
+    const bool isList = variable.type() == MoxVariableTypeList;
+    if (isString || isList) {
+        const ucstring text =
+            isList ? stringlistJoinWithString(variable.listValue(), u8text("<CR>")) : variable.stringValue();
+        bool exact = false;
+        if (quoteStrings) {
+            if (isList) {
+                for (const ucstring& item : variable.listValue())
+                    exact = exact || needsExactForm(item);
+            } else {
+                exact = needsExactForm(text);
+            }
+        }
+        if (exact) {
+            const ucstring quotes(3, kDoubleQuote);
+            *line += quotes;
+            if (isList) {
+                bool first = true;
+                for (const ucstring& item : variable.listValue()) {
+                    if (!first)
+                        *line += u8text(kCRToken);
+                    first = false;
+                    appendExact(item, line);
+                }
+            } else {
+                appendExact(text, line);
+            }
+            *line += quotes;
+        } else if (quoteStrings) {
+            // Backslash and "?" are escaped as well as the quote, so the
+            // reader gives the text back instead of cutting the line.
+            *line += kDoubleQuote;
+            for (unichar c : text) {
+                if (c == kDoubleQuote || c == kBackslash || c == unichar('?'))
+                    *line += kBackslash;
+                *line += c;
+            }
+            *line += kDoubleQuote;
+        } else {
+            *line += text;
+        }
+    } else if (variable.type() == MoxVariableTypeArray) {
+        // Each child as a line of its own would be written, separated by the
+        // reader's delimiter. Empty, its text would be empty, which reads
+        // back as an empty string: the braces keep it an array.
+        if (variable.arrayValue().empty()) {
+            if (quoteStrings)
+                *line += u8text("{}");
+            return;
+        }
+        *line += kOpenBrace;
+        bool first = true;
+        for (const MoxVariable& child : variable.arrayValue()) {
+            if (!first)
+                *line += unichar('?');
+            first = false;
+            if (!child.name().empty()) {
+                appendChildName(child.name(), line);
+                *line += kEquals;
+            }
+            appendWrittenValue(child, quoteStrings, line);
+        }
+        *line += kCloseBrace;
+    } else {
+        *line += variable.variableAsString();
+    }
+}
+
+}  // namespace
+
 void MoxVariableArray::copyVariablesToList(ucstringlist* outResult, bool quoteStrings, bool skipListVars) const
 {
     if (outResult == nullptr || empty())
@@ -569,56 +664,7 @@ void MoxVariableArray::copyVariablesToList(ucstringlist* outResult, bool quoteSt
             line += variable.name();
             line += kEquals;
         }
-        const bool isString = variable.type() == MoxVariableTypeString;
-        const bool isList = variable.type() == MoxVariableTypeList;
-        if (isString || isList) {
-            const ucstring text =
-                isList ? stringlistJoinWithString(variable.listValue(), u8text("<CR>")) : variable.stringValue();
-            bool exact = false;
-            if (quoteStrings) {
-                if (isList) {
-                    for (const ucstring& item : variable.listValue())
-                        exact = exact || needsExactForm(item);
-                } else {
-                    exact = needsExactForm(text);
-                }
-            }
-            if (exact) {
-                const ucstring quotes(3, kDoubleQuote);
-                line += quotes;
-                if (isList) {
-                    bool first = true;
-                    for (const ucstring& item : variable.listValue()) {
-                        if (!first)
-                            line += u8text(kCRToken);
-                        first = false;
-                        appendExact(item, &line);
-                    }
-                } else {
-                    appendExact(text, &line);
-                }
-                line += quotes;
-            } else if (quoteStrings) {
-                // Backslash and "?" are escaped as well as the quote, so the
-                // reader gives the text back instead of cutting the line.
-                line += kDoubleQuote;
-                for (unichar c : text) {
-                    if (c == kDoubleQuote || c == kBackslash || c == unichar('?'))
-                        line += kBackslash;
-                    line += c;
-                }
-                line += kDoubleQuote;
-            } else {
-                line += text;
-            }
-        } else if (quoteStrings && variable.type() == MoxVariableTypeArray && variable.arrayValue().empty()) {
-            // Its text is empty, which reads back as an empty string: the
-            // braces keep it an array.
-            line += kOpenBrace;
-            line += kCloseBrace;
-        } else {
-            line += variable.variableAsString();
-        }
+        appendWrittenValue(variable, quoteStrings, &line);
         outResult->push_back(std::move(line));
     }
 }

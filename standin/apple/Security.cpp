@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <new>
@@ -153,9 +155,38 @@ bool writeAll(int fd, const std::string& bytes)
     return true;
 }
 
+// A save killed half-way leaves its temporary copy ("<file>.tmp<pid>"): those
+// older than ten minutes are removed before the next write. Younger ones may
+// be another process's save in progress, where the file lock could not be had.
+constexpr std::time_t kStaleTemporarySeconds = 600;
+
+void removeStaleTemporaryCopies(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
+            continue;
+        const std::string file = folder + '/' + name;
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime <= now &&
+            now - st.st_mtime > kStaleTemporarySeconds)
+            ::unlink(file.c_str());
+    }
+    ::closedir(dir);
+}
+
 // Owner-only, through a temporary file, so a reader never sees half a file.
 OSStatus writeReplacing(const std::string& path, const std::string& bytes)
 {
+    removeStaleTemporaryCopies(path);
     std::string temp = path + ".tmp" + std::to_string(::getpid());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)

@@ -142,6 +142,15 @@ protected:
 };
 
 const std::u16string kTOText = u"You must specify the name of the table occurrence ";
+// The FMRecID texts of the four functions that take one.
+const std::u16string kUpdateIDText =
+    u"ERROR: UpdateRecordByID: You must specify the FileMaker Internal Record ID of the record to update ('FMRecID' parameter).";
+const std::u16string kRemoveIDText =
+    u"ERROR: RemoveRecordByID: You must specify the FileMaker Internal Record ID of the record to remove ('FMRecID' parameter).";
+const std::u16string kGetIDText =
+    u"ERROR: GetFieldValueByID: You must specify the FileMaker Internal Record ID of the record that contains the field to get ('FMRecID' parameter).";
+const std::u16string kSetIDText =
+    u"ERROR: SetFieldValueByID: You must specify the FileMaker Internal Record ID of the record that contains the field to update ('FMRecID' parameter).";
 
 // Each function's texts, the earlier check winning where two fail; none of
 // these calls changes anything.
@@ -318,10 +327,8 @@ TEST_F(RecordFunctions, RecordIDsOutsideOneTo2147483647UpdateAndRemoveNothing)
 TEST_F(RecordFunctions, RecordIDsOfTheFieldValueFunctionsDefaultOnlyBelowOne)
 {
     const Rows before = people();
-    const std::u16string getText =
-        u"ERROR: GetFieldValueByID: You must specify the FileMaker Internal Record ID of the record that contains the field to get ('FMRecID' parameter).";
-    const std::u16string setText =
-        u"ERROR: SetFieldValueByID: You must specify the FileMaker Internal Record ID of the record that contains the field to update ('FMRecID' parameter).";
+    const std::u16string& getText = kGetIDText;
+    const std::u16string& setText = kSetIDText;
     for (const char16_t* id : {u"2147483648", u"4294967297", u"4294967298"}) {
         SCOPED_TRACE(moxhost::hostUtf8(id));
         const std::u16string i = id;
@@ -339,6 +346,49 @@ TEST_F(RecordFunctions, RecordIDsOfTheFieldValueFunctionsDefaultOnlyBelowOne)
         EXPECT_EQ(people(), with(before, u"1", 2, i));
     }
     EXPECT_EQ(eval(u"MoxSorvane_GetFieldValueByID(\"People\"; \"Name\"; 2)"), u"Bob");
+}
+
+// An FMRecID that is not a number must be, trimmed, wholly decimal digits:
+// anything else names no record and takes no default (each once acted on the
+// record its leading digits named, or on the current one). Blank or digits,
+// it is read as the number it spells.
+TEST_F(RecordFunctions, RecordIDsThatAreNotNumbersNameNoRecordAndTakeNoDefault)
+{
+    const Rows before = people();
+    const std::u16string& updateText = kUpdateIDText;
+    const std::u16string& removeText = kRemoveIDText;
+    const std::u16string& getText = kGetIDText;
+    const std::u16string& setText = kSetIDText;
+    const std::u16string megabyte = u"\"" + std::u16string(1 << 20, u'7') + u"x\"";
+    for (const std::u16string& id :
+         {std::u16string(u"\"1e308\""), std::u16string(u"\"1e309\""), std::u16string(u"\"1,5\""),
+          std::u16string(u"\"2abc\""), std::u16string(u"\"17abc\""), std::u16string(u"\"Zq2' OR '1'='1\""),
+          std::u16string(u"\"NaN\""), std::u16string(u"\"-1\""), std::u16string(u"\"+2\""), std::u16string(u"\"0x2\""),
+          std::u16string(u"\"2 2\""), std::u16string(u"\"٢\""), megabyte, std::u16string(u"People::Photo")}) {
+        SCOPED_TRACE(moxhost::hostUtf8(id.substr(0, 40)));
+        EXPECT_EQ(eval(u"MoxSorvane_UpdateRecordByID(\"People\"; " + id + u"; \"Name=Zed\")"), updateText);
+        EXPECT_EQ(eval(u"MoxSorvane_RemoveRecordByID(\"People\"; " + id + u")"), removeText);
+        EXPECT_EQ(eval(u"MoxSorvane_GetFieldValueByID(\"People\"; \"Name\"; " + id + u")"), getText);
+        EXPECT_EQ(eval(u"MoxSorvane_SetFieldValueByID(\"People\"; \"Name\"; \"Zed\"; " + id + u")"), setText);
+        EXPECT_EQ(eval(u"MoxSorvane_SetFieldValueByID(\"People\"; \"Photo\"; People::Photo; " + id + u")"), setText);
+        EXPECT_EQ(eval(u"MoxSorvane_Configure(\"SETFIELD\"; \"People\"; \"Name\"; \"Zed\"; " + id + u")"),
+                  u"ERROR: Configure: Couldn't set field: The record ID must be a whole number.");
+    }
+    EXPECT_EQ(people(), before);
+
+    // Digits with blanks around them name their record; a blank text, like a
+    // missing one or "0", takes the current record (Ann, 1) where there is one.
+    EXPECT_EQ(eval(u"MoxSorvane_GetFieldValueByID(\"People\"; \"Name\"; \" 2 \")"), u"Bob");
+    EXPECT_EQ(eval(u"MoxSorvane_GetFieldValueByID(\"People\"; \"Name\"; \"002\")"), u"Bob");
+    EXPECT_EQ(eval(u"MoxSorvane_GetFieldValueByID(\"People\"; \"Name\"; \"  \")"), u"Ann");
+    EXPECT_EQ(eval(u"MoxSorvane_GetFieldValueByID(\"People\"; \"Name\"; \"0\")"), u"Ann");
+    EXPECT_EQ(eval(u"MoxSorvane_RemoveRecordByID(\"People\"; \"  \")"), removeText);
+    EXPECT_EQ(eval(u"MoxSorvane_UpdateRecordByID(\"People\"; \"99999999999999999999999\"; \"Name=Zed\")"), updateText);
+    EXPECT_EQ(people(), before);
+    EXPECT_EQ(eval(u"MoxSorvane_UpdateRecordByID(\"People\"; \" 2 \"; \"Name=Bobby\")"),
+              u"The record with the FM Record ID 2 was updated in \"People\".");
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"SETFIELD\"; \"People\"; \"Age\"; \"7\"; \" 2\")"), u"OK");
+    EXPECT_EQ(people(), with(with(before, u"2", 1, u"Bobby"), u"2", 2, u"7"));
 }
 
 // A value is stored as the host gave it: no pair of quotes stripped, a lone

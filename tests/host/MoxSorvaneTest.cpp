@@ -520,16 +520,81 @@ TEST_F(MoxSorvane, ConfigureSwitchesDebugModeAndKeepsItInThePreferences)
     EXPECT_EQ(logs.find(password), std::string::npos);
 }
 
-TEST_F(MoxSorvane, ASetWhosePreferencesCannotBeSavedAnswersTheFailure)
+TEST_F(MoxSorvane, ASetWhosePreferencesCannotBeSavedAnswersTheFailureAndChangesNothing)
 {
     init();
+    ASSERT_EQ(eval(u"MoxSorvane_Configure(\"SET\"; \"Colour\"; \"red\")"), u"Preference set.");
     // The preferences folder cannot be made again: a file stands in its way.
     std::error_code ec;
     fs::remove_all(prefsRoot(), ec);
     std::ofstream(prefsRoot()).put('x');
-    std::u16string answer = eval(u"MoxSorvane_Configure(\"SET\"; \"Colour\"; \"red\")");
+    std::u16string answer = eval(u"MoxSorvane_Configure(\"SET\"; \"Colour\"; \"blue\")");
     EXPECT_EQ(answer.rfind(u"ERROR: Configure: Could not save preferences: ", 0), 0u) << moxhost::hostUtf8(answer);
     fs::remove(prefsRoot(), ec);
+    // A folder where the file goes: even root cannot replace it.
+    fs::create_directories(prefsFile());
+    host().clearRecord();
+    for (const char16_t* set : {u"MoxSorvane_Configure(\"SET\"; \"Colour\"; \"green\")",
+                                u"MoxSorvane_Configure(\"SET\"; \"DebugMode\"; \"on\")",
+                                u"MoxSorvane_Configure(\"SET\"; \"ExtraDebugInfo\"; \"on\")",
+                                u"MoxSorvane_Configure(\"SET\"; \"AddHelp\"; \"no\")"}) {
+        answer = eval(set);
+        EXPECT_EQ(answer.rfind(u"ERROR: Configure: Could not save preferences: ", 0), 0u) << moxhost::hostUtf8(answer);
+    }
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"Colour\")"), u"red");
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"DebugMode\")"), u"Debugging is off.");
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"ExtraDebugInfo\")"), u"Extra debugging is off.");
+    EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"AddHelp\"; \"unset\")"), u"unset");
+    EXPECT_TRUE(recordOf(RecordEntry::Kind::Register).empty());
+
+    // The next save that works writes only what was in force.
+    fs::remove(prefsFile(), ec);
+    ASSERT_EQ(eval(u"MoxSorvane_Configure(\"SET\"; \"Size\"; \"3\")"), u"Preference set.");
+    std::ifstream in(prefsFile(), std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(file.find("Colour=\"red\""), std::string::npos) << file;
+    EXPECT_NE(file.find("Size=\"3\""), std::string::npos) << file;
+    for (const char* gone : {"blue", "green", "DebugMode", "ExtraDebugInfo", "AddHelp"})
+        EXPECT_EQ(file.find(gone), std::string::npos) << gone << " in " << file;
+}
+
+// A save that would write a file the next load cannot read whole fails before
+// the file is touched: a hand-edited line that the text cannot hold again
+// (braces balanced only by a child that a repeated name replaced). The SET
+// then changes nothing, in this process and in the next.
+TEST_F(MoxSorvane, ASetWhoseFileWouldNotReadBackKeepsTheOldValueNowAndAtTheNextStart)
+{
+    const std::string before = "\xEF\xBB\xBF"
+                               "Colour=\"red\"\rk={a=\"{\"?a=\"x\"?b=\"}\"}\rAfter=\"kept\"";
+    fs::create_directories(prefsFile().parent_path());
+    std::ofstream(prefsFile(), std::ios::binary) << before;
+    auto fileNow = [&] {
+        std::ifstream in(prefsFile(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        if (start == 1) {
+            host().unloadPlugin();
+            std::string error;
+            ASSERT_TRUE(host().loadPlugin(MOX_PLUGIN, error)) << error;
+        }
+        init();
+        host().clearRecord();
+        for (const char16_t* set : {u"MoxSorvane_Configure(\"SET\"; \"Colour\"; \"blue\")",
+                                    u"MoxSorvane_Configure(\"SET\"; \"Debug Mode\"; \"yes\")",
+                                    u"MoxSorvane_Configure(\"SET\"; \"AddHelp\"; \"off\")"}) {
+            EXPECT_EQ(eval(set),
+                      u"ERROR: Configure: Could not save preferences: Could not Save Prefs: The preference named k "
+                      u"would not read back as written: Expected a Semicolon after the Value for the Variable named "
+                      u"k.");
+        }
+        EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"Colour\")"), u"red");
+        EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"After\")"), u"kept");
+        EXPECT_EQ(eval(u"MoxSorvane_Configure(\"GET\"; \"DebugMode\")"), u"Debugging is off.");
+        EXPECT_TRUE(recordOf(RecordEntry::Kind::Register).empty());
+        EXPECT_EQ(fileNow(), before);
+    }
 }
 
 TEST_F(MoxSorvane, VersionAnswersByItsOption)

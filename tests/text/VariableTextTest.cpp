@@ -406,8 +406,9 @@ TEST(VariableTextWriter, Lines)
     ucstringlist out = UL({u"stale"});
     array.copyVariablesToList(&out, true, false);
     const std::vector<std::string> expected = {
-        "q=\"say \\\"hi\\\"\"", "a=\"x<CR>y\"", "i=5",           "\"z\"",           "path=\"C:\\\\dir\\\\\"",
-        "ask=\"why\\?\"",       "id=1234567",   "pi=3.14159265", "arr={b=1; c=x }",
+        "q=\"say \\\"hi\\\"\"",   "a=\"x<CR>y\"",   "i=5",        "\"z\"",
+        "path=\"C:\\\\dir\\\\\"", "ask=\"why\\?\"", "id=1234567", "pi=3.14159265",
+        "arr={b=1?c=\"x \"}",
     };
     std::vector<std::string> got;
     for (const ucstring& line : out)
@@ -419,7 +420,7 @@ TEST(VariableTextWriter, Lines)
     for (const ucstring& line : out)
         got.push_back(utf8(line));
     const std::vector<std::string> plain = {
-        "q=say \"hi\"", "i=5", "z", "path=C:\\dir\\", "ask=why?", "id=1234567", "pi=3.14159265", "arr={b=1; c=x }"};
+        "q=say \"hi\"", "i=5", "z", "path=C:\\dir\\", "ask=why?", "id=1234567", "pi=3.14159265", "arr={b=1?c=x }"};
     EXPECT_EQ(got, plain);
 
     MoxVariableArray empty;
@@ -532,6 +533,69 @@ TEST(VariableTextRoundTrip, WriterToReader)
     MoxVariableArray reread;
     EXPECT_EQ(utf8(reread.parseVariables(fileLines, true, false, true)), "");
     EXPECT_EQ(describe(reread), describe(all));
+}
+
+namespace {
+
+// Names, types and values, children of arrays included, each list item apart.
+std::string deep(const MoxVariableArray& array)
+{
+    std::string out;
+    for (const MoxVariable& v : array) {
+        out += "<" + utf8(v.name()) + ":" + std::to_string(v.type()) + ":";
+        if (v.type() == MoxVariableTypeArray) {
+            out += "{" + deep(v.arrayValue()) + "}";
+        } else if (v.type() == MoxVariableTypeList) {
+            for (const ucstring& item : v.listValue())
+                out += "[" + utf8(item) + "]";
+        } else {
+            out += utf8(v.variableAsString());
+        }
+        out += ">";
+    }
+    return out;
+}
+
+}  // namespace
+
+// An array is written with its children separated by "?", each value as a
+// line writes it, so that every array the reader accepts reads back with the
+// same children (the children were once joined by "; ", which read back as
+// one child's text, or not at all).
+TEST(VariableTextRoundTrip, ArraysReadBackWithTheirChildren)
+{
+    struct Case {
+        const char* line;
+        const char* written;  // nullptr: not checked
+    } cases[] = {
+        {R"(k={a=1?b="x y"})", R"(k={a=1?b="x y"})"},
+        {"k={\xff==}", R"(k={""?"= "})"},
+        {R"(k={=?"="?""})", R"(k={""?"="?""})"},
+        {R"(k={a=1?c=hello})", R"(k={a=1?c="hello "})"},
+        {R"(k={x?5?2.5?-7})", R"(k={"x"?5?2.5?-7})"},
+        {R"(k={a="p\?q\"r\\s"?b='it\'s'})", R"(k={a="p\?q\"r\\s"?b="it's"})"},
+        {R"(k={l="x<CR>y<CR>"?m="<CR>"})", R"(k={l="x<CR>y<CR>"?m="<CR>"})"},
+        {R"(k={t="""a\nb\<CR>c"""?u="""x<CR>\<CR>"""})", nullptr},
+        {R"(k={n={m={o=1?p="{}"}}?e={}?f={ }})", R"(k={n={m={o=1?p="{}"}}?e={}?f={}})"},
+        {R"(k={b="{"?a="}"})", R"(k={b="{"?a="}"})"},
+        {R"(k={a<CR>b=1?c=2})", R"(k={a<CR>b=1?c=2})"},
+        {R"(k={"q"=1?'r'=2})", R"(k={"q"=1?'r'=2})"},
+        {R"(k={a=1?a=2?b=})", R"(k={a=2})"},
+        {R"(k={007?1.50?1e+20})", R"(k={"007"?"1.50"?1e+20})"},
+    };
+    for (const Case& c : cases) {
+        MoxVariableArray read;
+        ASSERT_EQ(utf8(read.parseVariables(ucstringlist{W(c.line)}, true, false, true)), "") << c.line;
+        ASSERT_EQ(read.size(), 1u) << c.line;
+        ucstringlist written;
+        read.copyVariablesToList(&written, true, false);
+        ASSERT_EQ(written.size(), 1u) << c.line;
+        if (c.written != nullptr)
+            EXPECT_EQ(utf8(written[0]), c.written) << c.line;
+        MoxVariableArray back;
+        EXPECT_EQ(utf8(back.parseVariables(written, true, false, true)), "") << c.line << " -> " << utf8(written[0]);
+        EXPECT_EQ(deep(back), deep(read)) << c.line << " -> " << utf8(written[0]);
+    }
 }
 
 // Values that the plain quoted form does not give back are written in the

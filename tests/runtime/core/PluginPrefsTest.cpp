@@ -141,6 +141,62 @@ TEST_F(PluginPrefsTest, SaveReportsFailureAndKeepsTheOldFile)
     EXPECT_EQ(std::distance(fs::directory_iterator(versionFolder()), fs::directory_iterator()), 1);
 }
 
+// An array preference of several children (once saved as "{a=1; b=x y}",
+// which read back as one child) keeps its children through a save; and a
+// save never writes what the next load would not give back: a hand-edited
+// line that the text cannot hold fails the save, naming it, and the old file
+// stays as it was.
+TEST_F(PluginPrefsTest, ASaveWritesOnlyWhatTheNextLoadGivesBack)
+{
+    const fs::path file = versionFolder() / "Mox Sorvane Prefs";
+    const std::string eol = prefsLineEnd();
+    writeBytes(file, std::string(kBOM) + "k={a=1?b=\"x y\"}\rm={\xff==}\rAfter=\"z\"");
+    PluginPrefs prefs;
+    ASSERT_TRUE(prefs.load(true));
+    ASSERT_EQ(prefs.systemPrefs().size(), 3u);
+    ucstring error;
+    ASSERT_TRUE(prefs.save(&error)) << utf8(error);
+    EXPECT_EQ(bytesOf(file), std::string(kBOM) + "k={a=1?b=\"x y\"}" + eol + "m={\"\"?\"= \"}" + eol + "After=\"z\"");
+    PluginPrefs again;
+    ASSERT_TRUE(again.load(true));
+    ASSERT_EQ(again.systemPrefs().size(), 3u);
+    const MoxVariable k = again.pref(uc("k"), MoxVariable());
+    ASSERT_EQ(k.type(), MoxVariableTypeArray);
+    ASSERT_EQ(k.arrayValue().size(), 2u);
+    MoxVariableArray::const_iterator child;
+    ASSERT_TRUE(k.arrayValue().variableWithName(uc("b"), &child));
+    EXPECT_EQ(utf8(child->variableAsString()), "x y");
+    EXPECT_EQ(utf8(again.pref(uc("After"), MoxVariable()).variableAsString()), "z");
+
+    const struct {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {R"(k={a="{"?a="x"?b="}"})",
+         "Could not Save Prefs: The preference named k would not read back as written: Expected a Semicolon after "
+         "the Value for the Variable named k."},
+        {R"(k={"a\?b"=1})",
+         "Could not Save Prefs: The preference named k would not read back as written: Ending Quote not Found for "
+         "Unnamed Variable \"a."},
+        {R"("a\?b"=1)",
+         "Could not Save Prefs: The preference named \"a?b\" would not read back as written: Ending Quote not Found "
+         "for Unnamed Variable \"a."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string bytes = std::string(kBOM) + "Before=1\r" + c.line + "\rAfter=\"z\"";
+        writeBytes(file, bytes);
+        PluginPrefs handEdited;
+        ASSERT_TRUE(handEdited.load(true));
+        ASSERT_EQ(handEdited.systemPrefs().size(), 3u);
+        EXPECT_TRUE(handEdited.setStringPref(uc("New"), uc("x")).empty());
+        EXPECT_FALSE(handEdited.save(&error));
+        EXPECT_EQ(utf8(error), c.error);
+        EXPECT_EQ(bytesOf(file), bytes);
+        EXPECT_EQ(std::distance(fs::directory_iterator(versionFolder()), fs::directory_iterator()), 1);
+    }
+}
+
 TEST_F(PluginPrefsTest, TheReloadRuleFollowsTheClockAndTheFilesDate)
 {
     PluginPrefs prefs;

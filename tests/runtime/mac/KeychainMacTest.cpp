@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +150,35 @@ TEST_F(KeychainTest, TheStandInAnswersAsTheKeychainDoes)
     CFRelease(item);
     EXPECT_EQ(SecKeychainFindGenericPassword(nullptr, 3, "svc", 1, "a", &length, &data, nullptr), errSecNoSuchKeychain);
     CFRelease(kc);
+}
+
+// Saves killed half-way leave their temporary copies: the next write removes
+// those older than ten minutes and nothing else.
+TEST_F(KeychainTest, AWriteRemovesTheTemporaryCopiesOfSavesKilledLongAgo)
+{
+    ucstring first;
+    ASSERT_EQ(utf8(protectPasswordPref(U8("P"), U8("one"), folder, &first)), "");
+    const auto now = fs::file_time_type::clock::now();
+    struct Case {
+        const char* suffix;
+        int minutesOld;
+        bool kept;
+    } cases[] = {
+        {".tmp4242", 11, false}, {".tmp7", 60 * 24, false}, {".tmp4243", 9, true},
+        {".tmpabc", 60, true},   {".tmp", 60, true},        {".lock.tmp1", 60, true},
+    };
+    for (const auto& c : cases) {
+        const fs::path copy = keychain.string() + c.suffix;
+        std::ofstream(copy, std::ios::binary) << std::string(1000, 'x');
+        fs::last_write_time(copy, now - std::chrono::minutes(c.minutesOld));
+    }
+    ucstring second;
+    ASSERT_EQ(utf8(protectPasswordPref(U8("Q"), U8("two"), folder, &second)), "");
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(keychain.string() + c.suffix), c.kept) << c.suffix;
+    ucstring clear;
+    ASSERT_EQ(utf8(readPasswordPref(U8("P"), first, folder, &clear)), "");
+    EXPECT_EQ(utf8(clear), "one");
 }
 
 // Two processes sharing the preferences folder store passwords at the same
