@@ -127,8 +127,10 @@ private:
     ucstring parseVariables(const ucstringlist& working, bool checkForDup, bool commaIsDelim, bool eolIsDelim,
                             bool asWritten);
     // Commits an item the reader found in the exact form (its body as
-    // written): a text, or a list when "<CR>" separates items.
-    ucstring commitExact(const ucstring& name, const ucstring& body, const ucstring& delimiters, bool checkForDup);
+    // written): a text, or a list when "<CR>" separates items (inside braces,
+    // where "<CR>" already reads as a CR, a CR).
+    ucstring commitExact(const ucstring& name, const ucstring& body, const ucstring& delimiters, bool insideBraces,
+                         bool checkForDup);
     // Commits a text the reader took as written: a list when it holds line
     // breaks, else a text, with no quote rule or type guessed.
     ucstring commitAsWritten(const ucstring& name, const ucstring& value, bool checkForDup);

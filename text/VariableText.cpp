@@ -75,10 +75,12 @@ void appendExact(const ucstring& text, ucstring* line)
 
 // Reads the body of an exact form as written above (the units between the
 // three quotes, escapes not yet resolved): a text, or a list when "<CR>"
-// separates items. Inside an array the reader of the enclosing braces has
-// already turned each "<CR>" into a CR: a CR then separates items, and an
-// escaped one stands for the text "<CR>".
-void readExact(const ucstring& body, const ucstring& delimiters, ucstringlist* outItems, bool* outIsList)
+// separates items. Inside an array (crSeparates) the reader of the enclosing
+// braces has already turned each "<CR>" into a CR: a CR then separates items,
+// and an escaped one stands for the text "<CR>". Elsewhere a CR is one a line
+// end put there, kept as text, as files have always been read.
+void readExact(const ucstring& body, const ucstring& delimiters, bool crSeparates, ucstringlist* outItems,
+               bool* outIsList)
 {
     const ucstring token = u8text(kCRToken);
     outItems->assign(1, ucstring());
@@ -91,7 +93,7 @@ void readExact(const ucstring& body, const ucstring& delimiters, ucstringlist* o
                 outItems->back() += kCR;
             else if (next == unichar('n'))
                 outItems->back() += kLF;
-            else if (next == kCR)
+            else if (crSeparates && next == kCR)
                 outItems->back() += token;
             else if (next == unichar('<') || isQuote(next) || next == kBackslash ||
                      MoxVariableArray::isVarDelim(next, delimiters))
@@ -102,7 +104,7 @@ void readExact(const ucstring& body, const ucstring& delimiters, ucstringlist* o
             outItems->emplace_back();
             *outIsList = true;
             i += token.size() - 1;
-        } else if (c == kCR) {
+        } else if (crSeparates && c == kCR) {
             outItems->emplace_back();
             *outIsList = true;
         } else {
@@ -466,7 +468,7 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
             if (endsItem()) {
                 ucstring error;
                 if (exact) {
-                    error = commitExact(name, value, delimiters, checkForDup);
+                    error = commitExact(name, value, delimiters, !eolIsDelim, checkForDup);
                 } else if (literal) {
                     stringReplaceAllInPlace(&value, u8text(kCRToken), ucstring(1, kCR), false);
                     error = commitAsWritten(name, value, checkForDup);
@@ -505,11 +507,11 @@ ucstring MoxVariableArray::parseVariables(const ucstringlist& working, bool chec
 }
 
 ucstring MoxVariableArray::commitExact(const ucstring& name, const ucstring& body, const ucstring& delimiters,
-                                       bool checkForDup)
+                                       bool insideBraces, bool checkForDup)
 {
     ucstringlist items;
     bool isList = false;
-    readExact(body, delimiters, &items, &isList);
+    readExact(body, delimiters, insideBraces, &items, &isList);
     MoxVariable variable;
     variable.setName(name);
     if (isList)
