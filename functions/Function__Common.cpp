@@ -4,6 +4,7 @@
 #include <new>
 
 #include "EnvEvaluate.h"
+#include "SQLNames.h"
 #include "platform/MoxDebug.h"
 #include "text/StrCat.h"
 #include "text/StringList.h"
@@ -226,6 +227,17 @@ bool sqlTypeOfFieldTypeWord(const ucstring& upperCasedWord, bool asGlobal, ucstr
     return false;
 }
 
+bool acceptSchemaName(PluginFunctionCall& call, const ucstring& name, bool newName, bool field, const char* what,
+                      const char* parameter)
+{
+    const char* fault = sqlSchemaNameFault(name, newName, field);
+    if (fault == nullptr)
+        return true;
+    call.setError(StrCatSeed() + u8text(what) + u8text(" cannot hold ") + u8text(fault) + u8text(" ('") +
+                  u8text(parameter) + u8text("' parameter)."));
+    return false;
+}
+
 Separator fieldSeparator(const ucstring& given)
 {
     return separatorOf(given, ",", kFieldSeparatorPlaceholder);
@@ -278,6 +290,23 @@ void answerRowsText(PluginFunctionCall& call, ucstring text, const Separator& fi
     // log, and this one stands for a list.
     functionEnd(rows, call.outResult, call.inParams);
     call.wroteHostResult = true;
+}
+
+bool statementIsSelect(const ucstring& sql)
+{
+    std::size_t i = 0;
+    while (i < sql.size() && charIsSpace(sql[i]))
+        ++i;
+    const ucstring select = u8text("SELECT");
+    if (stringUpperCase(sql.substr(i, select.size())) != select)
+        return false;
+    // The whole word: SELECTED_ROWS is some other statement's name.
+    const std::size_t next = i + select.size();
+    if (next == sql.size())
+        return true;
+    const unichar c = sql[next];
+    return !((c >= unichar('A') && c <= unichar('Z')) || (c >= unichar('a') && c <= unichar('z')) ||
+             (c >= unichar('0') && c <= unichar('9')) || c == unichar('_'));
 }
 
 ucstring GuardedRowSet::create()
@@ -356,12 +385,14 @@ void answerSQLDateTime(PluginFunctionCall& call, SQLDateTimeFormat format)
     const fmx::Data& value = call.inParams.At(0);
     if (!value.IsValid())
         return;
-    if (type == fmx::kDTDate && !dateInRange(value.GetAsDate()))
+    // A time text shows no date, so the date's range does not bound it.
+    const bool dateShown = format != SQLDateTimeFormatTime;
+    if (type == fmx::kDTDate && dateShown && !dateInRange(value.GetAsDate()))
         return;
     if (type == fmx::kDTTime && !timeOfDayInRange(value.GetAsTime()))
         return;
     if (type == fmx::kDTTimeStamp &&
-        (!dateInRange(value.GetAsTimeStamp()) || !timeOfDayInRange(value.GetAsTimeStamp())))
+        ((dateShown && !dateInRange(value.GetAsTimeStamp())) || !timeOfDayInRange(value.GetAsTimeStamp())))
         return;
 
     MoxVariableArray::const_iterator position;
