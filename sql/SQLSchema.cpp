@@ -196,6 +196,17 @@ ucstring layoutSharesName(const fmx::ExprEnv& fmEnv, const ucstring& fileName, c
                   "the two apart.");
 }
 
+// The field check of a one-field lookup reads the field names below
+// interface 52; a name they refuse is not reported as a missing field.
+ucstring fieldCheckRefusal(const fmx::ExprEnv& fmEnv, const ucstring& fileName, const ucstring& tableName,
+                           const ucstring& inTableName)
+{
+    if (sqlInterface())
+        return ucstring();
+    const ucstring refused = layoutSharesName(fmEnv, fileName, tableName, inTableName);
+    return refused.empty() ? refused : u8text("Error Getting Field List: ") + refused;
+}
+
 }  // namespace
 
 ucstring sqlTableDoesNotExist(const ucstring& inTableName)
@@ -612,6 +623,8 @@ ucstring sqlFieldID(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const
         result = u8text("Output is NULL.");
     } else if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
         result = sqlTableDoesNotExist(inTableName);
+    } else if (!skipFieldChecks && !(result = fieldCheckRefusal(fmEnv, fileName, tableName, inTableName)).empty()) {
+        // The refusal is the answer.
     } else if (!skipFieldChecks && !sqlFieldExists(fmEnv, fileName, tableName, fieldName, true)) {
         result = fieldMissing(inFieldName, inTableName);
     } else if (sqlInterface()) {
@@ -731,6 +744,8 @@ ucstring sqlFieldType(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, con
             result = sqlTableDoesNotExist(inTableName);
         } else if (isRowID(fieldName)) {
             *outResult = u8text("Number");
+        } else if (!skipFieldChecks && !(result = fieldCheckRefusal(fmEnv, fileName, tableName, inTableName)).empty()) {
+            // The refusal is the answer.
         } else if (!skipFieldChecks && !sqlFieldExists(fmEnv, fileName, tableName, fieldName, true)) {
             result = fieldMissing(inFieldName, inTableName);
         } else if (sqlInterface()) {

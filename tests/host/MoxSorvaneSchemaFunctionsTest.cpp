@@ -298,8 +298,14 @@ TEST_F(SchemaFunctions, BelowInterface52ANameSharedWithALayoutIsRefused)
          u"ERROR: GetFieldIDs: Error Getting Field ID List: \"contacts\"" + shared},
         {u"MoxSorvane_GetFieldIDs(\"Contacts\"; \"Name\"; 0; 1)",
          u"ERROR: GetFieldIDs: Error Getting Field ID List: \"Contacts\"" + shared},
+        {u"MoxSorvane_GetFieldIDs(\"Contacts\"; \"Name\")",
+         u"ERROR: GetFieldIDs: Error Getting Field List: \"Contacts\"" + shared},
         {u"MoxSorvane_GetFieldTypes(\"Invoices\")",
          u"ERROR: GetFieldTypes: Error Getting Field List: \"Invoices\"" + shared},
+        {u"MoxSorvane_GetFieldTypes(\"Contacts\"; \"Name\")",
+         u"ERROR: GetFieldTypes: Error Getting Field List: \"Contacts\"" + shared},
+        // The host's FieldType names the field itself, which no layout hides.
+        {u"MoxSorvane_GetFieldTypes(\"Contacts\"; \"Name\"; 0; 1)", u"Text"},
         // A table occurrence no layout is named after reads as before.
         {u"MoxSorvane_GetFieldNames(\"Invoice Contacts\")", contactFields},
         {u"MoxSorvane_FieldExists(\"Invoice Contacts\"; \"email\")", u"1"},
