@@ -17,12 +17,16 @@ void addField(PluginFunctionCall& call)
             "You must specify the name of the table occurrence that will receive the new field ('TOName' parameter).");
         return;
     }
+    if (!acceptSchemaName(call, table.toName, false, false, "The table occurrence name", "TOName"))
+        return;
     // Passed on as given: the SQL layer trims it, the answer quotes it whole.
     const ucstring fieldName = textParameter(call, 1).value_or(ucstring());
     if (fieldName.empty()) {
         call.setError("You must specify the name of the field to add ('FieldName' parameter).");
         return;
     }
+    if (!acceptSchemaName(call, fieldName, true, true, "The field name", "FieldName"))
+        return;
     ucstring fieldType = stringTrim(textParameter(call, 2).value_or(ucstring()));
     if (fieldType.empty())
         fieldType = ucstringFromUTF8CStr("Text");

@@ -18,6 +18,8 @@ void addTable(PluginFunctionCall& call)
         call.setError("You must specify the name of the table to add ('TableName' parameter).");
         return;
     }
+    if (!acceptSchemaName(call, tableName, true, false, "The table name", "TableName"))
+        return;
     ucstringlist lines;
     listParameter(call, 1, &lines);
     if (lines.empty()) {
@@ -35,6 +37,20 @@ void addTable(PluginFunctionCall& call)
             call.setError(StrCatSeed() + ucstringFromUTF8CStr("Unknown field type for field name '") + fieldName +
                           ucstringFromUTF8CStr("'; Specify \"Text\", \"Number\", \"Date\", \"Time\", \"Timestamp\", "
                                                "or \"Container\"."));
+            return;
+        }
+        // What the host would refuse only when the queue runs the statement,
+        // long after this call answered success.
+        if (fieldName.empty()) {
+            call.setError("A field definition has no field name.");
+            return;
+        }
+        if (!acceptSchemaName(call, fieldName, true, true, "A field name of the field definitions", "FieldDefinitions"))
+            return;
+        MoxVariableArray::const_iterator earlier;
+        if (fields.variableWithName(fieldName, &earlier)) {
+            call.setError(StrCatSeed() + ucstringFromUTF8CStr("The field \"") + fieldName +
+                          ucstringFromUTF8CStr("\" is defined twice."));
             return;
         }
         // A name the variables refuse would otherwise leave its column out

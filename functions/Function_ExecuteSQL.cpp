@@ -19,9 +19,10 @@ void executeSQL(PluginFunctionCall& call)
 
     fmx::DataVectAutoPtr noValues;
     ucstring rows;
-    // Not safe to run now: a schema change waits for the host's idle time.
-    const ucstring error =
-        sqlExecuteSQL(call.environment, ucstring(), sql, *noValues, &rows, field.passed, record.passed, false, false);
+    // A read runs now; anything else that looks like a schema change waits
+    // for the host's idle time.
+    const ucstring error = sqlExecuteSQL(call.environment, ucstring(), sql, *noValues, &rows, field.passed,
+                                         record.passed, statementIsSelect(sql), false);
     if (!error.empty()) {
         call.setError(error);
         return;

@@ -49,8 +49,8 @@ void executeSQLEx(PluginFunctionCall& call)
     }
 
     ucstring rows;
-    const ucstring error =
-        sqlExecuteSQL(call.environment, fileName, sql, *values, &rows, field.passed, record.passed, false, false);
+    const ucstring error = sqlExecuteSQL(call.environment, fileName, sql, *values, &rows, field.passed, record.passed,
+                                         statementIsSelect(sql), false);
     if (!error.empty()) {
         call.setError(error);
         return;

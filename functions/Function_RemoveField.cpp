@@ -5,6 +5,7 @@
 #include "FunctionCallbacks.h"
 #include "SQLSchema.h"
 #include "text/StrCat.h"
+#include "text/StringUtils.h"
 
 namespace {
 
@@ -16,9 +17,18 @@ void removeField(PluginFunctionCall& call)
             "You must specify the name of the table occurrence to remove the field from ('TOName' parameter).");
         return;
     }
+    if (!acceptSchemaName(call, table.toName, false, false, "The table occurrence name", "TOName"))
+        return;
     const ucstring fieldName = textParameter(call, 1).value_or(ucstring());
     if (fieldName.empty()) {
         call.setError("You must specify the name of the field to remove ('FieldName' parameter).");
+        return;
+    }
+    if (!acceptSchemaName(call, fieldName, false, false, "The field name", "FieldName"))
+        return;
+    // The host would take the DROP without a word and remove nothing.
+    if (stringUpperCase(stringTrim(fieldName)) == ucstringFromUTF8CStr("ROWID")) {
+        call.setError("ROWID is the record ID, not a field, and cannot be removed ('FieldName' parameter).");
         return;
     }
     const bool skipTONameCheck = readSkipCheck(call, 2, table.skipCheckDefault);

@@ -18,6 +18,8 @@ void removeTable(PluginFunctionCall& call)
         call.setError("You must specify the table occurrence name of the table to remove ('TOName' parameter).");
         return;
     }
+    if (!acceptSchemaName(call, toName, false, false, "The table occurrence name", "TOName"))
+        return;
     const ucstring error = sqlRemoveTable(call.environment, fileName, toName, false);
     if (!error.empty()) {
         call.setError(error);

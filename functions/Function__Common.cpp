@@ -4,6 +4,7 @@
 #include <new>
 
 #include "EnvEvaluate.h"
+#include "SQLNames.h"
 #include "SQLRecords.h"
 #include "platform/MoxDebug.h"
 #include "text/StrCat.h"
@@ -240,6 +241,17 @@ bool sqlTypeOfFieldTypeWord(const ucstring& upperCasedWord, bool asGlobal, ucstr
     return false;
 }
 
+bool acceptSchemaName(PluginFunctionCall& call, const ucstring& name, bool newName, bool field, const char* what,
+                      const char* parameter)
+{
+    const char* fault = sqlSchemaNameFault(name, newName, field);
+    if (fault == nullptr)
+        return true;
+    call.setError(StrCatSeed() + u8text(what) + u8text(" cannot hold ") + u8text(fault) + u8text(" ('") +
+                  u8text(parameter) + u8text("' parameter)."));
+    return false;
+}
+
 Separator fieldSeparator(const ucstring& given)
 {
     return separatorOf(given, ",", kFieldSeparatorPlaceholder);
@@ -292,6 +304,23 @@ void answerRowsText(PluginFunctionCall& call, ucstring text, const Separator& fi
     // log, and this one stands for a list.
     functionEnd(rows, call.outResult, call.inParams);
     call.wroteHostResult = true;
+}
+
+bool statementIsSelect(const ucstring& sql)
+{
+    std::size_t i = 0;
+    while (i < sql.size() && charIsSpace(sql[i]))
+        ++i;
+    const ucstring select = u8text("SELECT");
+    if (stringUpperCase(sql.substr(i, select.size())) != select)
+        return false;
+    // The whole word: SELECTED_ROWS is some other statement's name.
+    const std::size_t next = i + select.size();
+    if (next == sql.size())
+        return true;
+    const unichar c = sql[next];
+    return !((c >= unichar('A') && c <= unichar('Z')) || (c >= unichar('a') && c <= unichar('z')) ||
+             (c >= unichar('0') && c <= unichar('9')) || c == unichar('_'));
 }
 
 ucstring GuardedRowSet::create()
@@ -369,14 +398,34 @@ bool hostDateTimeInRange(const fmx::Data& value)
     }
 }
 
+namespace {
+
+// The time of day of a date, time or timestamp holds as given; a date has
+// none to test.
+bool timeOfDayShownInRange(const fmx::Data& value)
+{
+    if (!value.IsValid())
+        return false;
+    switch (value.GetNativeType()) {
+    case fmx::kDTDate: return true;
+    case fmx::kDTTime: return timeOfDayInRange(value.GetAsTime());
+    case fmx::kDTTimeStamp: return timeOfDayInRange(value.GetAsTimeStamp());
+    default: return false;
+    }
+}
+
+}  // namespace
+
 void answerSQLDateTime(PluginFunctionCall& call, SQLDateTimeFormat format)
 {
     call.result.setStringValue(ucstring());
     if (call.inParams.Size() == 0 || call.inParams.At(0).IsEmpty())
         return;
     // A part the date-time cannot hold would otherwise be taken from the
-    // clock: a value nobody gave.
-    if (!hostDateTimeInRange(call.inParams.At(0)))
+    // clock: a value nobody gave. A time text shows no date, so the date's
+    // range does not bound it.
+    const fmx::Data& value = call.inParams.At(0);
+    if (format == SQLDateTimeFormatTime ? !timeOfDayShownInRange(value) : !hostDateTimeInRange(value))
         return;
 
     MoxVariableArray::const_iterator position;

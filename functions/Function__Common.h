@@ -116,6 +116,15 @@ bool readRequiredRecordID(const PluginFunctionCall& call, std::uint64_t index, s
 // False for any other word.
 bool sqlTypeOfFieldTypeWord(const ucstring& upperCasedWord, bool asGlobal, ucstring* outSQLType);
 
+// ---- Names of tables and fields to change (AddField, AddTable, RemoveField,
+// RemoveTable)
+
+// False, with the call's failure text set ("<what> cannot hold <fault>
+// ('<parameter>' parameter)."), when sqlSchemaNameFault finds a fault in the
+// name; checked before anything is asked of the host or queued.
+bool acceptSchemaName(PluginFunctionCall& call, const ucstring& name, bool newName, bool field, const char* what,
+                      const char* parameter);
+
 // ---- Separators
 
 inline constexpr unichar kFieldSeparatorPlaceholder = 0xE700;
@@ -139,6 +148,11 @@ void replaceSeparatorPlaceholders(ucstring* ioText, const Separator& field, cons
 // joined with CR and the marked separators put back, as a list of the lines
 // would be answered, worked on in place rather than split into a line per row.
 void answerRowsText(PluginFunctionCall& call, ucstring text, const Separator& field, const Separator& record);
+
+// A statement that begins with the word SELECT (blanks before it and ASCII
+// case aside) only reads: ExecuteSQL and ExecuteSQLEx run it at once, so that
+// no text inside it ('DROP TABLE x') can send it to the schema queue.
+bool statementIsSelect(const ucstring& sql);
 
 // ---- The row set of a statement's answer
 
@@ -178,7 +192,8 @@ bool hostDateTimeInRange(const fmx::Data& value);
 // GetAsSQLDate, GetAsSQLTime and GetAsSQLTimestamp: the first argument, a
 // host date, time or timestamp, as SQL text in the format. Every other value
 // gives the empty text, the functions' "no value" answer: an empty value, any
-// other type, an invalid one, a date part outside 1400-01-01 to 9999-12-31 and
-// a time of day outside 00:00:00 to 23:59:59. A time, which has no date, has
-// 1 January of the current year for its date.
+// other type, an invalid one, a date part outside 1400-01-01 to 9999-12-31
+// (not for the time text, which shows no date) and a time of day outside
+// 00:00:00 to 23:59:59. A time, which has no date, has 1 January of the
+// current year for its date.
 void answerSQLDateTime(PluginFunctionCall& call, SQLDateTimeFormat format);

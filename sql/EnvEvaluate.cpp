@@ -13,13 +13,14 @@
 
 namespace {
 
+const char kSourceFile[] = "_Common/FMPlugin/Plugin_SQL";
 constexpr std::size_t kLoggedCalcUnits = 100;
 
 std::unique_ptr<FunctionDebug> scopeUnlessSkipped(bool skipDebug, unsigned int line, const char* name)
 {
     if (skipDebug || debugMode() == DebugModeTypeOff)
         return nullptr;
-    return functionDebugScope(__FILE__, line, name);
+    return functionDebugScope(kSourceFile, line, name);
 }
 
 // The digits of a whole number in the host's decimal text ("-12", "40.00"),

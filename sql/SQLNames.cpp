@@ -68,6 +68,18 @@ ucstring calcFileArgument(const ucstring& fileName)
     return fileName.empty() ? u8text("Get(FileName)") : calcTextConstant(fileName);
 }
 
+const char* sqlSchemaNameFault(const ucstring& name, bool newName, bool field)
+{
+    const ucstring trimmed = stringTrim(name);
+    if (trimmed.find(unichar(0)) != ucstring::npos)
+        return "the character U+0000";
+    if (newName && trimmed.find_first_of(u8text("\r\n")) != ucstring::npos)
+        return "a line break";
+    if (field && trimmed.find(u8text("::")) != ucstring::npos)
+        return "\"::\"";
+    return nullptr;
+}
+
 namespace {
 
 // The first item named name, split at its last "=", or null.
@@ -107,6 +119,14 @@ const char* sqlPairCountedLines(const ucstringlist& lines, ucstringlist* outResu
     if (lines.empty())
         return empty;
     const std::size_t count = static_cast<std::uint16_t>(stringToInteger(lines[0], 10));
+    // More names and values than the count holds: the host counted past 16
+    // bits, and pairing by the count would give names the wrong values.
+    // Empty lines at the end are no names ("0" and two empty lists).
+    std::size_t filled = lines.size();
+    while (filled > 1 && lines[filled - 1].empty())
+        --filled;
+    if (filled - 1 > 2 * count)
+        return "The count of names does not match the names and values returned.";
     if (count == 0)
         return nothing;
     const ucstring related = u8text("::");

@@ -22,6 +22,14 @@ ucstring calcTextConstant(const ucstring& text);
 // or Get(FileName) (the calculation's own file) when no name is given.
 ucstring calcFileArgument(const ucstring& fileName);
 
+// What keeps a name, trimmed, out of a schema statement, in words for a
+// message ("a line break", "the character U+0000", "\"::\""), or null when
+// nothing does. U+0000 always: the host refuses it in any statement. With
+// newName a line break: the host's lists of names would show such a name as
+// two, and it could never be found again. With field "::", which the host
+// takes for the mark of a related field.
+const char* sqlSchemaNameFault(const ucstring& name, bool newName, bool field);
+
 // The value of the first name=value item whose name (trimmed) equals name,
 // ASCII case aside; empty when none does. Items are split at their last "=":
 // the values (IDs, type texts) never hold one, names may.
@@ -33,7 +41,8 @@ bool sqlListHoldsName(const ucstringlist& items, const ucstring& name);
 // by position into name=value items: name line i with value line i + N; with
 // skipRelated, names holding "::" are left out with their value line. N is
 // read in 16 bits, as the host's design functions count; the walk stops at
-// the lines there are, whatever N says. Answers null on success, else the
-// message for no lines (empty) or for N = 0 (nothing).
+// the lines there are, whatever N says, and more lines than N accounts for
+// (a count past 16 bits) fail. Answers null on success, else the message for
+// no lines (empty), for lines beyond the count, or for N = 0 (nothing).
 const char* sqlPairCountedLines(const ucstringlist& lines, ucstringlist* outResult, bool skipRelated, const char* empty,
                                 const char* nothing);

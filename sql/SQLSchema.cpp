@@ -64,6 +64,13 @@ bool isRelatedField(const ucstring& name)
     return name.find(u8text("::")) != ucstring::npos;
 }
 
+// A design function's empty answer, which the list form reads as no line or
+// as one empty line.
+bool noNames(const ucstringlist& names)
+{
+    return names.empty() || (names.size() == 1 && names.front().empty());
+}
+
 // The column types the host's CREATE TABLE and ALTER TABLE ... ADD take: a
 // type word, alone or followed by " global", ASCII case aside.
 bool isColumnType(const ucstring& type)
@@ -172,6 +179,34 @@ ucstring fieldTypeCalculation(const ucstring& fileName, const ucstring& tableNam
            calcTextConstant(StrCatSeed() + tableName + u8text("::") + fieldName) + unichar(')');
 }
 
+// FieldNames and FieldIDs answer a layout's fields when a layout has the
+// name asked for, which a file's default layout has. Before host 11 that is
+// the only way to the fields, so a name shared with a layout is refused
+// rather than answered with the layout's list. Empty when no layout has it.
+ucstring layoutSharesName(const fmx::ExprEnv& fmEnv, const ucstring& fileName, const ucstring& tableName,
+                          const ucstring& inTableName)
+{
+    ucstringlist layouts;
+    const ucstring calc = StrCatSeed() + u8text("LayoutNames(") + calcFileArgument(fileName) + unichar(')');
+    if (!envEvaluate(fmEnv, calc, &layouts, false).empty() ||
+        stringlistIterOfString(layouts, tableName, false) == layouts.end())
+        return ucstring();
+    return StrCatSeed() + unichar('"') + inTableName +
+           u8text("\" names a layout as well as a table occurrence, and before version 11 the host cannot tell "
+                  "the two apart.");
+}
+
+// The field check of a one-field lookup reads the field names below
+// interface 52; a name they refuse is not reported as a missing field.
+ucstring fieldCheckRefusal(const fmx::ExprEnv& fmEnv, const ucstring& fileName, const ucstring& tableName,
+                           const ucstring& inTableName)
+{
+    if (sqlInterface())
+        return ucstring();
+    const ucstring refused = layoutSharesName(fmEnv, fileName, tableName, inTableName);
+    return refused.empty() ? refused : u8text("Error Getting Field List: ") + refused;
+}
+
 }  // namespace
 
 ucstring sqlTableDoesNotExist(const ucstring& inTableName)
@@ -196,12 +231,18 @@ ucstring sqlTableNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, uc
         result = u8text("Output List is NULL.");
     } else {
         outResult->clear();
-        if (namesBySQL())
+        if (namesBySQL()) {
             result = runList(fmEnv, fileName, u8text("SELECT \"TableName\" FROM \"FileMaker_Tables\""), outResult);
-        else
+        } else {
             result =
                 envEvaluate(fmEnv, StrCatSeed() + u8text("TableNames(") + calcFileArgument(fileName) + unichar(')'),
                             outResult, false);
+            // The host answers TableNames of a file it does not have with the
+            // empty text and no error; the SQL path's answer says why.
+            if (result.empty() && !fileName.empty() && noNames(*outResult))
+                result = StrCatSeed() + u8text("Error Executing SQL; FileMaker Error: File \"") + fileName +
+                         u8text("\" is not open.");
+        }
         if (!result.empty()) {
             result = u8text("Error Getting Table List: ") + result;
             outResult->clear();
@@ -366,19 +407,22 @@ ucstring sqlAddTable(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, cons
     const ucstring fileName = stringTrim(inFileName);
     const ucstring tableName = stringTrim(inTableName);
     ucstring result;
+    ucstringlist existing;
     if (tableName.empty()) {
         result = u8text("You must specify a Name for the new Table.");
-    } else if (sqlTableExists(fmEnv, fileName, tableName)) {
+    } else if (!(result = sqlTableNames(fmEnv, fileName, &existing)).empty()) {
+        // Without the list (a file that is not open) nothing could be made.
+    } else if (stringlistIterOfString(existing, tableName, false) != existing.end()) {
         result = StrCatSeed() + u8text("A Table named \"") + inTableName + u8text("\" already exists.");
     } else {
         ucstring columns;
         for (const MoxVariable& field : fields) {
             if (field.empty())
                 continue;
-            const ucstring type = field.variableAsString();
-            // A type is written as given: it must be one the host knows, or
-            // it could carry more than a type into the statement.
-            if (!isColumnType(stringTrim(type))) {
+            const ucstring type = stringTrim(field.variableAsString());
+            // The type must be one the host knows, or it could carry more
+            // than a type into the statement.
+            if (!isColumnType(type)) {
                 result = u8text("Unknown Field Type.");
                 break;
             }
@@ -493,13 +537,16 @@ ucstring sqlFieldNames(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, co
                                  StrCatSeed() + u8text("SELECT \"FieldName\" FROM \"FileMaker_Fields\" WHERE ") +
                                      sqlUpperEquals("TableName", tableName),
                                  outResult);
-            } else {
+            } else if ((result = layoutSharesName(fmEnv, fileName, tableName, inTableName)).empty()) {
                 result = envEvaluate(fmEnv,
                                      StrCatSeed() + u8text("FieldNames(") + calcFileArgument(fileName) + unichar(';') +
                                          calcTextConstant(tableName) + unichar(')'),
                                      outResult, false);
+                // No field has an empty name: an empty line is the empty
+                // answer for a table occurrence the file lacks.
                 if (result.empty())
-                    std::erase_if(*outResult, isRelatedField);
+                    std::erase_if(*outResult,
+                                  [](const ucstring& name) { return name.empty() || isRelatedField(name); });
             }
             if (!result.empty()) {
                 result = u8text("Error Getting Field List: ") + result;
@@ -536,6 +583,8 @@ ucstring sqlFieldIDs(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, cons
                              outResult);
             if (!result.empty())
                 result = u8text("Error Getting Field ID List: ") + result;
+        } else if (!(result = layoutSharesName(fmEnv, fileName, tableName, inTableName)).empty()) {
+            result = u8text("Error Getting Field ID List: ") + result;
         } else {
             const ucstring file = calcFileArgument(fileName);
             const ucstring table = calcTextConstant(tableName);
@@ -574,6 +623,8 @@ ucstring sqlFieldID(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const
         result = u8text("Output is NULL.");
     } else if (!skipTableCheck && !sqlTableExists(fmEnv, fileName, tableName)) {
         result = sqlTableDoesNotExist(inTableName);
+    } else if (!skipFieldChecks && !(result = fieldCheckRefusal(fmEnv, fileName, tableName, inTableName)).empty()) {
+        // The refusal is the answer.
     } else if (!skipFieldChecks && !sqlFieldExists(fmEnv, fileName, tableName, fieldName, true)) {
         result = fieldMissing(inFieldName, inTableName);
     } else if (sqlInterface()) {
@@ -693,6 +744,8 @@ ucstring sqlFieldType(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, con
             result = sqlTableDoesNotExist(inTableName);
         } else if (isRowID(fieldName)) {
             *outResult = u8text("Number");
+        } else if (!skipFieldChecks && !(result = fieldCheckRefusal(fmEnv, fileName, tableName, inTableName)).empty()) {
+            // The refusal is the answer.
         } else if (!skipFieldChecks && !sqlFieldExists(fmEnv, fileName, tableName, fieldName, true)) {
             result = fieldMissing(inFieldName, inTableName);
         } else if (sqlInterface()) {

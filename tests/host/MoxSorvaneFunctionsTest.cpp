@@ -92,6 +92,9 @@ TEST_F(MoxSorvaneFunctions, EscapeQuotesQuotesEveryKindOfValue)
         {u"MoxSorvane_EscapeQuotes(0.1)", u"'0.1'"},
         {u"MoxSorvane_EscapeQuotes(9007199254740993)", u"'9007199254740993'"},
         {u"MoxSorvane_EscapeQuotes(-9223372036854775808)", u"'-9223372036854775808'"},
+        // Digit for digit, as the host holds them: no double in between.
+        {u"MoxSorvane_EscapeQuotes(0.1234567890123456789)", u"'0.1234567890123456789'"},
+        {u"MoxSorvane_EscapeQuotes(123456789012345678901234567890)", u"'123456789012345678901234567890'"},
         {u"MoxSorvane_EscapeQuotes(Date(3; 7; 2024))", u"'03/07/2024'"},
     };
     expectAnswers(cases);
@@ -128,9 +131,11 @@ TEST_F(MoxSorvaneFunctions, SQLDateTimeTextsOfDatesTimesAndTimestamps)
         {u"Date(5; 6; 1850)", u"1850-05-06", u"00:00:00.000", u"1850-05-06 00:00:00.000"},
         // Field values of the current record.
         {u"People::Born", u"1983-05-01", u"00:00:00.000", u"1983-05-01 00:00:00.000"},
-        // No value: the empty text, never a part taken from the clock.
-        {u"Date(12; 31; 1399)", u"", u"", u""},
-        {u"Timestamp(Date(1; 1; 1300); Time(1; 2; 3))", u"", u"", u""},
+        // No value: the empty text, never a part taken from the clock. The
+        // time text shows no date, so a date out of range still has its time.
+        {u"Date(12; 31; 1399)", u"", u"00:00:00.000", u""},
+        {u"Timestamp(Date(1; 1; 1300); Time(1; 2; 3))", u"", u"01:02:03.000", u""},
+        {u"Timestamp(Date(5; 6; 1300); Time(9; 5; 7))", u"", u"09:05:07.000", u""},
         {u"Time(24; 0; 0)", u"", u"", u""},
         {u"Time(25; 30; 0)", u"", u"", u""},
         {u"Time(-1; 0; 0)", u"", u"", u""},
@@ -197,9 +202,36 @@ TEST_F(MoxSorvaneFunctions, GetTONamesListsTheFilesOccurrences)
     };
     expectAnswers(cases);
     // The whole text names the file; it is not parsed.
-    EXPECT_EQ(
-        eval(u"MoxSorvane_GetTONames(\"Other.Things\")").rfind(u"ERROR: GetTONames: Error Getting Table List: ", 0),
-        0u);
+    EXPECT_EQ(eval(u"MoxSorvane_GetTONames(\"Other.Things\")"),
+              u"ERROR: GetTONames: Error Getting Table List: Error Executing SQL; FileMaker Error: File "
+              u"\"Other.Things\" is not open.");
+}
+
+// Below interface 52 the names come from the host's TableNames, which answers
+// a file it does not have with the empty text: that is no empty file.
+TEST_F(MoxSorvaneFunctions, GetTONamesOfAFileThatIsNotOpenFailsOnEveryHost)
+{
+    const struct {
+        int16_t api;
+        const char16_t* version;
+    } hosts[] = {{51, u"Pro 8.5v1"}, {51, u"Pro 8.0v3"}, {56, u"Server 19.6.3"}};
+    for (const auto& h : hosts) {
+        SCOPED_TRACE(moxhost::hostUtf8(h.version) + " " + std::to_string(h.api));
+        if (!host().pluginLoaded()) {
+            std::string error;
+            ASSERT_TRUE(host().loadPlugin(MOX_PLUGIN, error)) << error;
+        }
+        init(h.api, h.version);
+        const std::vector<Case> cases = {
+            {u"MoxSorvane_GetTONames(\" Nowhere \")",
+             u"ERROR: GetTONames: Error Getting Table List: Error Executing SQL; FileMaker Error: File \"Nowhere\" is "
+             u"not open."},
+            {u"MoxSorvane_GetTONames(\"Other\")", u"Things"},
+            {u"MoxSorvane_TOExists(\"Nowhere.Things\")", u"0"},
+        };
+        expectAnswers(cases);
+        host().unloadPlugin();
+    }
 }
 
 // Interface 51, 52 and 56 with version texts 8.0, 8.5 and 11: only the

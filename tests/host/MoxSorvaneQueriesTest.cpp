@@ -320,6 +320,29 @@ TEST_F(MoxSorvaneQueries, AnswersByInterfaceVersion)
     }
 }
 
+// A read runs at once whatever its text holds: words of a schema change
+// inside a SELECT never send it to the queue, where its rows would be lost.
+TEST_F(MoxSorvaneQueries, AReadRunsAtOnceWhateverItsTextHolds)
+{
+    init();
+    host().clearRecord();
+    expectAnswers({
+        {u"MoxSorvane_ExecuteSQL(\"SELECT 'DROP TABLE x' FROM People\")", u"DROP TABLE x\rDROP TABLE x"},
+        {u"MoxSorvane_ExecuteSQL(\"  select 'CREATE INDEX i', Name FROM People WHERE Age = 7\")",
+         u"CREATE INDEX i,Bob"},
+        {u"MoxSorvane_ExecuteSQLEx(\"\"; \"Select 'ALTER TABLE People' FROM People WHERE Age < ?\"; 0; \"\"; \"\"; 10)",
+         u"ALTER TABLE People"},
+        // Not the word SELECT: a schema change waits as before.
+        {u"MoxSorvane_ExecuteSQL(\"SELECT_DROP TABLE x\")", u"SQL Queued."},
+    });
+    // The reads ran inside their calls, and nothing else was sent.
+    int reads = 0;
+    for (const auto& e : host().record())
+        if (e.kind == moxhost::RecordEntry::Kind::SQL)
+            ++reads;
+    EXPECT_EQ(reads, 3);
+}
+
 // However a keep-path run ends, it never leaves an earlier run's rows to be
 // read as its own.
 TEST_F(MoxSorvaneQueries, AFailedKeepRunLeavesNothingToRead)

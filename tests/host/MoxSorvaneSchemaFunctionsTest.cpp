@@ -214,6 +214,114 @@ TEST_F(SchemaFunctions, AddTableRefusesAFieldNameItCannotKeep)
     EXPECT_EQ(eval(u"MoxSorvane_TOExists(\"Notes\")"), u"0");
 }
 
+// A change the host could not make, or whose table or field could never be
+// found again, is refused before anything is sent or queued: a queued change
+// answers success long before it runs.
+TEST_F(SchemaFunctions, ChangesThatCannotHappenAreRefusedBeforeAnythingIsSent)
+{
+    init();
+    // Names holding U+0000 and LF, which no calculation literal can write.
+    ASSERT_EQ(hostSQL(u"UPDATE Contacts SET City = 'a' + char(0) + 'b', Email = 'A' + char(10) + 'B' WHERE rowid = 1"),
+              u"");
+    host().clearRecord();
+    const std::u16string nul = u"cannot hold the character U+0000";
+    const std::vector<Case> cases = {
+        {u"MoxSorvane_AddTable(\"A¶B\"; \"X=Text\")",
+         u"ERROR: AddTable: The table name cannot hold a line break ('TableName' parameter)."},
+        {u"MoxSorvane_AddTable(Contacts::Email; \"X=Text\")",
+         u"ERROR: AddTable: The table name cannot hold a line break ('TableName' parameter)."},
+        {u"MoxSorvane_AddTable(Contacts::City; \"X=Text\")",
+         u"ERROR: AddTable: The table name " + nul + u" ('TableName' parameter)."},
+        {u"MoxSorvane_AddTable(\"Notes\"; \"Title=Text¶=Text\")",
+         u"ERROR: AddTable: A field definition has no field name."},
+        {u"MoxSorvane_AddTable(\"Notes\"; \"Title=Text¶Seen=Date¶ title =Number\")",
+         u"ERROR: AddTable: The field \"title\" is defined twice."},
+        {u"MoxSorvane_AddTable(\"Notes\"; \"Contacts::Name=Text\")",
+         u"ERROR: AddTable: A field name of the field definitions cannot hold \"::\" ('FieldDefinitions' parameter)."},
+        {u"MoxSorvane_AddTable(\"Notes\"; Contacts::City & \"=Text\")",
+         u"ERROR: AddTable: A field name of the field definitions " + nul + u" ('FieldDefinitions' parameter)."},
+        {u"MoxSorvane_AddTable(\"Nowhere.Notes\"; \"Title=Text\")",
+         u"ERROR: AddTable: Error Getting Table List: Error Executing SQL; FileMaker Error: File \"Nowhere\" is not "
+         u"open."},
+
+        {u"MoxSorvane_AddField(\"Contacts\"; \"A¶B\")",
+         u"ERROR: AddField: The field name cannot hold a line break ('FieldName' parameter)."},
+        {u"MoxSorvane_AddField(\"Contacts\"; \"Invoices::Total\")",
+         u"ERROR: AddField: The field name cannot hold \"::\" ('FieldName' parameter)."},
+        {u"MoxSorvane_AddField(\"Contacts\"; Contacts::City)",
+         u"ERROR: AddField: The field name " + nul + u" ('FieldName' parameter)."},
+        {u"MoxSorvane_AddField(Contacts::City; \"X\"; \"Text\"; 0; 1)",
+         u"ERROR: AddField: The table occurrence name " + nul + u" ('TOName' parameter)."},
+
+        {u"MoxSorvane_RemoveField(\"Contacts\"; \" rowid \")",
+         u"ERROR: RemoveField: ROWID is the record ID, not a field, and cannot be removed ('FieldName' parameter)."},
+        {u"MoxSorvane_RemoveField(\"Contacts\"; \"ROWID\"; 1; 1)",
+         u"ERROR: RemoveField: ROWID is the record ID, not a field, and cannot be removed ('FieldName' parameter)."},
+        {u"MoxSorvane_RemoveField(\"Contacts\"; Contacts::City; 1; 1)",
+         u"ERROR: RemoveField: The field name " + nul + u" ('FieldName' parameter)."},
+        {u"MoxSorvane_RemoveField(Contacts::City; \"Name\"; 1; 1)",
+         u"ERROR: RemoveField: The table occurrence name " + nul + u" ('TOName' parameter)."},
+        {u"MoxSorvane_RemoveTable(Contacts::City)",
+         u"ERROR: RemoveTable: The table occurrence name " + nul + u" ('TOName' parameter)."},
+    };
+    expectAnswers(cases);
+    // Only the table list of the file that is not open was asked for.
+    for (const auto& e : host().record())
+        if (e.kind == moxhost::RecordEntry::Kind::SQL)
+            EXPECT_EQ(e.text, u"SELECT \"TableName\" FROM \"FileMaker_Tables\"");
+    idle();
+    idle();
+    EXPECT_TRUE(schemaStatements().empty());
+    EXPECT_EQ(eval(u"MoxSorvane_GetTONames"), u"Contacts\rInvoices\rInvoice Contacts\rContact Invoices");
+    EXPECT_EQ(eval(u"MoxSorvane_TOExists(\"A\")"), u"0");
+    EXPECT_EQ(
+        eval(u"MoxSorvane_GetFieldNames(\"Contacts\")"),
+        u"ContactID\rName\rCity\rEmail\rBirthday\rCallAt\rCreated\rTags\rPhoto\rInvoiceTotal\rGreeting\rCurrentUser");
+}
+
+// Below interface 52 the fields are read with the host's FieldNames, which
+// answers with a layout's fields when a layout has the name asked for, as a
+// default layout has: such a name gets an error, never the layout's list.
+TEST_F(SchemaFunctions, BelowInterface52ANameSharedWithALayoutIsRefused)
+{
+    init(51, u"Pro 8.5v1");
+    const std::u16string shared =
+        u" names a layout as well as a table occurrence, and before version 11 the host cannot tell the two apart.";
+    const std::u16string contactFields =
+        u"ContactID\rName\rCity\rEmail\rBirthday\rCallAt\rCreated\rTags\rPhoto\rInvoiceTotal\rGreeting\rCurrentUser";
+    const std::vector<Case> cases = {
+        {u"MoxSorvane_GetFieldNames(\"Contacts\")",
+         u"ERROR: GetFieldNames: Error Getting Field List: \"Contacts\"" + shared},
+        {u"MoxSorvane_GetFieldNames", u"ERROR: GetFieldNames: Error Getting Field List: \"Contacts\"" + shared},
+        {u"MoxSorvane_FieldExists(\"Contacts\"; \"Name\")", u"0"},
+        {u"MoxSorvane_GetFieldIDs(\" contacts \")",
+         u"ERROR: GetFieldIDs: Error Getting Field ID List: \"contacts\"" + shared},
+        {u"MoxSorvane_GetFieldIDs(\"Contacts\"; \"Name\"; 0; 1)",
+         u"ERROR: GetFieldIDs: Error Getting Field ID List: \"Contacts\"" + shared},
+        {u"MoxSorvane_GetFieldIDs(\"Contacts\"; \"Name\")",
+         u"ERROR: GetFieldIDs: Error Getting Field List: \"Contacts\"" + shared},
+        {u"MoxSorvane_GetFieldTypes(\"Invoices\")",
+         u"ERROR: GetFieldTypes: Error Getting Field List: \"Invoices\"" + shared},
+        {u"MoxSorvane_GetFieldTypes(\"Contacts\"; \"Name\")",
+         u"ERROR: GetFieldTypes: Error Getting Field List: \"Contacts\"" + shared},
+        // The host's FieldType names the field itself, which no layout hides.
+        {u"MoxSorvane_GetFieldTypes(\"Contacts\"; \"Name\"; 0; 1)", u"Text"},
+        // A table occurrence no layout is named after reads as before.
+        {u"MoxSorvane_GetFieldNames(\"Invoice Contacts\")", contactFields},
+        {u"MoxSorvane_FieldExists(\"Invoice Contacts\"; \"email\")", u"1"},
+        {u"MoxSorvane_GetFieldIDs(\"Contact Invoices\")",
+         u"InvoiceID=1\rContactID=2\rIssued=3\rTotal=4\rPaid=5\rNotes=6"},
+        {u"MoxSorvane_GetFieldTypes(\"Contact Invoices\")",
+         u"InvoiceID=Number\rContactID=Number\rIssued=Date\rTotal=Number\rPaid=Number\rNotes=Text"},
+        // No such table occurrence or file: no fields, not one without a name.
+        {u"MoxSorvane_GetFieldTypes(\"Nope\"; \"\"; 1)",
+         u"ERROR: GetFieldTypes: Could not get Field Names or Fields Wanted List was empty."},
+        {u"MoxSorvane_GetFieldTypes(\"Nowhere.Contacts\"; \"\"; 1)",
+         u"ERROR: GetFieldTypes: Could not get Field Names or Fields Wanted List was empty."},
+    };
+    expectAnswers(cases);
+}
+
 TEST_F(SchemaFunctions, LookupsRefuseWhatTheyCannotFind)
 {
     init();
@@ -429,7 +537,10 @@ TEST_F(SchemaFunctions, OnHost80TheHostsRefusalIsTheAnswer)
         const std::u16string answer = eval(r.calc);
         EXPECT_EQ(answer.substr(0, r.prefix.size()), r.prefix) << moxhost::hostUtf8(answer);
     }
-    EXPECT_EQ(eval(u"MoxSorvane_GetFieldNames(\"Invoices\")"), u"InvoiceID\rContactID\rIssued\rTotal\rPaid\rNotes");
+    // Here the names come from FieldNames: the table occurrence no layout is
+    // named after.
+    EXPECT_EQ(eval(u"MoxSorvane_GetFieldNames(\"Contact Invoices\")"),
+              u"InvoiceID\rContactID\rIssued\rTotal\rPaid\rNotes");
     EXPECT_EQ(eval(u"MoxSorvane_GetTONames"), u"Contacts\rInvoices\rInvoice Contacts\rContact Invoices");
 }
 
@@ -541,7 +652,9 @@ TEST_F(SchemaFunctions, AtInterface51TheHostsErrorComesAtOnce)
         {u"MoxSorvane_AddField(\"Invoices\"; \"Due\"; \"Date\")",
          u"ERROR: AddField: Error Adding Field: " + kNotSupported},
         {u"MoxSorvane_AddTable(\"Notes\"; \"Title=Text\")", u"ERROR: AddTable: Error Adding Table: " + kNotSupported},
-        {u"MoxSorvane_RemoveField(\"Invoices\"; \"Notes\")",
+        // Here the field check reads FieldNames: the table occurrence no
+        // layout is named after.
+        {u"MoxSorvane_RemoveField(\"Contact Invoices\"; \"Notes\")",
          u"ERROR: RemoveField: Error Removing Field: " + kNotSupported},
         {u"MoxSorvane_RemoveTable(\"Invoices\")", u"ERROR: RemoveTable: Error Removing Table: " + kNotSupported},
     };

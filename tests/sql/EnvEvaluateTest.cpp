@@ -84,13 +84,14 @@ fmx::errcode evalCallback(fmx::int16, const fmx::ExprEnv& env, const fmx::DataVe
 struct LoggedLine {
     std::string message;
     int indent;
+    std::string source;
 };
 std::mutex gLogMutex;
 std::vector<LoggedLine> gLog;
-void captureLine(const std::string&, unsigned int, const std::string& message, std::int8_t indent)
+void captureLine(const std::string& source, unsigned int, const std::string& message, std::int8_t indent)
 {
     std::lock_guard<std::mutex> lock(gLogMutex);
-    gLog.push_back({message, indent});
+    gLog.push_back({message, indent, source});
 }
 
 // A host with one file and a session on its record 1234567, the two test
@@ -341,6 +342,9 @@ TEST_F(EnvEvaluateTest, TheDebugLogShowsBothScopesAndTheFirst100Units)
     EXPECT_NE(lines[3].message.find("Returned from FileMaker."), std::string::npos);
     EXPECT_EQ(lines[4].indent, -1);
     EXPECT_EQ(lines[5].indent, -1);
+    // The SQL layer's source, as every other of its scopes names it.
+    for (const LoggedLine& line : lines)
+        EXPECT_EQ(line.source, "_Common/FMPlugin/Plugin_SQL") << line.message;
 }
 
 TEST_F(EnvEvaluateTest, AnErrorIsLoggedByBothFormsAndSkipDebugWritesNothing)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "SQLLiterals.h"
 #include "SQLNames.h"
@@ -368,7 +369,28 @@ TEST_F(SchemaTest, CountedAnswersStopAtTheLinesThereAre)
     EXPECT_EQ(sqlPairCountedLines(three, &pairs, true, "empty", "nothing"), nullptr);
     EXPECT_EQ(utf8List(pairs), std::vector<std::string>{"a=1"}) << "c has no value line; Other::b is related";
     EXPECT_STREQ(sqlPairCountedLines({U(u"x")}, &pairs, false, "empty", "nothing"), "nothing");
+    EXPECT_STREQ(sqlPairCountedLines({U(u"0"), U(u""), U(u"")}, &pairs, false, "empty", "nothing"), "nothing");
     EXPECT_STREQ(sqlPairCountedLines({}, &pairs, false, "empty", "nothing"), "empty");
+}
+
+// 65 536 names or more: the 16-bit count wraps, and pairing by it would give
+// names the IDs of others. Such an answer fails whole.
+TEST_F(SchemaTest, ACountPast16BitsFailsInsteadOfPairingWrongly)
+{
+    const std::string mismatch = "The count of names does not match the names and values returned.";
+    for (std::size_t names : {std::size_t{65536}, std::size_t{65537}}) {
+        SCOPED_TRACE(names);
+        ucstringlist lines = {u8text(std::to_string(names).c_str())};
+        for (std::size_t i = 0; i < names; ++i)
+            lines.push_back(u8text(("F" + std::to_string(i)).c_str()));
+        for (std::size_t i = 0; i < names; ++i)
+            lines.push_back(u8text(std::to_string(i + 1).c_str()));
+        ucstringlist pairs;
+        const char* error = sqlPairCountedLines(lines, &pairs, false, "empty", "nothing");
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(std::string(error), mismatch);
+        EXPECT_TRUE(pairs.empty());
+    }
 }
 
 // ---- tables and fields created and removed
@@ -432,9 +454,11 @@ std::vector<Change> changes()
              fields.addStringVariable(U(u"Name"), U(u"varchar"), true);
              fields.addStringVariable(U(u"Skipped"), U(u""), true);
              fields.addStringVariable(U(u"Amount"), U(u"NUMERIC Global"), true);
+             // Written as checked: trimmed.
+             fields.addStringVariable(U(u"Due"), U(u" date "), true);
              return sqlAddTable(e, U(u""), U(u" New \"One\" "), fields, false);
          },
-         u"CREATE TABLE \"New \"\"One\"\"\" (\"Name\" varchar, \"Amount\" NUMERIC Global)"},
+         u"CREATE TABLE \"New \"\"One\"\"\" (\"Name\" varchar, \"Amount\" NUMERIC Global, \"Due\" date)"},
         {"remove table", [](const fmx::ExprEnv& e) { return sqlRemoveTable(e, U(u""), U(u"Drop Table"), false); },
          u"DROP TABLE \"Drop Table\""},
         {"add field",
