@@ -698,6 +698,24 @@ bool Host::setRecord(uint64_t sessionId, int64_t recordId)
     return true;
 }
 
+bool Host::recordExists(uint64_t sessionId, int64_t recordId) const
+{
+    std::shared_ptr<HostFile> file;
+    std::u16string layoutName;
+    {
+        std::lock_guard<ReadMostlyMutex> lock(impl_->mutex);
+        auto it = impl_->sessions.find(sessionId);
+        if (it == impl_->sessions.end())
+            return false;
+        file = impl_->fileById(it->second.fileId);
+        layoutName = it->second.layout;
+    }
+    if (!file)
+        return false;
+    auto layout = file->findLayout(layoutName);
+    return layout && file->recordExists(layout->tableOccurrence, recordId);
+}
+
 bool Host::setCurrentFile(uint64_t sessionId, std::u16string_view fileName)
 {
     std::shared_ptr<HostFile> file;

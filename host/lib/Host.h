@@ -102,6 +102,10 @@ public:
     void endSession(uint64_t sessionId);
     bool setLayout(uint64_t sessionId, std::u16string_view layoutName);
     bool setRecord(uint64_t sessionId, int64_t recordId);
+    // Whether the record is one of the table occurrence of the session's
+    // current layout. setRecord takes any ID: tests need sessions on records
+    // that are not there.
+    bool recordExists(uint64_t sessionId, int64_t recordId) const;
     bool setCurrentFile(uint64_t sessionId, std::u16string_view fileName);
     // The file ID of the session's current file (0: no such session).
     uint64_t sessionFileId(uint64_t sessionId) const;

@@ -1,23 +1,8 @@
 // moxhost: the console host. Loads a plug-in, initialises it as a server-side
 // host would, opens a solution, evaluates calculations (from -e, a script
 // file, or line by line from a terminal) and prints each result, sends idle
-// messages between them and shutdown at the end.
-//
-//   moxhost [--plugin PATH | --no-plugin] [--solution DIR|FILE] [--file NAME]
-//           [--host-version TEXT] [--api-version N] [--app-kind N]
-//           [-e CALC]... [-s SQL]... [SCRIPT]
-//
-// In a script or at the prompt, a line is a calculation, except:
-//   .sql STATEMENT   runs the statement through the host's own SQL
-//   .layout NAME     makes NAME the session's layout (and its first record)
-//   .record ID       makes ID the session's record
-//   .file NAME       makes NAME the session's file
-//   .functions       lists the functions the plug-in registered
-//   .ifdef NAME CALC evaluates CALC only when a function NAME is registered
-//   # ...            a comment
-// Exit status: 0; 1 when the plug-in, the solution or the script cannot be
-// loaded, the plug-in refuses to load, or an unexpected error stops the host;
-// 2 for a wrong command line; 3 when a calculation or statement failed.
+// messages between them and shutdown at the end. `moxhost --help` (help()
+// below) describes every option, directive and exit status.
 #include "Host.h"
 #include "System.h"
 
@@ -53,7 +38,76 @@ struct Options {
 
 const char* kUsage = "usage: moxhost [--plugin PATH | --no-plugin] [--solution DIR|FILE] [--file NAME]\n"
                      "               [--host-version TEXT] [--api-version N] [--app-kind N]\n"
-                     "               [-e CALC]... [-s SQL]... [SCRIPT]\n";
+                     "               [-e CALC]... [-s SQL]... [SCRIPT]\n"
+                     "       moxhost --help   (every option, directive and exit status)\n";
+
+// The defaults named here are those of the code below and of Host.h's switches.
+std::string help()
+{
+    std::string build;
+#ifdef MOXHOST_BUILD_BIN
+    build = std::string("                         then ") + MOXHOST_BUILD_BIN + " (the build's own output)\n";
+#endif
+    return std::string("usage: moxhost [OPTION]... [SCRIPT]\n"
+                       "\n"
+                       "A test host over SQLite. Opens a solution, loads a plug-in and initialises it as a\n"
+                       "server would, then evaluates calculations and prints each answer: first those of\n"
+                       "-e and -s in their order (answers only), then the lines of SCRIPT (each shown as\n"
+                       "\"> line\" before its answer), or, with neither, lines read from standard input (with\n"
+                       "a \"moxhost> \" prompt on a terminal). An idle message follows each calculation and\n"
+                       "statement, so a schema change a plug-in queues is made before the next line; the\n"
+                       "plug-in gets its shutdown messages at the end.\n"
+                       "\n"
+                       "Options:\n"
+                       "  --plugin PATH          the plug-in: a bundle folder NAME.fmplugin (macOS form) or a\n"
+                       "                         module file NAME.fmx64 (Windows form). Default: the first of\n"
+                       "                         Mox_Sorvane.fmplugin, Mox_Sorvane_WIN.fmx64 found in\n"
+                       "                         <program folder>/Extensions, then <program folder>/../Extensions,\n") +
+           build +
+           "                         (none found: the host runs alone, with a note)\n"
+           "  --no-plugin            run the host alone\n"
+           "  --solution DIR|FILE    a folder of solution files (*.mxsolution, one hosted file\n"
+           "                         each, named after the file, opened in name order) or one\n"
+           "                         such file. Default: " MOXHOST_DEFAULT_SOLUTION "\n"
+           "  --file NAME            the file the session starts on, on its first layout and that\n"
+           "                         layout's first record. Default: Sample with the default\n"
+           "                         solution, else the solution's first file\n"
+           "  --host-version TEXT    the host's version text. Default: \"Server 19.6.3\"\n"
+           "  --api-version N        the plug-in interface version, -32768 to 32767. Default: 56\n"
+           "  --app-kind N           the application kind, 0 to 255. Default: 3\n"
+           "                           0 Developer, 1 Pro, 2 Runtime: client applications\n"
+           "                           3 Server, 4 Web Publishing, 5 Mobile, 6 xDBC, 7 Server\n"
+           "                           scripting, 8 Data API: server-side hosts\n"
+           "                           (any other number is passed on as given)\n"
+           "  -e CALC                evaluate a calculation (may be given again)\n"
+           "  -s SQL                 run a statement through the host's own SQL and print its\n"
+           "                         rows, tab-separated (may be given again)\n"
+           "  -h, --help             this text\n"
+           "\n"
+           "In SCRIPT and at the prompt each line is a calculation (\"MoxSorvane_Version\",\n"
+           "\"1 + 2\"), except:\n"
+           "  .sql STATEMENT         run the statement through the host's own SQL\n"
+           "  .layout NAME           go to the layout NAME and its first record\n"
+           "  .record ID             go to record ID of the current layout's table occurrence\n"
+           "                         (a record that does not exist there is refused)\n"
+           "  .file NAME             go to the open file NAME, its first layout and record\n"
+           "  .functions             list the functions the plug-in registered, with their\n"
+           "                         least and greatest argument counts (\"(1..)\": no greatest)\n"
+           "  .functions help        the same, each with its registered prototype (which holds\n"
+           "                         its help) and description\n"
+           "  .ifdef NAME CALC       evaluate CALC only when a function NAME is registered\n"
+           "  # ...                  a comment; blank lines are skipped\n"
+           ".layout, .record and .file answer where the session then stands; a refused\n"
+           "directive prints \"? \" and the reason, a calculation or statement that fails\n"
+           "\"? error N: \" and the host's text. A return inside an answer prints as a line end.\n"
+           "\n"
+           "Exit status:\n"
+           "  0  everything ran\n"
+           "  1  the plug-in, the solution, the file or the script cannot be loaded or read,\n"
+           "     the plug-in refused to load, or an unexpected error stopped the host\n"
+           "  2  a wrong command line\n"
+           "  3  a calculation, statement or directive failed (the others still ran)\n";
+}
 
 fs::path pathOf(const std::string& utf8)
 {
@@ -239,56 +293,44 @@ public:
         idle();
     }
 
-    // One line of a script or of the prompt.
+    // One line of a script or of the prompt. In a script every line that does
+    // something is shown first, directives as calculations are.
     void line(const std::string& raw)
     {
         std::string l = trim(raw);
         if (l.empty() || l[0] == '#')
             return;
-        if (l.rfind(".sql ", 0) == 0) {
-            if (echo_)
-                cli::writeOut("> " + l + "\n");
-            return sql(trim(l.substr(5)));
-        }
-        if (l.rfind(".layout ", 0) == 0) {
-            if (!host_.setLayout(session_, hostUtf16(trim(l.substr(8)))))
-                fail("no such layout");
-            return;
-        }
-        if (l.rfind(".record ", 0) == 0) {
-            int id = 0;
-            if (!parseInt(trim(l.substr(8)), id) || !host_.setRecord(session_, id))
-                fail("not a record ID");
-            return;
-        }
-        if (l.rfind(".file ", 0) == 0) {
-            if (!host_.setCurrentFile(session_, hostUtf16(trim(l.substr(6)))))
-                fail("no such file is open");
-            return;
-        }
-        if (l.rfind(".ifdef ", 0) == 0) {
-            std::string rest = trim(l.substr(7));
-            size_t space = rest.find(' ');
-            std::u16string name = hostUtf16(rest.substr(0, space));
-            for (const auto& f : host_.registeredFunctions())
-                if (namesEqual(f.name, name)) {
-                    std::string calc = trim(rest.substr(space == std::string::npos ? rest.size() : space));
-                    if (echo_)
-                        cli::writeOut("> " + calc + "\n");
-                    return calculation(calc);
-                }
-            return;
-        }
-        if (l == ".functions") {
-            for (const auto& f : host_.registeredFunctions())
-                cli::writeOut(hostUtf8(f.name) + " (" + std::to_string(f.minArgs) + ".." +
-                              (f.maxArgs < 0 ? std::string("") : std::to_string(f.maxArgs)) + ")\n");
-            return;
-        }
-        if (l[0] == '.')
-            return fail("unknown command " + l);
+        if (l.rfind(".ifdef ", 0) == 0)
+            return ifdef(trim(l.substr(7)));
         if (echo_)
             cli::writeOut("> " + l + "\n");
+        std::string word = l.substr(0, l.find(' '));
+        std::string rest = trim(l.substr(word.size()));
+        if (word == ".sql" && !rest.empty())
+            return sql(rest);
+        if (word == ".layout" && !rest.empty()) {
+            if (!host_.setLayout(session_, hostUtf16(rest)))
+                return fail("no such layout");
+            return where();
+        }
+        if (word == ".record" && !rest.empty()) {
+            int id = 0;
+            if (!parseInt(rest, id))
+                return fail("not a record ID");
+            if (!host_.recordExists(session_, id))
+                return fail("no record " + rest + " in the table occurrence " + current("Get(LayoutTableName)"));
+            host_.setRecord(session_, id);
+            return where();
+        }
+        if (word == ".file" && !rest.empty()) {
+            if (!host_.setCurrentFile(session_, hostUtf16(rest)))
+                return fail("no such file is open");
+            return where();
+        }
+        if (word == ".functions" && (rest.empty() || rest == "help"))
+            return functions(rest == "help");
+        if (l[0] == '.')
+            return fail("unknown command " + l);
         calculation(l);
     }
 
@@ -298,6 +340,68 @@ private:
         failed_ = true;
         cli::writeOut("? " + why + "\n");
     }
+
+    // What the host answers for one of its own Get() calculations.
+    std::string current(const char* calc)
+    {
+        return display(moxhost::hostValueDisplayText(host_.evaluate(session_, hostUtf16(calc)).value));
+    }
+
+    // Where the session stands: the answer of a directive that moves it.
+    void where()
+    {
+        std::string text = current("Get(FileName)");
+        std::string layout = current("Get(LayoutName)");
+        if (layout.empty()) {
+            text += ", no layout";
+        } else {
+            std::string record = current("Get(RecordID)");
+            text += ", layout " + layout + " on " + current("Get(LayoutTableName)") +
+                    (record == "0" ? std::string(", no record") : ", record " + record);
+        }
+        cli::writeOut(text + "\n");
+    }
+
+    void ifdef(const std::string& rest)
+    {
+        size_t space = rest.find(' ');
+        std::u16string name = hostUtf16(rest.substr(0, space));
+        for (const auto& f : host_.registeredFunctions())
+            if (namesEqual(f.name, name)) {
+                std::string calc = trim(rest.substr(space == std::string::npos ? rest.size() : space));
+                if (echo_)
+                    cli::writeOut("> " + calc + "\n");
+                return calculation(calc);
+            }
+    }
+
+    // Each registered function with its argument counts; with help, also its
+    // prototype (which carries the help) and its description as registered,
+    // indented.
+    void functions(bool withHelp)
+    {
+        // The Windows form breaks its lines with CR LF, the macOS form with CR.
+        auto indented = [](const std::u16string& text) {
+            std::string out = "    ";
+            const std::string utf8 = hostUtf8(text);
+            for (size_t i = 0; i < utf8.size(); ++i) {
+                if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')
+                    continue;
+                out += utf8[i] == '\r' || utf8[i] == '\n' ? std::string("\n    ") : std::string(1, utf8[i]);
+            }
+            return out + "\n";
+        };
+        for (const auto& f : host_.registeredFunctions()) {
+            cli::writeOut(hostUtf8(f.name) + " (" + std::to_string(f.minArgs) + ".." +
+                          (f.maxArgs < 0 ? std::string("") : std::to_string(f.maxArgs)) + ")\n");
+            if (!withHelp)
+                continue;
+            cli::writeOut(indented(f.prototype));
+            if (f.withDescription)
+                cli::writeOut(indented(u"description: " + f.description));
+        }
+    }
+
     void idle()
     {
         if (withPlugin_)
@@ -317,10 +421,13 @@ int run(int argc, char** argv)
     std::string parseError;
     auto options = parse(args, parseError);
     if (!options) {
-        if (!parseError.empty())
-            cli::writeErr("moxhost: " + parseError + "\n");
+        if (parseError.empty()) {
+            cli::writeOut(help());
+            return 0;
+        }
+        cli::writeErr("moxhost: " + parseError + "\n");
         cli::writeErr(kUsage);
-        return parseError.empty() ? 0 : 2;
+        return 2;
     }
 
     // A script that cannot be read is refused before anything is loaded.
