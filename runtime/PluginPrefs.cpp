@@ -167,6 +167,7 @@ const MoxVariableArray& PluginPrefs::localPrefs() const
 }
 MoxVariableArray& PluginPrefs::mutableSystemPrefs()
 {
+    systemPrefsChanged();
     return _systemPrefs;
 }
 const MoxVariableArray& PluginPrefs::systemPrefs() const
@@ -334,6 +335,7 @@ bool PluginPrefs::needToLoad(bool createPaths, MoxDateTime* mostRecentFileTime)
                 newest = now;
                 _foundSystemPrefsLastTime = false;
                 _systemPrefs.clear();
+                systemPrefsChanged();
             }
         }
         answer = _loadTime.seconds() < newest.seconds();
@@ -374,6 +376,7 @@ bool PluginPrefs::load(bool forceLoad)
     (void)stringlistLoadFromFile(&lines, working, kCharSetUTF8);
     if (!lines.empty()) {
         _systemPrefs.clear();
+        systemPrefsChanged();
         const ucstring error = _systemPrefs.parseVariables(lines, true, false, true);
         _fileUnreadable = !error.empty();
         if (!error.empty() && debugMode())
@@ -429,13 +432,17 @@ bool PluginPrefs::save(ucstring* outError)
         const ucstring name = u8text(key.name);
         MoxVariableArray::iterator position;
         if (key.on) {
-            if (_localPrefs.mutableVariableWithName(name, &position) ||
-                _systemPrefs.mutableVariableWithName(name, &position))
+            if (_localPrefs.mutableVariableWithName(name, &position) || findSystemPref(name, &position)) {
                 position->setStringValue(u8text("On"));
-            else
+            } else {
                 _systemPrefs.addStringVariable(name, u8text("On"), true);
+                systemPrefsChanged();
+            }
         } else {
-            _systemPrefs.removeVariable(name);
+            if (findSystemPref(name, &position)) {
+                _systemPrefs.removeVariable(position);
+                systemPrefsChanged();
+            }
             _localPrefs.removeVariable(name);
         }
     }
@@ -538,10 +545,12 @@ ucstring PluginPrefs::setStringPref(const ucstring& name, const ucstring& newVal
     if (!error.empty())
         return error;
     MoxVariableArray::iterator position;
-    if (_systemPrefs.mutableVariableWithName(name, &position))
+    if (findSystemPref(name, &position)) {
         position->setStringValue(newValue);
-    else
+    } else {
         error = _systemPrefs.addStringVariable(name, newValue, true);
+        systemPrefsChanged();
+    }
     return error;
 }
 
@@ -551,34 +560,52 @@ ucstring PluginPrefs::setListPref(const ucstring& name, const ucstring& newValue
     if (!error.empty())
         return error;
     MoxVariableArray::iterator position;
-    if (_systemPrefs.mutableVariableWithName(name, &position)) {
+    if (findSystemPref(name, &position)) {
         ucstringlist lines;
         stringlistAppendLines(&lines, newValue);
         position->setListValue(lines);
     } else {
         error = _systemPrefs.addListVariable(name, newValue, true);
+        systemPrefsChanged();
     }
     return error;
 }
 
+bool PluginPrefs::findSystemPref(const ucstring& name, MoxVariableArray::iterator* outVariable) const
+{
+    if (!_systemIndexValid) {
+        _systemIndex.clear();
+        // The index hands out positions that the setters write through.
+        auto& variables = const_cast<MoxVariableArray&>(_systemPrefs);
+        for (auto it = variables.begin(); it != variables.end(); ++it)
+            _systemIndex.emplace(it->nameUppercase(), it);  // the first of a name stays
+        _systemIndexValid = true;
+    }
+    const auto found = _systemIndex.find(stringNormalize(name));
+    if (found == _systemIndex.end())
+        return false;
+    *outVariable = found->second;
+    return true;
+}
+
 bool PluginPrefs::prefExists(const ucstring& name) const
 {
-    MoxVariableArray::const_iterator position;
-    return _systemPrefs.variableWithName(name, &position);
+    MoxVariableArray::iterator position;
+    return findSystemPref(name, &position);
 }
 
 MoxVariable PluginPrefs::pref(const ucstring& name, const MoxVariable& defaultValue) const
 {
-    MoxVariableArray::const_iterator position;
-    if (_systemPrefs.variableWithName(name, &position))
+    MoxVariableArray::iterator position;
+    if (findSystemPref(name, &position))
         return *position;
     return defaultValue;
 }
 
 bool PluginPrefs::booleanPref(const ucstring& name, bool defaultValue) const
 {
-    MoxVariableArray::const_iterator position;
-    if (!_systemPrefs.variableWithName(name, &position))
+    MoxVariableArray::iterator position;
+    if (!findSystemPref(name, &position))
         return defaultValue;
     return position->variableAsBoolean();
 }
