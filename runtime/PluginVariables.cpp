@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 
 #include "HostConstants.h"
 #include "PluginConfig.h"
@@ -68,6 +69,38 @@ PluginVariablesList* lockedSessionTable(const std::unique_ptr<FunctionDebug>& sc
     if (!error.empty())
         say(scope, __LINE__, ucstringToUTF8String(error));
     return table;
+}
+
+// Where each session's and each thread's entry stands in the session table,
+// so that a call finds its own without walking the table. A hint only, kept
+// under the configuration lock: an entry it names is taken only while it
+// still serves that key, and a key it does not know is looked for in the
+// table. Entries are destroyed only by the reset, which empties it.
+struct EntryIndex {
+    const PluginVariablesList* table = nullptr;
+    std::unordered_map<std::uint64_t, PluginVariables*> sessions;
+    std::unordered_map<std::uint64_t, PluginVariables*> threads;
+
+    void reset()
+    {
+        table = nullptr;
+        sessions.clear();
+        threads.clear();
+    }
+    std::unordered_map<std::uint64_t, PluginVariables*>& of(const PluginVariablesList* forTable, bool byThread)
+    {
+        if (forTable != table) {
+            reset();
+            table = forTable;
+        }
+        return byThread ? threads : sessions;
+    }
+};
+
+EntryIndex& entryIndex()
+{
+    static auto* index = new EntryIndex;  // never destroyed: threads end after exit
+    return *index;
 }
 
 std::atomic<std::uint64_t> gNextThreadToken{1};
@@ -154,6 +187,18 @@ ucstring pluginVariablesForSession(const fmx::ExprEnv* fmEnv, PluginVariables** 
         SAY(scope, "Current Session: " + sessionText(sessionKey));
     }
 
+    auto& known = entryIndex().of(table, byThread);
+    const std::uint64_t key = byThread ? threadKey : sessionKey;
+    if (const auto hint = known.find(key); hint != known.end()) {
+        PluginVariables* entry = hint->second;
+        if (byThread ? entry->threadID == key : entry->sessionID == key) {
+            SAY(scope, byThread ? "This is the current thread" : "This is the current session");
+            *outPluginVars = entry;
+            return ucstring();
+        }
+        known.erase(hint);
+    }
+
     PluginVariables* available = nullptr;
     for (PluginVariables* entry : *table) {
         if (entry == nullptr)
@@ -170,6 +215,7 @@ ucstring pluginVariablesForSession(const fmx::ExprEnv* fmEnv, PluginVariables** 
             SAY(scope, "Examining Thread: " + number(entry->threadID));
             if (entry->threadID == threadKey) {
                 SAY(scope, "This is the current thread");
+                known[key] = entry;
                 *outPluginVars = entry;
                 return ucstring();
             }
@@ -180,6 +226,7 @@ ucstring pluginVariablesForSession(const fmx::ExprEnv* fmEnv, PluginVariables** 
             SAY(scope, "Examining Session: " + sessionText(entry->sessionID));
             if (entry->sessionID == sessionKey) {
                 SAY(scope, "This is the current session");
+                known[key] = entry;
                 *outPluginVars = entry;
                 return ucstring();
             }
@@ -205,6 +252,11 @@ ucstring pluginVariablesForSession(const fmx::ExprEnv* fmEnv, PluginVariables** 
         pluginArmThreadExitHook(threadKey);
     } else {
         entry->sessionID = sessionKey;
+    }
+    try {
+        known[key] = entry;
+    } catch (...) {
+        // Without the hint the next call walks the table, as this one did.
     }
     *outPluginVars = entry;
     return ucstring();
@@ -279,6 +331,7 @@ void pluginVariablesReset()
         PluginVariablesList* table = lockedSessionTable(scope, hold);
         if (table == nullptr)
             return;
+        entryIndex().reset();
         PluginVariablesList kept;
         for (PluginVariables* entry : *table) {
             if (entry == nullptr)
@@ -324,6 +377,7 @@ void pluginVariablesReset()
         say(scope, __LINE__, "PluginVarsCache Config Var is NULL(2).");
         return;
     }
+    entryIndex().reset();
     delete pluginThreadEntry;
     // Entries other threads added meanwhile are destroyed too: nothing
     // after shutdown would ever free them.
