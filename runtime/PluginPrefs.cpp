@@ -293,6 +293,20 @@ bool PluginPrefs::generateSystemPath(bool create)
     return true;
 }
 
+bool PluginPrefs::spacedFileDate(MoxDateTime* outDate)
+{
+    // A folder reference that no longer matches its path text is mended by
+    // generateSystemPath; so is a folder that has gone.
+    if (_systemPath.empty() || _systemPathRef.pathAsString(MoxFileRefPathStyleCanonical, true) != _systemPath)
+        return false;
+    MoxFileRef folder;
+    folder.assign(_systemPathRef);
+    const ucstring spaced = u8text(kPluginPrefsFileName);
+    notePluginPrefsFileCall();
+    *outDate = folder.modificationDate(&spaced);
+    return folder.errorString().empty();
+}
+
 bool PluginPrefs::findPrefsFile(MoxFileRef* path)
 {
     if (path == nullptr)
@@ -322,7 +336,13 @@ bool PluginPrefs::needToLoad(bool createPaths, MoxDateTime* mostRecentFileTime)
         log(__LINE__, "PluginPrefs::needToLoad: no (< 60)");
     } else {
         newest = floorDate(2);
-        if (generateSystemPath(createPaths)) {
+        // The usual check: the file where it was found before, asked for
+        // its date in one look-up, which follows the path's links once.
+        MoxDateTime known;
+        if (_foundSystemPrefsLastTime && spacedFileDate(&known)) {
+            if (known.seconds() > newest.seconds())
+                newest = known;
+        } else if (generateSystemPath(createPaths)) {
             MoxFileRef working;
             working.assign(_systemPathRef);
             if (findPrefsFile(&working)) {

@@ -94,6 +94,10 @@ private:
     // own beside it, so that the save about to replace it loses nothing.
     // Error text, empty on success; the file stays where it was on failure.
     [[nodiscard]] ucstring keepUnreadableFile(const MoxFileRef& file);
+    // The date of the spaced file in the folder worked out before, in one
+    // file-system look-up; false when there is no such folder or file (or
+    // its date cannot be read), and then the full check runs.
+    bool spacedFileDate(MoxDateTime* outDate);
     // The first variable of the normalised name in the system set, by the
     // index, which is made again first when the set changed since.
     bool findSystemPref(const ucstring& name, MoxVariableArray::iterator* outVariable) const;
