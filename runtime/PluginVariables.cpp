@@ -97,6 +97,17 @@ struct EntryIndex {
     }
 };
 
+// Notes where a key's entry stands; without the note (no memory for it) the
+// next call walks the table, as this one did.
+void remember(std::unordered_map<std::uint64_t, PluginVariables*>& known, std::uint64_t key,
+              PluginVariables* entry) noexcept
+{
+    try {
+        known[key] = entry;
+    } catch (...) {
+    }
+}
+
 EntryIndex& entryIndex()
 {
     static auto* index = new EntryIndex;  // never destroyed: threads end after exit
@@ -215,7 +226,7 @@ ucstring pluginVariablesForSession(const fmx::ExprEnv* fmEnv, PluginVariables** 
             SAY(scope, "Examining Thread: " + number(entry->threadID));
             if (entry->threadID == threadKey) {
                 SAY(scope, "This is the current thread");
-                known[key] = entry;
+                remember(known, key, entry);
                 *outPluginVars = entry;
                 return ucstring();
             }
@@ -226,7 +237,7 @@ ucstring pluginVariablesForSession(const fmx::ExprEnv* fmEnv, PluginVariables** 
             SAY(scope, "Examining Session: " + sessionText(entry->sessionID));
             if (entry->sessionID == sessionKey) {
                 SAY(scope, "This is the current session");
-                known[key] = entry;
+                remember(known, key, entry);
                 *outPluginVars = entry;
                 return ucstring();
             }
@@ -253,11 +264,7 @@ ucstring pluginVariablesForSession(const fmx::ExprEnv* fmEnv, PluginVariables** 
     } else {
         entry->sessionID = sessionKey;
     }
-    try {
-        known[key] = entry;
-    } catch (...) {
-        // Without the hint the next call walks the table, as this one did.
-    }
+    remember(known, key, entry);
     *outPluginVars = entry;
     return ucstring();
 }
@@ -281,6 +288,7 @@ void pluginVariablesThreadEnded(std::uint64_t threadToken)
             if (entry != nullptr && entry->threadID == threadToken) {
                 entry->clear();
                 entry->threadID = 0;
+                entryIndex().of(table, true).erase(threadToken);
                 return;
             }
         }
@@ -309,6 +317,7 @@ void pluginVariablesCleanup(std::uint64_t fmSessionID)
             say(scope, __LINE__, "Found session; cleaning it up.");
             entry->clear();
             entry->sessionID = 0;
+            entryIndex().of(table, false).erase(fmSessionID);
             return;
         }
         ++position;
