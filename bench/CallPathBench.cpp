@@ -59,8 +59,11 @@ void unregisterFunction(short id)
 
 // A fresh installation with the preferences file in the given state, the
 // configuration store set up as the plug-in thread sets it up, and the two
-// functions registered; all of it undone at the end. The preferences' clock
-// stands still at the moment of set-up.
+// functions registered; all of it undone at the end. With a fresh file the
+// preferences' clock stands still at the moment of set-up, so every call is
+// inside the minute after the load and looks at no file; with an old or no
+// file it moves past the reload interval at every reading, so every call
+// checks the file as a call a minute after the last check does.
 class CallPath {
 public:
     explicit CallPath(PrefsState state)
@@ -71,7 +74,12 @@ public:
         fs::create_directories(app);
         setPluginPrefsAppLocation([app](MoxFileRef* out) { return out->parsePath(nativeText(app)); });
         _now.setToCurrent();
-        setPluginPrefsClock([this] { return _now; });
+        const bool checkEveryCall = state != PrefsState::Fresh;
+        setPluginPrefsClock([this, checkEveryCall] {
+            if (checkEveryCall)
+                _now.setSeconds(_now.seconds() + 61);
+            return _now;
+        });
 
         if (state != PrefsState::Missing) {
             PluginPrefs writer;

@@ -345,6 +345,9 @@ ucstring keepRecordData(PluginFunctionCall& call, const std::function<ucstring(R
         call.pluginVars->keepRecordData(nullptr);
         return u8text(kRowVectAllocationText);
     }
+    // The earlier rows go before the new run, so that the two sets are never
+    // held at once; a read meanwhile finds none.
+    call.pluginVars->keepRecordData(nullptr);
     try {
         // A failed run leaves the set empty (the statement layer empties it,
         // and a statement that was never built did not touch it).

@@ -171,12 +171,13 @@ private:
 
 // ---- The rows a session keeps (ExecuteSQLEx and FindRecords)
 
-// Runs `run` into a new row set and makes it the caller's kept rows. The set
-// is filled without the session's lock, so a host that calls back into the
-// plug-in meanwhile cannot deadlock on it, and swapped in under it. However
-// the run ends (an error text, an exception), the session holds its new rows
-// or an empty set, never an earlier run's; when no set can be made it holds
-// none. Answers the allocation text or run's error text, empty on success.
+// Runs `run` into a new row set and makes it the caller's kept rows. The
+// earlier rows are released before the run (during it the session holds
+// none). The set is filled without the session's lock, so a host that calls
+// back into the plug-in meanwhile cannot deadlock on it, and swapped in under
+// it. However the run ends (an error text, an exception), the session holds
+// its new rows or an empty set, never an earlier run's; when no set can be
+// made it holds none. Answers the allocation text or run's error text, empty on success.
 [[nodiscard]] ucstring keepRecordData(PluginFunctionCall& call,
                                       const std::function<ucstring(RowVectWrapper& rows)>& run);
 

@@ -199,6 +199,7 @@ const MoxVariableArray& PluginPrefs::localPrefs() const
 }
 MoxVariableArray& PluginPrefs::mutableSystemPrefs()
 {
+    systemPrefsChanged();
     return _systemPrefs;
 }
 const MoxVariableArray& PluginPrefs::systemPrefs() const
@@ -324,6 +325,20 @@ bool PluginPrefs::generateSystemPath(bool create)
     return true;
 }
 
+bool PluginPrefs::spacedFileDate(MoxDateTime* outDate)
+{
+    // A folder reference that no longer matches its path text is mended by
+    // generateSystemPath; so is a folder that has gone.
+    if (_systemPath.empty() || _systemPathRef.pathAsString(MoxFileRefPathStyleCanonical, true) != _systemPath)
+        return false;
+    MoxFileRef folder;
+    folder.assign(_systemPathRef);
+    const ucstring spaced = u8text(kPluginPrefsFileName);
+    notePluginPrefsFileCall();
+    *outDate = folder.modificationDate(&spaced);
+    return folder.errorString().empty();
+}
+
 bool PluginPrefs::findPrefsFile(MoxFileRef* path)
 {
     if (path == nullptr)
@@ -353,7 +368,13 @@ bool PluginPrefs::needToLoad(bool createPaths, MoxDateTime* mostRecentFileTime)
         log(__LINE__, "PluginPrefs::needToLoad: no (< 60)");
     } else {
         newest = floorDate(2);
-        if (generateSystemPath(createPaths)) {
+        // The usual check: the file where it was found before, asked for
+        // its date in one look-up, which follows the path's links once.
+        MoxDateTime known;
+        if (_foundSystemPrefsLastTime && spacedFileDate(&known)) {
+            if (known.seconds() > newest.seconds())
+                newest = known;
+        } else if (generateSystemPath(createPaths)) {
             MoxFileRef working;
             working.assign(_systemPathRef);
             if (findPrefsFile(&working)) {
@@ -366,6 +387,7 @@ bool PluginPrefs::needToLoad(bool createPaths, MoxDateTime* mostRecentFileTime)
                 newest = now;
                 _foundSystemPrefsLastTime = false;
                 _systemPrefs.clear();
+                systemPrefsChanged();
             }
         }
         answer = _loadTime.seconds() < newest.seconds();
@@ -406,6 +428,7 @@ bool PluginPrefs::load(bool forceLoad)
     (void)stringlistLoadFromFile(&lines, working, kCharSetUTF8);
     if (!lines.empty()) {
         _systemPrefs.clear();
+        systemPrefsChanged();
         const ucstring error = _systemPrefs.parseVariables(lines, true, false, true);
         _fileUnreadable = !error.empty();
         if (!error.empty() && debugMode())
@@ -461,13 +484,17 @@ bool PluginPrefs::save(ucstring* outError)
         const ucstring name = u8text(key.name);
         MoxVariableArray::iterator position;
         if (key.on) {
-            if (_localPrefs.mutableVariableWithName(name, &position) ||
-                _systemPrefs.mutableVariableWithName(name, &position))
+            if (_localPrefs.mutableVariableWithName(name, &position) || findSystemPref(name, &position)) {
                 position->setStringValue(u8text("On"));
-            else
+            } else {
                 _systemPrefs.addStringVariable(name, u8text("On"), true);
+                systemPrefsChanged();
+            }
         } else {
-            _systemPrefs.removeVariable(name);
+            if (findSystemPref(name, &position)) {
+                _systemPrefs.removeVariable(position);
+                systemPrefsChanged();
+            }
             _localPrefs.removeVariable(name);
         }
     }
@@ -573,10 +600,12 @@ ucstring PluginPrefs::setStringPref(const ucstring& name, const ucstring& newVal
     if (!error.empty())
         return error;
     MoxVariableArray::iterator position;
-    if (_systemPrefs.mutableVariableWithName(name, &position))
+    if (findSystemPref(name, &position)) {
         position->setStringValue(newValue);
-    else
+    } else {
         error = _systemPrefs.addStringVariable(name, newValue, true);
+        systemPrefsChanged();
+    }
     return error;
 }
 
@@ -586,34 +615,52 @@ ucstring PluginPrefs::setListPref(const ucstring& name, const ucstring& newValue
     if (!error.empty())
         return error;
     MoxVariableArray::iterator position;
-    if (_systemPrefs.mutableVariableWithName(name, &position)) {
+    if (findSystemPref(name, &position)) {
         ucstringlist lines;
         stringlistAppendLines(&lines, newValue);
         position->setListValue(lines);
     } else {
         error = _systemPrefs.addListVariable(name, newValue, true);
+        systemPrefsChanged();
     }
     return error;
 }
 
+bool PluginPrefs::findSystemPref(const ucstring& name, MoxVariableArray::iterator* outVariable) const
+{
+    if (!_systemIndexValid) {
+        _systemIndex.clear();
+        // The index hands out positions that the setters write through.
+        auto& variables = const_cast<MoxVariableArray&>(_systemPrefs);
+        for (auto it = variables.begin(); it != variables.end(); ++it)
+            _systemIndex.emplace(it->nameUppercase(), it);  // the first of a name stays
+        _systemIndexValid = true;
+    }
+    const auto found = _systemIndex.find(stringNormalize(name));
+    if (found == _systemIndex.end())
+        return false;
+    *outVariable = found->second;
+    return true;
+}
+
 bool PluginPrefs::prefExists(const ucstring& name) const
 {
-    MoxVariableArray::const_iterator position;
-    return _systemPrefs.variableWithName(name, &position);
+    MoxVariableArray::iterator position;
+    return findSystemPref(name, &position);
 }
 
 MoxVariable PluginPrefs::pref(const ucstring& name, const MoxVariable& defaultValue) const
 {
-    MoxVariableArray::const_iterator position;
-    if (_systemPrefs.variableWithName(name, &position))
+    MoxVariableArray::iterator position;
+    if (findSystemPref(name, &position))
         return *position;
     return defaultValue;
 }
 
 bool PluginPrefs::booleanPref(const ucstring& name, bool defaultValue) const
 {
-    MoxVariableArray::const_iterator position;
-    if (!_systemPrefs.variableWithName(name, &position))
+    MoxVariableArray::iterator position;
+    if (!findSystemPref(name, &position))
         return defaultValue;
     return position->variableAsBoolean();
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 
 #include "platform/MoxFileRef.h"
 #include "text/MoxDateTime.h"
@@ -28,6 +29,8 @@ public:
 
     virtual MoxVariableArray& mutableLocalPrefs();
     virtual const MoxVariableArray& localPrefs() const;
+    // A change made through this reference is seen by the lookups by name
+    // that follow the call; keep no reference across one.
     virtual MoxVariableArray& mutableSystemPrefs();
     virtual const MoxVariableArray& systemPrefs() const;
     virtual ucstring& mutableLocalPath();
@@ -72,6 +75,10 @@ public:
     // refused with that text and nothing changes; empty text on success.
     [[nodiscard]] ucstring setStringPref(const ucstring& name, const ucstring& newValue);
     [[nodiscard]] ucstring setListPref(const ucstring& name, const ucstring& newValue);
+    // The lookups by name (these three and the two setters) probe an index
+    // of the system set instead of walking it: Configure GET holds the
+    // configuration lock that every call waits for. Like the rest of the
+    // object they are used under that lock.
     bool prefExists(const ucstring& name) const;
     MoxVariable pref(const ucstring& name, const MoxVariable& defaultValue) const;
     bool booleanPref(const ucstring& name, bool defaultValue) const;
@@ -87,6 +94,15 @@ private:
     // own beside it, so that the save about to replace it loses nothing.
     // Error text, empty on success; the file stays where it was on failure.
     [[nodiscard]] ucstring keepUnreadableFile(const MoxFileRef& file);
+    // The date of the spaced file in the folder worked out before, in one
+    // file-system look-up; false when there is no such folder or file (or
+    // its date cannot be read), and then the full check runs.
+    bool spacedFileDate(MoxDateTime* outDate);
+    // The first variable of the normalised name in the system set, by the
+    // index, which is made again first when the set changed since.
+    bool findSystemPref(const ucstring& name, MoxVariableArray::iterator* outVariable) const;
+    // Every change of the system set's names or members calls this.
+    void systemPrefsChanged() { _systemIndexValid = false; }
 
     MoxVariableArray _localPrefs;
     MoxVariableArray _systemPrefs;
@@ -100,6 +116,9 @@ private:
     bool _foundSystemPrefsLastTime;
     // The last load stopped at an error: the file holds more than the set.
     bool _fileUnreadable = false;
+    // Upper-cased name to the first system preference of that name.
+    mutable std::unordered_map<ucstring, MoxVariableArray::iterator> _systemIndex;
+    mutable bool _systemIndexValid = false;
 };
 
 // The fixed names of the preferences file and its folders.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 
 #include "HostConstants.h"
 #include "PluginConfig.h"
@@ -68,6 +69,49 @@ PluginVariablesList* lockedSessionTable(const std::unique_ptr<FunctionDebug>& sc
     if (!error.empty())
         say(scope, __LINE__, ucstringToUTF8String(error));
     return table;
+}
+
+// Where each session's and each thread's entry stands in the session table,
+// so that a call finds its own without walking the table. A hint only, kept
+// under the configuration lock: an entry it names is taken only while it
+// still serves that key, and a key it does not know is looked for in the
+// table. Entries are destroyed only by the reset, which empties it.
+struct EntryIndex {
+    const PluginVariablesList* table = nullptr;
+    std::unordered_map<std::uint64_t, PluginVariables*> sessions;
+    std::unordered_map<std::uint64_t, PluginVariables*> threads;
+
+    void reset()
+    {
+        table = nullptr;
+        sessions.clear();
+        threads.clear();
+    }
+    std::unordered_map<std::uint64_t, PluginVariables*>& of(const PluginVariablesList* forTable, bool byThread)
+    {
+        if (forTable != table) {
+            reset();
+            table = forTable;
+        }
+        return byThread ? threads : sessions;
+    }
+};
+
+// Notes where a key's entry stands; without the note (no memory for it) the
+// next call walks the table, as this one did.
+void remember(std::unordered_map<std::uint64_t, PluginVariables*>& known, std::uint64_t key,
+              PluginVariables* entry) noexcept
+{
+    try {
+        known[key] = entry;
+    } catch (...) {
+    }
+}
+
+EntryIndex& entryIndex()
+{
+    static auto* index = new EntryIndex;  // never destroyed: threads end after exit
+    return *index;
 }
 
 std::atomic<std::uint64_t> gNextThreadToken{1};
@@ -154,6 +198,18 @@ ucstring pluginVariablesForSession(const fmx::ExprEnv* fmEnv, PluginVariables** 
         SAY(scope, "Current Session: " + sessionText(sessionKey));
     }
 
+    auto& known = entryIndex().of(table, byThread);
+    const std::uint64_t key = byThread ? threadKey : sessionKey;
+    if (const auto hint = known.find(key); hint != known.end()) {
+        PluginVariables* entry = hint->second;
+        if (byThread ? entry->threadID == key : entry->sessionID == key) {
+            SAY(scope, byThread ? "This is the current thread" : "This is the current session");
+            *outPluginVars = entry;
+            return ucstring();
+        }
+        known.erase(hint);
+    }
+
     PluginVariables* available = nullptr;
     for (PluginVariables* entry : *table) {
         if (entry == nullptr)
@@ -170,6 +226,7 @@ ucstring pluginVariablesForSession(const fmx::ExprEnv* fmEnv, PluginVariables** 
             SAY(scope, "Examining Thread: " + number(entry->threadID));
             if (entry->threadID == threadKey) {
                 SAY(scope, "This is the current thread");
+                remember(known, key, entry);
                 *outPluginVars = entry;
                 return ucstring();
             }
@@ -180,6 +237,7 @@ ucstring pluginVariablesForSession(const fmx::ExprEnv* fmEnv, PluginVariables** 
             SAY(scope, "Examining Session: " + sessionText(entry->sessionID));
             if (entry->sessionID == sessionKey) {
                 SAY(scope, "This is the current session");
+                remember(known, key, entry);
                 *outPluginVars = entry;
                 return ucstring();
             }
@@ -206,6 +264,7 @@ ucstring pluginVariablesForSession(const fmx::ExprEnv* fmEnv, PluginVariables** 
     } else {
         entry->sessionID = sessionKey;
     }
+    remember(known, key, entry);
     *outPluginVars = entry;
     return ucstring();
 }
@@ -229,6 +288,7 @@ void pluginVariablesThreadEnded(std::uint64_t threadToken)
             if (entry != nullptr && entry->threadID == threadToken) {
                 entry->clear();
                 entry->threadID = 0;
+                entryIndex().of(table, true).erase(threadToken);
                 return;
             }
         }
@@ -257,6 +317,7 @@ void pluginVariablesCleanup(std::uint64_t fmSessionID)
             say(scope, __LINE__, "Found session; cleaning it up.");
             entry->clear();
             entry->sessionID = 0;
+            entryIndex().of(table, false).erase(fmSessionID);
             return;
         }
         ++position;
@@ -279,6 +340,7 @@ void pluginVariablesReset()
         PluginVariablesList* table = lockedSessionTable(scope, hold);
         if (table == nullptr)
             return;
+        entryIndex().reset();
         PluginVariablesList kept;
         for (PluginVariables* entry : *table) {
             if (entry == nullptr)
@@ -324,6 +386,7 @@ void pluginVariablesReset()
         say(scope, __LINE__, "PluginVarsCache Config Var is NULL(2).");
         return;
     }
+    entryIndex().reset();
     delete pluginThreadEntry;
     // Entries other threads added meanwhile are destroyed too: nothing
     // after shutdown would ever free them.

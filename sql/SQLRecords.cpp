@@ -101,10 +101,23 @@ ucstring buildSetList(const MoxVariableArray& inFields, const ucstringlist& type
     return ucstring();
 }
 
-// rowid=3 or rowid=7 ... in the order found.
+// rowid=3 or rowid=7 ... in the order found; above kMostRowidOrTerms, one
+// rowid IN (3,7,...) term, which the host reads and matches in time that
+// grows as the records do, where a chain of "or" costs it far more.
 ucstring rowidTerms(const std::vector<std::uint32_t>& ids)
 {
     ucstring terms;
+    if (ids.size() > kMostRowidOrTerms) {
+        terms.reserve(ids.size() * 8 + 12);
+        terms += u8text("rowid IN (");
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (i > 0)
+                terms += unichar(',');
+            terms += decimal(ids[i]);
+        }
+        terms += unichar(')');
+        return terms;
+    }
     for (std::uint32_t id : ids) {
         if (!terms.empty())
             terms += u8text(" or ");

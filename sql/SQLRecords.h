@@ -10,6 +10,7 @@
 // to the caller.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "fmx/fmx.h"
@@ -49,6 +50,13 @@ ucstring sqlRecordDoesNotExist(std::int64_t recID);
 [[nodiscard]] ucstring sqlAddRecord(const fmx::ExprEnv& fmEnv, const ucstring& inFileName, const ucstring& inTableName,
                                     const MoxVariableArray& inFields, bool skipTableCheck, bool skipFieldChecks,
                                     const ucstringlist* prequeriedFieldTypes);
+
+// ---- Changing every match of a find
+
+// Up to this many matches, the all-matches UPDATE and DELETE (and the
+// removal's confirming SELECT) name them as rowid=<n> or rowid=<m> ...; more
+// go in one rowid IN (<n>,<m>,...) term.
+inline constexpr std::size_t kMostRowidOrTerms = 16;
 
 // ---- Updating
 

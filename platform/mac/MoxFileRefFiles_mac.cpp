@@ -72,6 +72,33 @@ struct Target {
 // inside an existing folder, resolve it.
 void classify(const MoxFileRef& ref, const ucstring* childName, Target* t, const OperationLog* log)
 {
+    // A child that resolves proves its folder: one look-up of the path
+    // instead of two (each follows every level's links). Not while logging,
+    // which shows the folder's own check first.
+    if (childName && !childName->empty() && ref.defined() && !moxpath::debugModeOn()) {
+        const ucstring path = ref.pathAsString(MoxFileRefPathStylePOSIX, true);
+        ucstring child = *childName;
+        MoxFileRef::encodeSlashes(&child);
+        MoxFileRef::decodeSlashes(&child, MoxFileRefPathStylePOSIX);
+        ucstring childPath = path;
+        MoxFileRef::addEndingPathDelimiter(&childPath, MoxFileRefPathStylePOSIX);
+        childPath += child;
+        FSRef childRef;
+        Kind childItem = Kind::missing;
+        if (!path.empty() && path[0] == '/' && resolvePath(childPath, &childRef, &childItem) == noErr) {
+            t->valid = true;
+            t->item = Kind::folder;
+            t->path = path;
+            t->lastItem = ref.getLastItem(MoxFileRefPathStyleCanonical);
+            t->hasChild = true;
+            t->child = child;
+            t->childPath = childPath;
+            t->childItem = childItem;
+            t->childError = noErr;
+            t->childRef = childRef;
+            return;
+        }
+    }
     bool isDir = false, isFile = false;
     t->valid = ref.isValid(&isDir, &isFile, false);
     t->item = isDir ? Kind::folder : isFile ? Kind::file : Kind::missing;

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,9 +27,54 @@ auto retrying(Call call)
     }
 }
 
+// The forks FSOpenFork opened and the offset each stands at. A read loop
+// then asks the system only to read: whether a number names an open fork,
+// and where it stands, are known here instead of asked with fcntl and lseek
+// at every call. Only these calls move a fork's descriptor.
+class OpenForks {
+public:
+    void opened(FSIORefNum refNum)
+    {
+        const std::lock_guard<std::mutex> hold(_lock);
+        _offsets[refNum] = 0;
+    }
+    void closed(FSIORefNum refNum)
+    {
+        const std::lock_guard<std::mutex> hold(_lock);
+        _offsets.erase(refNum);
+    }
+    bool offset(FSIORefNum refNum, SInt64* outOffset)
+    {
+        const std::lock_guard<std::mutex> hold(_lock);
+        const auto found = _offsets.find(refNum);
+        if (found == _offsets.end())
+            return false;
+        if (outOffset)
+            *outOffset = found->second;
+        return true;
+    }
+    void moved(FSIORefNum refNum, SInt64 newOffset)
+    {
+        const std::lock_guard<std::mutex> hold(_lock);
+        const auto found = _offsets.find(refNum);
+        if (found != _offsets.end())
+            found->second = newOffset;
+    }
+
+private:
+    std::mutex _lock;
+    std::unordered_map<FSIORefNum, SInt64> _offsets;
+};
+
+OpenForks& openForks()
+{
+    static auto* forks = new OpenForks;  // never destroyed: a fork may close during exit
+    return *forks;
+}
+
 bool openFork(FSIORefNum refNum)
 {
-    return refNum >= 0 && fcntl(refNum, F_GETFD) != -1;
+    return refNum >= 0 && openForks().offset(refNum, nullptr);
 }
 
 OSErr forkLength(FSIORefNum refNum, SInt64* length)
@@ -41,10 +88,18 @@ OSErr forkLength(FSIORefNum refNum, SInt64* length)
 
 OSErr forkOffset(FSIORefNum refNum, SInt64* offset)
 {
-    const off_t at = lseek(refNum, 0, SEEK_CUR);
-    if (at == static_cast<off_t>(-1))
+    return openForks().offset(refNum, offset) ? OSErr(noErr) : OSErr(rfNumErr);
+}
+
+// Puts the descriptor at the offset; no system call when it is there already.
+OSErr seekTo(FSIORefNum refNum, SInt64 target)
+{
+    SInt64 at = 0;
+    if (forkOffset(refNum, &at) == noErr && at == target)
+        return noErr;
+    if (lseek(refNum, static_cast<off_t>(target), SEEK_SET) == static_cast<off_t>(-1))
         return macErrorFromErrno(errno);
-    *offset = at;
+    openForks().moved(refNum, target);
     return noErr;
 }
 
@@ -77,8 +132,9 @@ OSErr moveTo(FSIORefNum refNum, UInt16 positionMode, SInt64 positionOffset)
     if (err != noErr)
         return err;
     const bool past = target > length;
-    if (lseek(refNum, past ? length : target, SEEK_SET) == static_cast<off_t>(-1))
-        return macErrorFromErrno(errno);
+    err = seekTo(refNum, past ? length : target);
+    if (err != noErr)
+        return err;
     return past ? OSErr(eofErr) : OSErr(noErr);
 }
 
@@ -133,6 +189,7 @@ OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* f
         fd = retrying([&] { return open(ref->path, O_RDONLY | O_CLOEXEC); });
     if (fd == -1)
         return macErrorFromErrno(errno);
+    openForks().opened(fd);
     *forkRefNum = fd;
     return noErr;
 }
@@ -142,6 +199,7 @@ OSErr FSCloseFork(FSIORefNum forkRefNum)
     if (!openFork(forkRefNum))
         return rfNumErr;
     // The descriptor is gone whatever close answers; an interrupted close is not retried.
+    openForks().closed(forkRefNum);
     return close(forkRefNum) == 0 ? OSErr(noErr) : macErrorFromErrno(errno);
 }
 
@@ -166,9 +224,7 @@ OSErr FSSetForkSize(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionO
         return err;
     if (retrying([&] { return ftruncate(forkRefNum, static_cast<off_t>(length)); }) != 0)
         return macErrorFromErrno(errno);
-    if (offset > length && lseek(forkRefNum, static_cast<off_t>(length), SEEK_SET) == static_cast<off_t>(-1))
-        return macErrorFromErrno(errno);
-    return noErr;
+    return offset > length ? seekTo(forkRefNum, length) : OSErr(noErr);
 }
 
 OSErr FSGetForkPosition(FSIORefNum forkRefNum, SInt64* position)
@@ -201,6 +257,8 @@ OSErr FSReadFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffs
         if (err != noErr)
             return err;
     }
+    SInt64 at = 0;
+    (void)forkOffset(forkRefNum, &at);
     ByteCount done = 0;
     while (done < requestCount) {
         const ssize_t got =
@@ -210,6 +268,7 @@ OSErr FSReadFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffs
         if (got == 0)
             break;
         done += static_cast<ByteCount>(got);
+        openForks().moved(forkRefNum, at + static_cast<SInt64>(done));
         if (actualCount)
             *actualCount = done;
     }
@@ -227,12 +286,14 @@ OSErr FSWriteFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOff
         return rfNumErr;
     if (positionMode != fsAtMark) {
         SInt64 target = 0;
-        const OSErr err = resolvePosition(forkRefNum, positionMode, positionOffset, &target);
+        OSErr err = resolvePosition(forkRefNum, positionMode, positionOffset, &target);
+        if (err == noErr)
+            err = seekTo(forkRefNum, target);
         if (err != noErr)
             return err;
-        if (lseek(forkRefNum, static_cast<off_t>(target), SEEK_SET) == static_cast<off_t>(-1))
-            return macErrorFromErrno(errno);
     }
+    SInt64 at = 0;
+    (void)forkOffset(forkRefNum, &at);
     ByteCount done = 0;
     while (done < requestCount) {
         const ssize_t put =
@@ -240,6 +301,7 @@ OSErr FSWriteFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOff
         if (put < 0)
             return macErrorFromErrno(errno);
         done += static_cast<ByteCount>(put);
+        openForks().moved(forkRefNum, at + static_cast<SInt64>(done));
         if (actualCount)
             *actualCount = done;
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "RowVectWrapper.h"
 #include "RuntimeCoreHost.h"
 #include "platform/MoxDebug.h"
 #include "platform/MoxSeams.h"
@@ -449,6 +450,42 @@ TEST_F(ProbeTest, TheRowSetIsMadeUnderAGuard)
         EXPECT_EQ(call(u"FNT_Probe"), u"Could not allocate memory for row vector data.");
         host().clearFailures();
     }
+}
+
+// A keep lets the session's earlier rows go before its run, so the two sets
+// are never held at once: the run sees none, a run that fails leaves an
+// empty set (not the earlier rows), and a good run holds its own.
+TEST_F(ProbeTest, AKeepLetsTheEarlierRowsGoBeforeItRuns)
+{
+    gBody = [](PluginFunctionCall& c) {
+        fmx::DataVectAutoPtr none;
+        auto select = [&](RowVectWrapper& rows) {
+            return sqlExecuteSQL(c.environment, ucstring(), ucOf(u"SELECT Name FROM Items"), *none, &rows);
+        };
+        auto held = [&]() -> std::u16string {
+            const std::unique_lock<std::mutex> lock = c.pluginVars->lockRecordData();
+            const RowVectWrapper* rows = c.pluginVars->recordData.get();
+            if (rows == nullptr)
+                return u"none";
+            return rows->rowVect->IsEmpty() ? u"empty" : u"rows";
+        };
+        std::u16string seen;
+        ucstring error = keepRecordData(c, select);
+        seen += held();
+        error += keepRecordData(c, [&](RowVectWrapper&) -> ucstring {
+            seen += u"/" + held();
+            return ucOf(u"failed");
+        });
+        seen += u"/" + held();
+        error += keepRecordData(c, select);
+        error += keepRecordData(c, [&](RowVectWrapper& rows) {
+            seen += u"/" + held();
+            return select(rows);
+        });
+        seen += u"/" + held();
+        c.result.setStringValue(ucOf(seen) + ucOf(u" ") + error);
+    };
+    EXPECT_EQ(call(u"FNT_Probe"), u"rows/none/empty/none/rows failed");
 }
 
 }  // namespace

@@ -411,8 +411,8 @@ TEST_F(MoxSorvaneQueries, EachSessionKeepsItsOwnRows)
 }
 
 // The host may call back into the plug-in while it runs the statement: the
-// session's rows are not locked meanwhile, and the call sees the rows kept
-// so far.
+// session's rows are not locked meanwhile, and the call sees none (the
+// earlier rows are let go before the run, so two sets are never held).
 TEST_F(MoxSorvaneQueries, ACallBackDuringAKeepRunDoesNotWaitForIt)
 {
     init();
@@ -424,12 +424,13 @@ TEST_F(MoxSorvaneQueries, ACallBackDuringAKeepRunDoesNotWaitForIt)
     host().onCall("FM_ExprEnv_ExecuteFileSQL", {});
     ASSERT_FALSE(seen.empty());
     for (const std::u16string& s : seen)
-        EXPECT_EQ(s, u"2|1|Ann");
+        EXPECT_EQ(s, u"0|0|" + kNoRows);
     EXPECT_EQ(kept(), u"1|3|Ann");
 }
 
 // Two threads of one session share its entry: a read never meets a half
-// replaced row set, only the whole of one run or the other.
+// replaced row set, only the whole of one run or the other, or no rows while
+// a run is under way.
 TEST_F(MoxSorvaneQueries, ReadsOnOneSessionSeeOneWholeRunWhileAnotherThreadKeepsRows)
 {
     init();
@@ -449,11 +450,11 @@ TEST_F(MoxSorvaneQueries, ReadsOnOneSessionSeeOneWholeRunWhileAnotherThreadKeeps
             // Nothing, or Bob's age of the second.
             const std::u16string age =
                 moxhost::hostValueDisplayText(host().evaluate(session, u"MoxSorvane_GetRecordData(0; 1)").value);
-            if (first != u"Ann" && first != u"Bob")
+            if (first != u"Ann" && first != u"Bob" && first != kNoRows)
                 unexpected.push_back(first);
-            if (second != u"Bob" && second != u"")
+            if (second != u"Bob" && second != u"" && second != kNoRows)
                 unexpected.push_back(second);
-            if (age != u"" && age != u"7")
+            if (age != u"" && age != u"7" && age != kNoRows)
                 unexpected.push_back(age);
         }
     });

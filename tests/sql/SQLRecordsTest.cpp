@@ -237,6 +237,52 @@ TEST_F(RecordsTest, AFindOfFiveThousandIsUpdatedInOneStatement)
     EXPECT_EQ(tags[0], "red\rblue");
 }
 
+// Up to 16 matches are named term by term; more in one IN list. Either way
+// exactly the matches change, and the removal confirms with the same terms.
+TEST_F(RecordsTest, ManyMatchesGoInOneInList)
+{
+    for (const int count : {16, 17, 40}) {
+        SCOPED_TRACE(count);
+        hostSQL(u"DELETE FROM \"Contacts\" WHERE \"City\" = 'Many'");
+        std::u16string expected;
+        for (int i = 0; i < count; ++i)
+            hostSQL(u"INSERT INTO \"Contacts\" (\"City\", \"Name\") VALUES ('Many', 'm')");
+        const std::vector<std::string> cities = column(u"Contacts", u"City");
+        ASSERT_EQ(cities.size(), kNames.size() + static_cast<std::size_t>(count));
+        const std::vector<std::string> ids = column(u"Contacts", u"rowid");
+        const std::vector<std::string> many(ids.end() - count, ids.end());
+        for (std::size_t i = 0; i < many.size(); ++i) {
+            const std::u16string id(many[i].begin(), many[i].end());
+            if (count > 16)
+                expected += (i == 0 ? u"rowid IN (" : u",") + id;
+            else
+                expected += (i == 0 ? u"rowid=" : u" or rowid=") + id;
+        }
+        if (count > 16)
+            expected += u")";
+
+        host().clearRecord();
+        EXPECT_EQ(utf8(sqlUpdateRecordByFind(env, U(u""), U(u"Contacts"), array({text(u"City", u"many")}),
+                                             array({text(u"Name", u"Changed")}), true, false, false, false, nullptr)),
+                  "");
+        EXPECT_EQ(sqlReceived().back(), u"UPDATE \"Contacts\" SET \"Name\" = 'Changed' WHERE " + expected);
+        std::vector<std::string> changed = kNames;
+        changed.insert(changed.end(), static_cast<std::size_t>(count), "Changed");
+        EXPECT_EQ(names(), changed);
+
+        host().clearRecord();
+        EXPECT_EQ(utf8(sqlRemoveRecordByFind(env, U(u""), U(u"Contacts"), array({text(u"City", u"many")}), true, false,
+                                             false, false, false, nullptr)),
+                  "");
+        const std::vector<std::u16string> sent = sqlReceived();
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(std::vector<std::u16string>(sent.end() - 2, sent.end()),
+                  (std::vector<std::u16string>{u"DELETE FROM \"Contacts\" WHERE " + expected,
+                                               u"SELECT rowid FROM \"Contacts\" WHERE " + expected}));
+        EXPECT_EQ(names(), kNames);
+    }
+}
+
 TEST_F(RecordsTest, FindsWithoutATermChangeNothing)
 {
     const MoxVariableArray criteria[] = {parsed(u"Boston"), MoxVariableArray(), array({text(u"", u"x")})};

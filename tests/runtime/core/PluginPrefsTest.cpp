@@ -253,6 +253,66 @@ TEST_F(PluginPrefsTest, TheReloadRuleFollowsTheClockAndTheFilesDate)
     EXPECT_FALSE(prefs.needToLoad(false, nullptr));
 }
 
+// The lookups by name go through an index of the system set: after every
+// kind of change they answer what a walk of the set answers (the first
+// variable of the trimmed, case-blind name).
+TEST_F(PluginPrefsTest, LookupsByNameFollowEveryChangeOfTheSet)
+{
+    PluginPrefs prefs;
+    const char* const probes[] = {"Color", " COLOR ", "Colour", "Lines", "Dup", "dup", "DebugMode", "A", "Missing"};
+    auto agree = [&](const char* step) {
+        for (const char* probe : probes) {
+            SCOPED_TRACE(std::string(step) + " / " + probe);
+            MoxVariableArray::const_iterator walked;
+            const bool there = prefs.systemPrefs().variableWithName(uc(probe), &walked);
+            EXPECT_EQ(prefs.prefExists(uc(probe)), there);
+            MoxVariable none;
+            none.setStringValue(uc("none"));
+            EXPECT_EQ(utf8(prefs.pref(uc(probe), none).variableAsString()),
+                      there ? utf8(walked->variableAsString()) : std::string("none"));
+            EXPECT_EQ(prefs.booleanPref(uc(probe), true), there ? walked->variableAsBoolean() : true);
+        }
+    };
+    agree("empty");
+    EXPECT_TRUE(prefs.setStringPref(uc("Color"), uc("blue")).empty());
+    agree("added");
+    EXPECT_TRUE(prefs.setStringPref(uc(" color "), uc("red")).empty());
+    EXPECT_EQ(prefs.systemPrefs().size(), 1u);
+    agree("set in place");
+    EXPECT_TRUE(prefs.setListPref(uc("Lines"), uc("one\rtwo")).empty());
+    agree("list added");
+    (void)prefs.mutableSystemPrefs().addStringVariable(uc("Dup"), uc("first"), true);
+    (void)prefs.mutableSystemPrefs().addStringVariable(uc("DUP"), uc("second"), true);
+    agree("two of one name");
+    prefs.mutableSystemPrefs().removeVariable(uc("dup"));
+    agree("the first of them removed");
+    MoxVariableArray::iterator color;
+    ASSERT_TRUE(prefs.mutableSystemPrefs().mutableVariableWithName(uc("Color"), &color));
+    color->setName(uc("Colour"));
+    agree("renamed through the set");
+    MoxVariableArray other;
+    (void)other.addStringVariable(uc("A"), uc("yes"), true);
+    prefs.mutableSystemPrefs() = other;
+    agree("the set replaced");
+    storeDebugMode(DebugModeTypeOn);
+    ASSERT_TRUE(prefs.save());
+    agree("saved with debugging on");
+    storeDebugMode(DebugModeTypeOff);
+    ASSERT_TRUE(prefs.save());
+    agree("saved with debugging off");
+    prefs.mutableSystemPrefs().clear();
+    agree("cleared");
+    advance(61);
+    ASSERT_TRUE(prefs.load(true));
+    EXPECT_TRUE(prefs.prefExists(uc("A")));
+    agree("loaded");
+    fs::remove(versionFolder() / "Mox Sorvane Prefs");
+    advance(61);
+    EXPECT_FALSE(prefs.load(false));
+    EXPECT_FALSE(prefs.prefExists(uc("A")));
+    agree("the file gone");
+}
+
 TEST_F(PluginPrefsTest, AFileDatedBefore2000IsLoadedOnce)
 {
     fs::create_directories(versionFolder());

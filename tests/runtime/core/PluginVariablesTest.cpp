@@ -10,6 +10,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "RuntimeCoreHost.h"
 
@@ -96,6 +97,22 @@ TEST_F(SessionHostTest, EachSessionHasItsOwnEntryAndAnEndedOnesIsReusedEmpty)
     EXPECT_EQ(entryOf(sessionC), a);
     EXPECT_EQ(a->sessionID, sessionC);
     EXPECT_EQ(a->recordData, nullptr);
+
+    // The ended session calls again: a new entry, never the one that now
+    // serves another session; and each of many sessions finds its own.
+    PluginVariables* again = entryOf(sessionA);
+    EXPECT_NE(again, a);
+    EXPECT_EQ(again->sessionID, sessionA);
+    EXPECT_EQ(entryOf(sessionC), a);
+    std::vector<std::pair<std::uint64_t, PluginVariables*>> many;
+    for (int i = 0; i < 50; ++i) {
+        const std::uint64_t session = host().createSession(u"People");
+        many.emplace_back(session, entryOf(session));
+    }
+    for (const auto& [session, entry] : many) {
+        EXPECT_EQ(entryOf(session), entry);
+        EXPECT_EQ(entry->sessionID, session);
+    }
 }
 
 TEST_F(SessionHostTest, NoEnvironmentUsesTheDefaultKeyAndSessionZeroIsServedByThread)
