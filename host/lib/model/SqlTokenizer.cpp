@@ -56,6 +56,9 @@ std::u16string asciiUpper(std::u16string_view text)
 bool tokenizeSql(std::u16string_view sql, std::vector<SqlToken>& tokens, std::u16string& errorText)
 {
     tokens.clear();
+    // about one token for every four characters: a long list grows the vector
+    // once or twice, not at every power of two
+    tokens.reserve(sql.size() / 4 + 1);
     size_t i = 0;
     while (i < sql.size()) {
         SqlToken t;
@@ -131,6 +134,32 @@ bool tokenizeSql(std::u16string_view sql, std::vector<SqlToken>& tokens, std::u1
         tokens.push_back(std::move(t));
     }
     return true;
+}
+
+std::u16string leadingWord(std::u16string_view sql)
+{
+    size_t i = 0;
+    while (i < sql.size()) {
+        if (isSpace(sql[i])) {
+            ++i;
+        } else if (sql[i] == u'-' && i + 1 < sql.size() && sql[i + 1] == u'-') {
+            while (i < sql.size() && sql[i] != u'\n' && sql[i] != u'\r')
+                ++i;
+        } else if (sql[i] == u'/' && i + 1 < sql.size() && sql[i + 1] == u'*') {
+            const size_t end = sql.find(u"*/", i + 2);
+            if (end == std::u16string_view::npos)
+                return {};
+            i = end + 2;
+        } else {
+            break;
+        }
+    }
+    if (i >= sql.size() || !isWordStart(sql[i]))
+        return {};
+    const size_t start = i;
+    while (i < sql.size() && isWordPart(sql[i]))
+        ++i;
+    return asciiUpper(sql.substr(start, i - start));
 }
 
 std::u16string sqlStringLiteral(std::u16string_view text)
