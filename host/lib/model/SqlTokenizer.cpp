@@ -61,7 +61,8 @@ bool tokenizeSql(std::u16string_view sql, std::vector<SqlToken>& tokens, std::u1
     tokens.reserve(sql.size() / 4 + 1);
     size_t i = 0;
     while (i < sql.size()) {
-        SqlToken t;
+        // made in its place: a token moved in copies both its texts again
+        SqlToken& t = tokens.emplace_back();
         t.offset = i;
         const size_t start = i;
         const char16_t c = sql[i];
@@ -76,6 +77,7 @@ bool tokenizeSql(std::u16string_view sql, std::vector<SqlToken>& tokens, std::u1
         } else if (c == u'/' && i + 1 < sql.size() && sql[i + 1] == u'*') {
             const size_t end = sql.find(u"*/", i + 2);
             if (end == std::u16string_view::npos) {
+                tokens.pop_back();
                 errorText = u"Comment is not terminated with \"*/\" at position " + decimalText(start);
                 return false;
             }
@@ -84,6 +86,7 @@ bool tokenizeSql(std::u16string_view sql, std::vector<SqlToken>& tokens, std::u1
         } else if (c == u'\'' || c == u'"') {
             t.kind = c == u'\'' ? SqlTokenKind::String : SqlTokenKind::QuotedName;
             if (!readQuoted(sql, i, c, t.value)) {
+                tokens.pop_back();
                 errorText =
                     (c == u'\'' ? std::u16string(u"Text constant must end with a quotation mark (from position ")
                                 : std::u16string(u"Quoted name must end with a double quote (from position ")) +
@@ -131,7 +134,6 @@ bool tokenizeSql(std::u16string_view sql, std::vector<SqlToken>& tokens, std::u1
             t.value = asciiUpper(t.text);
         else if (t.kind != SqlTokenKind::String && t.kind != SqlTokenKind::QuotedName)
             t.value = t.text;
-        tokens.push_back(std::move(t));
     }
     return true;
 }
