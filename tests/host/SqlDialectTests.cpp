@@ -379,14 +379,17 @@ TEST(DialectSchemaStatements, AreToldByTheirVerb)
         EXPECT_EQ(isSchemaStatement(u16(c.sql)), c.schema) << c.sql;
 }
 
+// Every name is a table of its own name, and no field holds text.
+struct NoSchema : DialectSchema {
+    std::optional<std::u16string> baseTableOf(std::u16string_view o) const override { return std::u16string(o); }
+    bool isTextField(std::u16string_view, std::u16string_view) const override { return false; }
+};
+
 // The host runs a query on a reader and anything else alone; the verb alone
 // must tell what the translation would make of the statement.
 TEST(DialectQueryStatements, AreToldByTheirFirstWordAsTranslated)
 {
-    struct NoSchema : DialectSchema {
-        std::optional<std::u16string> baseTableOf(std::u16string_view o) const override { return std::u16string(o); }
-        bool isTextField(std::u16string_view, std::u16string_view) const override { return false; }
-    } schema;
+    const NoSchema schema;
     const struct {
         const char* sql;
         bool query;
@@ -415,10 +418,7 @@ TEST(DialectQueryStatements, AreToldByTheirFirstWordAsTranslated)
 // A field given a value by INSERT's column list, for the host to check.
 TEST(DialectTargets, AnInsertNamesTheFieldsItSets)
 {
-    struct NoSchema : DialectSchema {
-        std::optional<std::u16string> baseTableOf(std::u16string_view o) const override { return std::u16string(o); }
-        bool isTextField(std::u16string_view, std::u16string_view) const override { return false; }
-    } schema;
+    const NoSchema schema;
     TranslatedStatement out;
     std::u16string error;
     ASSERT_TRUE(
