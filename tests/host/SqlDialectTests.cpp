@@ -379,13 +379,46 @@ TEST(DialectSchemaStatements, AreToldByTheirVerb)
         EXPECT_EQ(isSchemaStatement(u16(c.sql)), c.schema) << c.sql;
 }
 
+// Every name is a table of its own name, and no field holds text.
+struct NoSchema : DialectSchema {
+    std::optional<std::u16string> baseTableOf(std::u16string_view o) const override { return std::u16string(o); }
+    bool isTextField(std::u16string_view, std::u16string_view) const override { return false; }
+};
+
+// The host runs a query on a reader and anything else alone; the verb alone
+// must tell what the translation would make of the statement.
+TEST(DialectQueryStatements, AreToldByTheirFirstWordAsTranslated)
+{
+    const NoSchema schema;
+    const struct {
+        const char* sql;
+        bool query;
+    } cases[] = {
+        {"SELECT 1 FROM \"T\"", true},
+        {"  -- a note\n /* and */ select rowid FROM \"T\" WHERE rowid IN (1,2)", true},
+        {"WITH a AS (SELECT 1 FROM \"T\") SELECT * FROM a", true},
+        {"values (1)", true},
+        {"DELETE FROM \"T\" WHERE rowid IN (1,2)", false},
+        {"UPDATE \"T\" SET \"A\" = 'SELECT'", false},
+        {"SELECTED FROM \"T\"", false},
+        {"(SELECT 1 FROM \"T\")", false},
+        {"/* SELECT", false},
+        {"\"SELECT\"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isQueryStatement(u16(c.sql)), c.query) << c.sql;
+        TranslatedStatement out;
+        std::u16string error;
+        if (translateSql(u16(c.sql), schema, out, error)) {
+            EXPECT_EQ(out.kind == StatementKind::Query, c.query) << c.sql;
+        }
+    }
+}
+
 // A field given a value by INSERT's column list, for the host to check.
 TEST(DialectTargets, AnInsertNamesTheFieldsItSets)
 {
-    struct NoSchema : DialectSchema {
-        std::optional<std::u16string> baseTableOf(std::u16string_view o) const override { return std::u16string(o); }
-        bool isTextField(std::u16string_view, std::u16string_view) const override { return false; }
-    } schema;
+    const NoSchema schema;
     TranslatedStatement out;
     std::u16string error;
     ASSERT_TRUE(

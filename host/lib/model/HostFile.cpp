@@ -1805,6 +1805,10 @@ struct HostFile::Impl : public DialectSchema {
     std::optional<int32_t> query(std::u16string_view sql, const std::vector<HostValue>& params, const RowSink& eachRow,
                                  std::u16string& errorText)
     {
+        // Told by the verb, so that any other statement is translated once,
+        // alone, and not a first time here for nothing.
+        if (!isQueryStatement(sql))
+            return std::nullopt;
         TranslatedStatement ts;
         if (!translateSql(sql, *this, ts, errorText))
             return hosterror::SQLError;

@@ -12,19 +12,19 @@ namespace {
 
 using Tokens = std::vector<SqlToken>;
 
-bool isSig(const SqlToken& t)
+inline bool isSig(const SqlToken& t)
 {
     return t.kind != SqlTokenKind::Space;
 }
-bool isWord(const SqlToken& t, std::u16string_view upper)
+inline bool isWord(const SqlToken& t, std::u16string_view upper)
 {
     return t.kind == SqlTokenKind::Word && t.value == upper;
 }
-bool isSym(const SqlToken& t, std::u16string_view s)
+inline bool isSym(const SqlToken& t, std::u16string_view s)
 {
     return t.kind == SqlTokenKind::Symbol && t.text == s;
 }
-bool isName(const SqlToken& t)
+inline bool isName(const SqlToken& t)
 {
     return t.kind == SqlTokenKind::Word || t.kind == SqlTokenKind::QuotedName;
 }
@@ -319,8 +319,10 @@ char16_t kindLetter(Kind k)
 
 bool isComparison(const SqlToken& t)
 {
-    return t.kind == SqlTokenKind::Symbol && (t.text == u"=" || t.text == u"==" || t.text == u"<" || t.text == u">" ||
-                                              t.text == u"<=" || t.text == u">=" || t.text == u"<>" || t.text == u"!=");
+    if (t.kind != SqlTokenKind::Symbol)
+        return false;
+    const std::u16string_view s = t.text;
+    return s == u"=" || s == u"==" || s == u"<" || s == u">" || s == u"<=" || s == u">=" || s == u"<>" || s == u"!=";
 }
 
 enum class CastTarget { Varchar, Numeric, Date, Time, Timestamp, Other };
@@ -811,27 +813,29 @@ public:
                 continue;
             }
             if (tok.kind == SqlTokenKind::Symbol) {
-                if (tok.text == u"||")
+                // compared as a view: each literal's length is known when compiled
+                const std::u16string_view sym = tok.text;
+                if (sym == u"||")
                     return fail(error, u"|| is not supported; join texts with + (position " +
                                            decimalText(int64_t(tok.offset)) + u")");
-                if (tok.text == u"`" ||
-                    (tok.text == u"[" && !(next(i, end) < end && (t_[next(i, end)].kind == SqlTokenKind::Number ||
-                                                                  t_[next(i, end)].kind == SqlTokenKind::Parameter))))
+                if (sym == u"`" ||
+                    (sym == u"[" && !(next(i, end) < end && (t_[next(i, end)].kind == SqlTokenKind::Number ||
+                                                             t_[next(i, end)].kind == SqlTokenKind::Parameter))))
                     return fail(error, u"Names are quoted with double quotes, not " + tok.text + u" (position " +
                                            decimalText(int64_t(tok.offset)) + u")");
-                if (tok.text == u"^" || tok.text == u"**") {
+                if (sym == u"^" || sym == u"**") {
                     size_t used = 0;
                     if (!power(i, begin, end, at, out, used, error))
                         return false;
                     i = used;
                     continue;
                 }
-                if (tok.text == u"/") {
+                if (sym == u"/") {
                     // the host divides as decimals: 7/2 is 3.5, where SQLite's integers give 3
                     out += u"* 1.0 /";
                     continue;
                 }
-                if ((tok.text == u"+" || tok.text == u"-") && !f.concatChain) {
+                if ((sym == u"+" || sym == u"-") && !f.concatChain) {
                     size_t used = 0;
                     if (!dateOrTextArithmetic(i, begin, end, at, out, used, error))
                         return false;
@@ -840,21 +844,21 @@ public:
                         continue;
                     }
                 }
-                if (tok.text == u"(") {
+                if (sym == u"(") {
                     f.expectTable = false;
                     frames.emplace_back();
-                } else if (tok.text == u")") {
+                } else if (sym == u")") {
                     if (f.hadConcat)
                         concatGroups_.insert(i);
                     if (!needsFrom(f, i) || !paging(f))
                         return false;
                     if (frames.size() > 1)
                         frames.pop_back();
-                } else if (tok.text == u",") {
+                } else if (sym == u",") {
                     if (f.inFrom)
                         f.expectTable = true;
                     f.concatChain = false;
-                } else if (tok.text == u"+") {
+                } else if (sym == u"+") {
                     const bool concat = f.concatChain || concatenates(i, begin, end);
                     if (concat)
                         f.concatChain = f.hadConcat = true;
@@ -862,7 +866,7 @@ public:
                     continue;
                 } else if (isComparison(tok)) {
                     f.concatChain = false;
-                } else if (tok.text == u"{") {
+                } else if (sym == u"{") {
                     if (size_t used = odbcLiteral(i, end, out, error)) {
                         i = used;
                         continue;
@@ -2070,6 +2074,12 @@ bool isSchemaStatement(std::u16string_view sql)
         return isWord(t, u"CREATE") || isWord(t, u"DROP") || isWord(t, u"ALTER");
     }
     return false;
+}
+
+bool isQueryStatement(std::u16string_view sql)
+{
+    const std::u16string verb = leadingWord(sql);
+    return verb == u"SELECT" || verb == u"WITH" || verb == u"VALUES";
 }
 
 bool translateSql(std::u16string_view sql, const DialectSchema& schema, TranslatedStatement& out, std::u16string& error)

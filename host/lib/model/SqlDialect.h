@@ -191,6 +191,10 @@ bool withFieldDefault(std::u16string_view definition, std::u16string_view field,
 // schema, whatever follows. False also when the text cannot be split.
 bool isSchemaStatement(std::u16string_view sql);
 
+// True when translateSql would make the statement a query (its verb is
+// SELECT, WITH or VALUES), told from its first word alone.
+bool isQueryStatement(std::u16string_view sql);
+
 // The declared SQLite type of a column of each field type. Each one gives the
 // column the affinity that keeps its canonical values, and lets result cells
 // be typed from sqlite3_column_decltype.

@@ -56,9 +56,13 @@ std::u16string asciiUpper(std::u16string_view text)
 bool tokenizeSql(std::u16string_view sql, std::vector<SqlToken>& tokens, std::u16string& errorText)
 {
     tokens.clear();
+    // about one token for every four characters: a long list grows the vector
+    // once or twice, not at every power of two
+    tokens.reserve(sql.size() / 4 + 1);
     size_t i = 0;
     while (i < sql.size()) {
-        SqlToken t;
+        // made in its place: a token moved in copies both its texts again
+        SqlToken& t = tokens.emplace_back();
         t.offset = i;
         const size_t start = i;
         const char16_t c = sql[i];
@@ -73,6 +77,7 @@ bool tokenizeSql(std::u16string_view sql, std::vector<SqlToken>& tokens, std::u1
         } else if (c == u'/' && i + 1 < sql.size() && sql[i + 1] == u'*') {
             const size_t end = sql.find(u"*/", i + 2);
             if (end == std::u16string_view::npos) {
+                tokens.pop_back();
                 errorText = u"Comment is not terminated with \"*/\" at position " + decimalText(start);
                 return false;
             }
@@ -81,6 +86,7 @@ bool tokenizeSql(std::u16string_view sql, std::vector<SqlToken>& tokens, std::u1
         } else if (c == u'\'' || c == u'"') {
             t.kind = c == u'\'' ? SqlTokenKind::String : SqlTokenKind::QuotedName;
             if (!readQuoted(sql, i, c, t.value)) {
+                tokens.pop_back();
                 errorText =
                     (c == u'\'' ? std::u16string(u"Text constant must end with a quotation mark (from position ")
                                 : std::u16string(u"Quoted name must end with a double quote (from position ")) +
@@ -128,9 +134,34 @@ bool tokenizeSql(std::u16string_view sql, std::vector<SqlToken>& tokens, std::u1
             t.value = asciiUpper(t.text);
         else if (t.kind != SqlTokenKind::String && t.kind != SqlTokenKind::QuotedName)
             t.value = t.text;
-        tokens.push_back(std::move(t));
     }
     return true;
+}
+
+std::u16string leadingWord(std::u16string_view sql)
+{
+    size_t i = 0;
+    while (i < sql.size()) {
+        if (isSpace(sql[i])) {
+            ++i;
+        } else if (sql[i] == u'-' && i + 1 < sql.size() && sql[i + 1] == u'-') {
+            while (i < sql.size() && sql[i] != u'\n' && sql[i] != u'\r')
+                ++i;
+        } else if (sql[i] == u'/' && i + 1 < sql.size() && sql[i + 1] == u'*') {
+            const size_t end = sql.find(u"*/", i + 2);
+            if (end == std::u16string_view::npos)
+                return {};
+            i = end + 2;
+        } else {
+            break;
+        }
+    }
+    if (i >= sql.size() || !isWordStart(sql[i]))
+        return {};
+    const size_t start = i;
+    while (i < sql.size() && isWordPart(sql[i]))
+        ++i;
+    return asciiUpper(sql.substr(start, i - start));
 }
 
 std::u16string sqlStringLiteral(std::u16string_view text)

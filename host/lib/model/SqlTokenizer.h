@@ -30,6 +30,11 @@ struct SqlToken {
 // text cannot be split.
 bool tokenizeSql(std::u16string_view sql, std::vector<SqlToken>& tokens, std::u16string& errorText);
 
+// The first word of the statement, upper-cased, past blanks and comments, as
+// the tokenizer would read it; empty when the statement starts otherwise.
+// Tells a statement's kind without splitting all of its text.
+std::u16string leadingWord(std::u16string_view sql);
+
 // 'text' with every quote doubled; "name" with every double quote doubled.
 std::u16string sqlStringLiteral(std::u16string_view text);
 std::u16string sqlQuotedName(std::u16string_view name);
