@@ -14,6 +14,7 @@
 #include <string>
 
 #include "FunctionCallbacks.h"
+#include "BenchServer.h"
 #include "Host.h"
 #include "PluginCallbacks.h"
 #include "PluginConfig.h"
@@ -35,26 +36,10 @@ fmx::errcode noOpCallback(short, const fmx::ExprEnv&, const fmx::DataVect&, fmx:
     return 0;
 }
 
-void assign(fmx::Text& text, const std::u16string& value)
-{
-    text.AssignUnicodeWithLength(reinterpret_cast<const fmx::unichar16*>(value.data()),
-                                 static_cast<fmx::uint32>(value.size()));
-}
-
 bool registerFunction(short id, const std::u16string& name, fmx::ExtPluginType callback, short arguments = 0)
 {
-    fmx::QuadCharAutoPtr creator('B', 'n', 'c', 'h');
-    fmx::TextAutoPtr hostName, prototype;
-    assign(*hostName, name);
-    assign(*prototype, name + (arguments == 0 ? u"()" : u"( Text )"));
-    return fmx::ExprEnv::RegisterExternalFunction(*creator, id, *hostName, *prototype, arguments, arguments,
-                                                  fmx::kMayEvaluateOnServer, callback) == 0;
-}
-
-void unregisterFunction(short id)
-{
-    fmx::QuadCharAutoPtr creator('B', 'n', 'c', 'h');
-    fmx::ExprEnv::UnRegisterExternalFunction(*creator, id);
+    return bench::registerFunction(id, name, name + (arguments == 0 ? u"()" : u"( Text )"), arguments, arguments,
+                                   callback);
 }
 
 // A fresh installation with the preferences file in the given state, the
@@ -66,13 +51,8 @@ void unregisterFunction(short id)
 // checks the file as a call a minute after the last check does.
 class CallPath {
 public:
-    explicit CallPath(PrefsState state)
+    explicit CallPath(PrefsState state) : _folder("moxcallbench-")
     {
-        std::random_device random;
-        _root = fs::temp_directory_path() / ("moxcallbench-" + std::to_string(random()));
-        const fs::path app = _root / "inst" / "a" / "b" / "c";
-        fs::create_directories(app);
-        setPluginPrefsAppLocation([app](MoxFileRef* out) { return out->parsePath(nativeText(app)); });
         _now.setToCurrent();
         const bool checkEveryCall = state != PrefsState::Fresh;
         setPluginPrefsClock([this, checkEveryCall] {
@@ -87,19 +67,16 @@ public:
                                                           ucstringFromUTF8String("blue"), true);
             _ok = writer.save();
             if (state == PrefsState::Old)
-                for (const auto& entry : fs::recursive_directory_iterator(_root))
+                for (const auto& entry : fs::recursive_directory_iterator(_folder.root()))
                     if (entry.path().filename() == "Mox Sorvane Prefs")
                         fs::last_write_time(entry.path(), entry.last_write_time() - std::chrono::hours(1));
         } else {
             _ok = true;
         }
 
-        moxhost::Host& host = moxhost::Host::instance();
-        host.unloadPlugin();
-        host.closeAllFiles();
         std::u16string error;
-        host.addFileFromText("table \"T\"\n  field \"F\" text\n", u"Bench", u"/data/Bench.fmp12", error);
-        _session = host.createSession(u"Bench");
+        (void)bench::openOnlyFile("table \"T\"\n  field \"F\" text\n", error);
+        _session = moxhost::Host::instance().createSession(u"Bench");
         setMoxMultiThreaded(true);
         moxConfigInit();
         pluginConfigInit(56, 3, ucstringFromUTF8String("Server 19.6.3"));
@@ -110,19 +87,8 @@ public:
     }
     ~CallPath()
     {
-        unregisterFunction(1);
-        unregisterFunction(2);
-        unregisterFunction(3);
-        unregisterFunction(4);
-        pluginVariablesReset();
-        pluginConfigShutdown();
-        moxConfigShutdown();
-        setMoxMultiThreaded(false);
-        moxhost::Host::instance().closeAllFiles();
+        bench::shutDown(4);
         setPluginPrefsClock(nullptr);
-        setPluginPrefsAppLocation(nullptr);
-        std::error_code ec;
-        fs::remove_all(_root, ec);
     }
     bool ok() const { return _ok; }
     bool call(const std::u16string& calculation)
@@ -131,13 +97,7 @@ public:
     }
 
 private:
-    static ucstring nativeText(const fs::path& path)
-    {
-        const std::u8string u8 = path.lexically_normal().make_preferred().u8string();
-        return ucstringFromUTF8String(std::string(u8.begin(), u8.end()), false);
-    }
-
-    fs::path _root;
+    bench::PrefsFolder _folder;
     MoxDateTime _now;
     std::uint64_t _session = 0;
     bool _ok = false;

@@ -13,12 +13,11 @@
 
 #include <atomic>
 #include <cstdio>
-#include <filesystem>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "BenchServer.h"
 #include "FunctionCallbacks.h"
 #include "Host.h"
 #include "PluginCallbacks.h"
@@ -32,31 +31,12 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kPrefs = 100000;
 constexpr int kSessions = 1000;
 
-void assign(fmx::Text& text, const std::u16string& value)
-{
-    text.AssignUnicodeWithLength(reinterpret_cast<const fmx::unichar16*>(value.data()),
-                                 static_cast<fmx::uint32>(value.size()));
-}
-
 bool registerFunction(short id, const std::u16string& name, fmx::ExtPluginType callback, short minArgs, short maxArgs)
 {
-    fmx::QuadCharAutoPtr creator('B', 'n', 'c', 'h');
-    fmx::TextAutoPtr hostName, prototype;
-    assign(*hostName, name);
-    assign(*prototype, name + u"( x )");
-    return fmx::ExprEnv::RegisterExternalFunction(*creator, id, *hostName, *prototype, minArgs, maxArgs,
-                                                  fmx::kMayEvaluateOnServer, callback) == 0;
-}
-
-ucstring nativeText(const fs::path& path)
-{
-    const std::u8string u8 = path.lexically_normal().make_preferred().u8string();
-    return ucstringFromUTF8String(std::string(u8.begin(), u8.end()), false);
+    return bench::registerFunction(id, name, name + u"( x )", minArgs, maxArgs, callback);
 }
 
 std::u16string prefName(int i)
@@ -77,13 +57,8 @@ const std::u16string kTrivial = u"Bench_VersionAutoUpdate";
 // the functions registered; made once for the run.
 class Server {
 public:
-    Server()
+    Server() : _folder("moxconfbench-")
     {
-        std::random_device random;
-        _root = fs::temp_directory_path() / ("moxconfbench-" + std::to_string(random()));
-        const fs::path app = _root / "inst" / "a" / "b" / "c";
-        fs::create_directories(app);
-        setPluginPrefsAppLocation([app](MoxFileRef* out) { return out->parsePath(nativeText(app)); });
         _now.setToCurrent();
         setPluginPrefsClock([this] { return _now; });
         {
@@ -96,11 +71,9 @@ public:
             _ok = writer.save();
         }
 
-        moxhost::Host& host = moxhost::Host::instance();
-        host.unloadPlugin();
-        host.closeAllFiles();
         std::u16string error;
-        host.addFileFromText("table \"T\"\n  field \"F\" text\n", u"Bench", u"/data/Bench.fmp12", error);
+        (void)bench::openOnlyFile("table \"T\"\n  field \"F\" text\n", error);
+        moxhost::Host& host = moxhost::Host::instance();
         setMoxMultiThreaded(true);
         moxConfigInit();
         pluginConfigInit(56, 3, ucstringFromUTF8String("Server 19.6.3"));
@@ -124,18 +97,8 @@ public:
     }
     ~Server()
     {
-        fmx::QuadCharAutoPtr creator('B', 'n', 'c', 'h');
-        for (short id = 1; id <= 2; ++id)
-            fmx::ExprEnv::UnRegisterExternalFunction(*creator, id);
-        pluginVariablesReset();
-        pluginConfigShutdown();
-        moxConfigShutdown();
-        setMoxMultiThreaded(false);
-        moxhost::Host::instance().closeAllFiles();
+        bench::shutDown(2);
         setPluginPrefsClock(nullptr);
-        setPluginPrefsAppLocation(nullptr);
-        std::error_code ec;
-        fs::remove_all(_root, ec);
     }
     static Server& instance()
     {
@@ -151,7 +114,7 @@ public:
     }
 
 private:
-    fs::path _root;
+    bench::PrefsFolder _folder;
     MoxDateTime _now;
     std::vector<std::uint64_t> _sessions;
     std::uint64_t _busySession = 0;

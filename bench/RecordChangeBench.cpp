@@ -18,11 +18,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <new>
-#include <random>
 #include <string>
 
+#include "BenchServer.h"
 #include "FunctionCallbacks.h"
 #include "Host.h"
 #include "PluginConfig.h"
@@ -117,8 +116,6 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kSizes[] = {1000, 10000, 100000};
 constexpr int kKeptRows = 100000;
 
@@ -132,11 +129,7 @@ std::u16string tableName(int size)
     return u16("R" + std::to_string(size));
 }
 
-void assign(fmx::Text& text, const std::u16string& value)
-{
-    text.AssignUnicodeWithLength(reinterpret_cast<const fmx::unichar16*>(value.data()),
-                                 static_cast<fmx::uint32>(value.size()));
-}
+using bench::assign;
 
 ucstring uc(const std::u16string& text)
 {
@@ -215,18 +208,7 @@ fmx::errcode findWhere(short, const fmx::ExprEnv& env, const fmx::DataVect&, fmx
 
 bool registerFunction(short id, const std::u16string& name, short maxArgs, fmx::ExtPluginType callback)
 {
-    fmx::QuadCharAutoPtr creator('B', 'n', 'c', 'h');
-    fmx::TextAutoPtr hostName, prototype;
-    assign(*hostName, name);
-    assign(*prototype, name + u"( x )");
-    return fmx::ExprEnv::RegisterExternalFunction(*creator, id, *hostName, *prototype, 0, maxArgs,
-                                                  fmx::kMayEvaluateOnServer, callback) == 0;
-}
-
-ucstring nativeText(const fs::path& path)
-{
-    const std::u8string u8 = path.lexically_normal().make_preferred().u8string();
-    return ucstringFromUTF8String(std::string(u8.begin(), u8.end()), false);
+    return bench::registerFunction(id, name, name + u"( x )", 0, maxArgs, callback);
 }
 
 const std::u16string kKeep = u"Bench_ExecuteSQLEx ( \"\" ; \"SELECT Grp, Tag, Name FROM R100000\" ; 1 )";
@@ -235,21 +217,14 @@ const std::u16string kKeepNone =
 
 class Server {
 public:
-    Server()
+    Server() : _folder("moxchangebench-")
     {
-        std::random_device random;
-        _root = fs::temp_directory_path() / ("moxchangebench-" + std::to_string(random()));
-        const fs::path app = _root / "inst" / "a" / "b" / "c";
-        fs::create_directories(app);
-        setPluginPrefsAppLocation([app](MoxFileRef* out) { return out->parsePath(nativeText(app)); });
         PluginPrefs writer;
         _ok = writer.save();
 
-        moxhost::Host& host = moxhost::Host::instance();
-        host.unloadPlugin();
-        host.closeAllFiles();
         std::u16string error;
-        _ok = _ok && host.addFileFromText(tablesText(), u"Bench", u"/data/Bench.fmp12", error) != 0;
+        _ok = _ok && bench::openOnlyFile(tablesText(), error);
+        moxhost::Host& host = moxhost::Host::instance();
         if (!_ok)
             std::fprintf(stderr, "set-up: %s\n", moxhost::hostUtf8(error).c_str());
         _session = host.createSession(u"Bench");
@@ -270,19 +245,7 @@ public:
         if (!_ok)
             std::fprintf(stderr, "set-up failed: %s\n", moxhost::hostUtf8(gError).c_str());
     }
-    ~Server()
-    {
-        fmx::QuadCharAutoPtr creator('B', 'n', 'c', 'h');
-        for (short id = 1; id <= 5; ++id)
-            fmx::ExprEnv::UnRegisterExternalFunction(*creator, id);
-        pluginVariablesReset();
-        pluginConfigShutdown();
-        moxConfigShutdown();
-        moxhost::Host::instance().closeAllFiles();
-        setPluginPrefsAppLocation(nullptr);
-        std::error_code ec;
-        fs::remove_all(_root, ec);
-    }
+    ~Server() { bench::shutDown(5); }
     static Server& instance()
     {
         static Server server;
@@ -322,7 +285,7 @@ public:
     }
 
 private:
-    fs::path _root;
+    bench::PrefsFolder _folder;
     std::uint64_t _session = 0;
     std::u16string _where[3];
     bool _ok = false;

@@ -16,10 +16,9 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <random>
 #include <string>
 
+#include "BenchServer.h"
 #include "FunctionCallbacks.h"
 #include "Host.h"
 #include "PluginConfig.h"
@@ -33,8 +32,6 @@
 #include "runtime/PluginSeams.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kRows = 100000;
 const char16_t kQuery[] = u"SELECT Name, Amount, Born, Code, Quantity FROM R";
@@ -52,11 +49,7 @@ std::string rowsText()
     return text;
 }
 
-void assign(fmx::Text& text, const std::u16string& value)
-{
-    text.AssignUnicodeWithLength(reinterpret_cast<const fmx::unichar16*>(value.data()),
-                                 static_cast<fmx::uint32>(value.size()));
-}
+using bench::assign;
 
 // The host's own text result, straight into the answer.
 fmx::errcode hostTextCallback(short, const fmx::ExprEnv& env, const fmx::DataVect&, fmx::Data& result)
@@ -89,18 +82,7 @@ fmx::errcode variablesCallback(short, const fmx::ExprEnv& env, const fmx::DataVe
 
 bool registerFunction(short id, const std::u16string& name, short maxArgs, fmx::ExtPluginType callback)
 {
-    fmx::QuadCharAutoPtr creator('B', 'n', 'c', 'h');
-    fmx::TextAutoPtr hostName, prototype;
-    assign(*hostName, name);
-    assign(*prototype, name + u"( {SQL} )");
-    return fmx::ExprEnv::RegisterExternalFunction(*creator, id, *hostName, *prototype, 0, maxArgs,
-                                                  fmx::kMayEvaluateOnServer, callback) == 0;
-}
-
-ucstring nativeText(const fs::path& path)
-{
-    const std::u8string u8 = path.lexically_normal().make_preferred().u8string();
-    return ucstringFromUTF8String(std::string(u8.begin(), u8.end()), false);
+    return bench::registerFunction(id, name, name + u"( {SQL} )", 0, maxArgs, callback);
 }
 
 const std::u16string kPluginCall = std::u16string(u"Bench_ExecuteSQL ( \"") + kQuery + u"\" )";
@@ -109,21 +91,14 @@ const std::u16string kPluginCall = std::u16string(u"Bench_ExecuteSQL ( \"") + kQ
 // same rows in an SQLite database of its own; made once for the run.
 class Server {
 public:
-    Server()
+    Server() : _folder("moxsqlbench-")
     {
-        std::random_device random;
-        _root = fs::temp_directory_path() / ("moxsqlbench-" + std::to_string(random()));
-        const fs::path app = _root / "inst" / "a" / "b" / "c";
-        fs::create_directories(app);
-        setPluginPrefsAppLocation([app](MoxFileRef* out) { return out->parsePath(nativeText(app)); });
         PluginPrefs writer;
         _ok = writer.save();
 
-        moxhost::Host& host = moxhost::Host::instance();
-        host.unloadPlugin();
-        host.closeAllFiles();
         std::u16string error;
-        _ok = _ok && host.addFileFromText(rowsText(), u"Bench", u"/data/Bench.fmp12", error) != 0;
+        _ok = _ok && bench::openOnlyFile(rowsText(), error);
+        moxhost::Host& host = moxhost::Host::instance();
         if (!_ok)
             std::fprintf(stderr, "set-up: %s\n", moxhost::hostUtf8(error).c_str());
         _session = host.createSession(u"Bench");
@@ -152,17 +127,8 @@ public:
     }
     ~Server()
     {
-        fmx::QuadCharAutoPtr creator('B', 'n', 'c', 'h');
-        for (short id = 1; id <= 4; ++id)
-            fmx::ExprEnv::UnRegisterExternalFunction(*creator, id);
         sqlite3_close(_db);
-        pluginVariablesReset();
-        pluginConfigShutdown();
-        moxConfigShutdown();
-        moxhost::Host::instance().closeAllFiles();
-        setPluginPrefsAppLocation(nullptr);
-        std::error_code ec;
-        fs::remove_all(_root, ec);
+        bench::shutDown(4);
     }
     static Server& instance()
     {
@@ -228,7 +194,7 @@ private:
         return sqlite3_exec(_db, script.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
     }
 
-    fs::path _root;
+    bench::PrefsFolder _folder;
     std::uint64_t _session = 0;
     std::int16_t _version = 0;
     sqlite3* _db = nullptr;

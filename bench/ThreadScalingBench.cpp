@@ -13,15 +13,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "BenchServer.h"
 #include "FunctionCallbacks.h"
 #include "Host.h"
 #include "PluginCallbacks.h"
@@ -34,8 +33,6 @@
 #include "runtime/PluginSeams.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kMostThreads = 8;
 constexpr int kCallsPerRepetition = 4000;
@@ -59,57 +56,22 @@ fmx::errcode noOpCallback(short, const fmx::ExprEnv&, const fmx::DataVect&, fmx:
     return 0;
 }
 
-void assign(fmx::Text& text, const std::u16string& value)
-{
-    text.AssignUnicodeWithLength(reinterpret_cast<const fmx::unichar16*>(value.data()),
-                                 static_cast<fmx::uint32>(value.size()));
-}
-
-bool registerFunction(short id, const std::u16string& name, const std::u16string& prototype, short minArgs,
-                      short maxArgs, fmx::ExtPluginType callback)
-{
-    fmx::QuadCharAutoPtr creator('B', 'n', 'c', 'h');
-    fmx::TextAutoPtr hostName, hostPrototype;
-    assign(*hostName, name);
-    assign(*hostPrototype, prototype);
-    return fmx::ExprEnv::RegisterExternalFunction(*creator, id, *hostName, *hostPrototype, minArgs, maxArgs,
-                                                  fmx::kMayEvaluateOnServer, callback) == 0;
-}
-
-void unregisterFunction(short id)
-{
-    fmx::QuadCharAutoPtr creator('B', 'n', 'c', 'h');
-    fmx::ExprEnv::UnRegisterExternalFunction(*creator, id);
-}
-
-ucstring nativeText(const fs::path& path)
-{
-    const std::u8string u8 = path.lexically_normal().make_preferred().u8string();
-    return ucstringFromUTF8String(std::string(u8.begin(), u8.end()), false);
-}
+using bench::registerFunction;
 
 // A fresh installation with a fresh preferences file, one open file of one
 // record, a session per thread and the six functions registered; undone at the end.
 class Server {
 public:
-    Server()
+    Server() : _folder("moxthreadbench-")
     {
-        std::random_device random;
-        _root = fs::temp_directory_path() / ("moxthreadbench-" + std::to_string(random()));
-        const fs::path app = _root / "inst" / "a" / "b" / "c";
-        fs::create_directories(app);
-        setPluginPrefsAppLocation([app](MoxFileRef* out) { return out->parsePath(nativeText(app)); });
         PluginPrefs writer;
         writer.mutableSystemPrefs().addStringVariable(ucstringFromUTF8String("Color"), ucstringFromUTF8String("blue"),
                                                       true);
         _ok = writer.save();
 
-        moxhost::Host& host = moxhost::Host::instance();
-        host.unloadPlugin();
-        host.closeAllFiles();
         std::u16string error;
-        host.addFileFromText("table \"T\"\n  field \"F\" text\nrecord \"T\" values 'one'\n", u"Bench",
-                             u"/data/Bench.fmp12", error);
+        (void)bench::openOnlyFile("table \"T\"\n  field \"F\" text\nrecord \"T\" values 'one'\n", error);
+        moxhost::Host& host = moxhost::Host::instance();
         for (int i = 0; i < kMostThreads; ++i)
             _sessions.push_back(host.createSession(u"Bench"));
         setMoxMultiThreaded(true);
@@ -130,19 +92,7 @@ public:
             for (const char16_t* calculation : kMix)
                 _ok = _ok && call(session, calculation);
     }
-    ~Server()
-    {
-        for (short id = 1; id <= 7; ++id)
-            unregisterFunction(id);
-        pluginVariablesReset();
-        pluginConfigShutdown();
-        moxConfigShutdown();
-        setMoxMultiThreaded(false);
-        moxhost::Host::instance().closeAllFiles();
-        setPluginPrefsAppLocation(nullptr);
-        std::error_code ec;
-        fs::remove_all(_root, ec);
-    }
+    ~Server() { bench::shutDown(7); }
     bool ok() const { return _ok; }
     std::uint64_t session(int thread) const { return _sessions[static_cast<std::size_t>(thread)]; }
     static bool call(std::uint64_t session, const char16_t* calculation)
@@ -152,7 +102,7 @@ public:
     }
 
 private:
-    fs::path _root;
+    bench::PrefsFolder _folder;
     std::vector<std::uint64_t> _sessions;
     bool _ok = false;
 };
