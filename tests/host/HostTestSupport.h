@@ -65,6 +65,14 @@ protected:
         h.closeAllFiles();
     }
     moxhost::Host& host() { return moxhost::Host::instance(); }
+    // A calculation in the session that must succeed, and its display text.
+    moxhost::HostAnswer call(const std::u16string& calc)
+    {
+        auto a = host().evaluate(session, calc);
+        EXPECT_EQ(a.error, 0) << moxhost::hostUtf8(calc) << ": " << moxhost::hostUtf8(a.errorText);
+        return a;
+    }
+    std::u16string eval(const std::u16string& calc) { return moxhost::hostValueDisplayText(call(calc).value); }
 
     uint64_t peopleId = 0, otherId = 0, session = 0;
 };

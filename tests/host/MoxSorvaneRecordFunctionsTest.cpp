@@ -53,14 +53,6 @@ protected:
         ASSERT_EQ(host().sendInit(), 56);
     }
 
-    moxhost::HostAnswer call(const std::u16string& calc)
-    {
-        auto a = host().evaluate(session, calc);
-        EXPECT_EQ(a.error, 0) << moxhost::hostUtf8(calc) << ": " << moxhost::hostUtf8(a.errorText);
-        return a;
-    }
-    std::u16string eval(const std::u16string& calc) { return moxhost::hostValueDisplayText(call(calc).value); }
-
     // Every record of a table, each cell in its display text and containers
     // as their bytes in hex.
     Rows rowsOf(const std::u16string& table, const std::u16string& file = u"")

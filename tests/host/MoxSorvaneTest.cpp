@@ -50,14 +50,6 @@ protected:
         ASSERT_EQ(host().sendInit(), 56);
     }
 
-    moxhost::HostAnswer call(const std::u16string& calc)
-    {
-        auto a = host().evaluate(session, calc);
-        EXPECT_EQ(a.error, 0) << moxhost::hostUtf8(calc) << ": " << moxhost::hostUtf8(a.errorText);
-        return a;
-    }
-    std::u16string eval(const std::u16string& calc) { return moxhost::hostValueDisplayText(call(calc).value); }
-
     std::vector<RecordEntry> recordOf(RecordEntry::Kind kind)
     {
         std::vector<RecordEntry> out;
